@@ -1,0 +1,119 @@
+// tavrik-cli: the command-line front end on the core.
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "i18n/app_paths.h"
+
+namespace tavrik::cli {
+namespace {
+
+std::vector<Command>& Registry() {
+    static std::vector<Command> commands;
+    return commands;
+}
+
+Globals& MutableGlobals() {
+    static Globals globals;
+    return globals;
+}
+
+void PrintOverview(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: tavrik-cli [--folder DIR] COMMAND [ARGS]\n\n"
+                 "  --folder DIR   use DIR in place of the program's folder (setting.ini,\n"
+                 "                 language files)\n\ncommands:\n");
+    for (const Command& c : Registry()) {
+        std::fprintf(out, "  %-8s %s\n", c.name, c.summary);
+    }
+    std::fprintf(out, "\n'tavrik-cli COMMAND --help' describes a command.\n");
+}
+
+}  // namespace
+
+bool RegisterCommand(Command command) {
+    Registry().push_back(std::move(command));
+    return true;
+}
+
+const std::vector<Command>& Commands() { return Registry(); }
+const Globals& GlobalOptions() { return MutableGlobals(); }
+
+bool TakeOption(std::vector<std::string>& args, std::initializer_list<const char*> names,
+                std::string* value) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        for (const char* n : names) {
+            const std::string name(n);
+            if (args[i] == name && i + 1 < args.size()) {
+                *value = args[i + 1];
+                args.erase(args.begin() + i, args.begin() + i + 2);
+                return true;
+            }
+            if (name.size() > 2 && args[i].rfind(name + "=", 0) == 0) {
+                *value = args[i].substr(name.size() + 1);
+                args.erase(args.begin() + i);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool TakeFlag(std::vector<std::string>& args, std::initializer_list<const char*> names) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        for (const char* n : names) {
+            if (args[i] == n) {
+                args.erase(args.begin() + i);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool WantsHelp(const std::vector<std::string>& args) {
+    for (const std::string& a : args) {
+        if (a == "--help" || a == "-h") {
+            return true;
+        }
+    }
+    return false;
+}
+
+int Fail(const std::string& message, int status) {
+    std::fprintf(stderr, "tavrik-cli: %s\n", message.c_str());
+    return status;
+}
+
+}  // namespace tavrik::cli
+
+int main(int argc, char** argv) {
+    using namespace tavrik::cli;
+    std::vector<std::string> args(argv + 1, argv + argc);
+
+    std::string folder;
+    // --folder is accepted before or after the command name.
+    if (TakeOption(args, {"--folder"}, &folder)) {
+        MutableGlobals().folder = folder;
+    }
+    tavrik::SetProgramFolder(folder.empty() ? tavrik::ExecutableFolder() : folder);
+
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        PrintOverview(args.empty() ? stderr : stdout);
+        return args.empty() ? 2 : 0;
+    }
+    const std::string name = args[0];
+    args.erase(args.begin());
+    for (const Command& c : Commands()) {
+        if (name == c.name) {
+            if (WantsHelp(args)) {
+                std::fputs(c.usage, stdout);
+                return 0;
+            }
+            return c.run(args);
+        }
+    }
+    return Fail("unknown command '" + name + "' (try --help)", 2);
+}

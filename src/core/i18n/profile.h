@@ -1,0 +1,32 @@
+// INI file access with the semantics that files written for the Win32 private-profile
+// functions rely on. Values are handed out as UTF-8: a file that is valid UTF-8 is read
+// as such, any other as GBK (code page 936).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrik::profile {
+
+// Value of key in section, or def when the key, section or file is missing. The text is
+// cut to capacity - 1 bytes (counted in the file's own encoding, never inside a character).
+// Returns the number of bytes delivered; an empty value delivers 0 like a missing key.
+int ReadString(std::string_view section, std::string_view key, std::string_view def,
+               std::string* out, int capacity, const std::string& file);
+std::string ReadString(std::string_view section, std::string_view key, std::string_view def,
+                       int capacity, const std::string& file);
+
+// The number at the start of the value; def when the key is missing or its value empty.
+int ReadInt(std::string_view section, std::string_view key, int def, const std::string& file);
+
+// Creates file, section and key as needed; every other line is kept byte for byte and the
+// file is replaced atomically. Returns false when the file could not be written.
+bool WriteString(std::string_view section, std::string_view key, std::string_view value,
+                 const std::string& file);
+
+// Keys "0", "1", ... (or prefix + counter) until the first that delivers no text.
+std::vector<std::string> ReadList(std::string_view section, int capacity, const std::string& file,
+                                  std::string_view keyPrefix = {}, int maxCount = -1);
+
+}  // namespace tavrik::profile

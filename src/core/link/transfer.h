@@ -1,0 +1,69 @@
+// One read from or write to the radio, run by TransferWorker on a thread of its own.
+// The owner and the worker share only atomics; the owner waits for the worker before it
+// releases the buffer or closes the port.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+namespace tavrik {
+
+class SerialPort;
+
+enum TransferStatus : int {
+    TS_IDLE = 0,
+    TS_PORT_ERROR = 1,
+    TS_TYPE_ERROR = 2,
+    TS_READ_PROGRESS = 4,
+    TS_READ_FAILED = 5,
+    TS_READ_DONE = 6,
+    TS_WRITE_FAILED = 7,
+    TS_WRITE_PROGRESS = 8,
+    TS_WRITE_DONE = 9,
+    TS_SEARCHING = 11,
+};
+
+struct TransferState {
+    // Filled by the owner before the worker starts; not changed while it runs.
+    SerialPort* port = nullptr;
+    std::string settingsPath;
+    int isRead = 1;
+    uint8_t* image = nullptr;  // 4096 bytes; offsets 0x000..0x7FF travel
+    // When set, only this port (number or device path) is tried and "com" is never written.
+    int fixedPort = 0;
+    std::string fixedDevice;
+
+    // Shared while the worker runs.
+    std::atomic<int> status{TS_IDLE};
+    std::atomic<int> progress{0};
+    std::atomic<int> cancel{0};
+    std::atomic<int> foundPort{-1};
+    std::atomic<int> failedAddress{-1};  // block address of a failed read or write
+    std::atomic<int> finished{0};        // 1 once the worker has returned
+};
+
+// Runs one transfer to its end; the outcome is in state->status. Returns 0.
+int TransferWorker(TransferState* state);
+
+// Owns the worker thread. Start refuses while a transfer runs; the destructor cancels
+// and joins, so the worker never outlives the buffer or the port it was given.
+class TransferRunner {
+public:
+    TransferRunner() = default;
+    ~TransferRunner();
+    TransferRunner(const TransferRunner&) = delete;
+    TransferRunner& operator=(const TransferRunner&) = delete;
+
+    bool Start(TransferState& state);
+    bool Running() const;      // started and not yet finished
+    void Cancel();             // sets cancel; returns at once
+    void Join();               // waits for the worker (after Cancel it returns promptly)
+
+private:
+    TransferState* m_state = nullptr;
+    std::thread m_thread;
+};
+
+}  // namespace tavrik

@@ -1,0 +1,52 @@
+#include "common/message_box.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "i18n/language.h"
+
+namespace tavrik::gui {
+
+QString Text(const char* key) { return QString::fromStdString(LookupText(key)); }
+
+bool AskOkCancel(QWidget* parent, const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, parent);
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(ok);
+    box.setObjectName(QStringLiteral("tavrikQuestion"));
+    box.exec();
+    return box.clickedButton() == ok;
+}
+
+int AskSaveChanges(QWidget* parent, const QString& documentPath) {
+    const QString name =
+        documentPath.isEmpty() ? QStringLiteral("Item") : QFileInfo(documentPath).fileName();
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationName(),
+                    QStringLiteral("To save changes to %1?").arg(name), QMessageBox::NoButton,
+                    parent);
+    QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+    box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setObjectName(QStringLiteral("tavrikSaveQuestion"));
+    box.exec();
+    if (box.clickedButton() == yes) {
+        return 1;
+    }
+    if (box.clickedButton() == no) {
+        return 0;
+    }
+    return -1;
+}
+
+void ShowError(QWidget* parent, const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::NoButton, parent);
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setObjectName(QStringLiteral("tavrikError"));
+    box.exec();
+}
+
+}  // namespace tavrik::gui
