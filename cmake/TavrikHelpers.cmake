@@ -28,6 +28,8 @@ endfunction()
 function(tavrik_add_qttest src)
     get_filename_component(_name ${src} NAME_WE)
     add_executable(${_name} ${src})
+    # QtTest classes are QObjects: the test source includes its own .moc.
+    set_target_properties(${_name} PROPERTIES AUTOMOC ON)
     target_link_libraries(${_name} PRIVATE tavrik_gui Qt6::Test ${ARGN})
     target_compile_definitions(${_name} PRIVATE
         TAVRIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

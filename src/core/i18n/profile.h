@@ -29,4 +29,9 @@ bool WriteString(std::string_view section, std::string_view key, std::string_vie
 std::vector<std::string> ReadList(std::string_view section, int capacity, const std::string& file,
                                   std::string_view keyPrefix = {}, int maxCount = -1);
 
+// Section names, and the key names of one section, in file order; the first of equal
+// names only. Empty when the file or section is missing.
+std::vector<std::string> SectionNames(const std::string& file);
+std::vector<std::string> KeyNames(std::string_view section, const std::string& file);
+
 }  // namespace tavrik::profile

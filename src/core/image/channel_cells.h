@@ -9,15 +9,21 @@ namespace tavrik {
 class CTavrikDoc;
 
 struct ChannelCells {
-    std::array<std::string, 8> text;    // 0 number, 1 rx, 2 rx tone, 3 tx, 4 tx tone, 5 bw, 6 power, 7 name
-    std::array<bool, 8> readOnly{};     // column 0 is fixed and reported read-only
-    bool nameColumnOff = false;         // [setup] name is "0": column 7 greyed on every row
+    // 0 number, 1 rx, 2 rx tone, 3 tx, 4 tx tone, 5 bw, 6 power, 7 name
+    std::array<std::string, 8> text;
+    std::array<bool, 8> readOnly{};  // column 0 is fixed and reported read-only
+    bool nameColumnOff = false;      // [setup] name is "0": column 7 greyed on every row
 };
 
 // nameSwitch: first character of [setup] name ('1' shows names, '0' greys the column,
 // anything else leaves it editable but unfilled). Texts of IDS_OFF, IDS_WIDE, IDS_NARROW,
 // IDS_HIGH and IDS_LOW come from LookupText.
 ChannelCells GetChannelCells(const CTavrikDoc& doc, int channel, char nameSwitch);
+
+// What showing the name cell does to the image: the name-present bit follows whether the
+// decoded name is empty. Only programmed channels with the switch '1' are touched, as the
+// table does; returns true when the bit changed.
+bool UpdateNamePresent(CTavrikDoc& doc, int channel, char nameSwitch);
 
 // First character of [setup] name in settingsPath (default '1').
 char ReadNameSwitch(const std::string& settingsPath);

@@ -13,7 +13,7 @@
 namespace tavrik {
 
 class CTavrikDoc {
-public:
+  public:
     // settingsPath is setting.ini: the model table is read from it at every use.
     explicit CTavrikDoc(std::string settingsPath = {});
     ~CTavrikDoc();
@@ -139,17 +139,19 @@ public:
     void ClearHistory();
 
     class StepScope {
-    public:
-        StepScope(CTavrikDoc& doc, std::string name) : m_doc(doc) { m_doc.BeginStep(std::move(name)); }
+      public:
+        StepScope(CTavrikDoc& doc, std::string name) : m_doc(doc) {
+            m_doc.BeginStep(std::move(name));
+        }
         ~StepScope() { m_doc.EndStep(); }
         StepScope(const StepScope&) = delete;
         StepScope& operator=(const StepScope&) = delete;
 
-    private:
+      private:
         CTavrikDoc& m_doc;
     };
 
-private:
+  private:
     void NotifyState();
 
     std::string m_settingsPath;

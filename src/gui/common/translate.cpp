@@ -7,12 +7,15 @@
 #include <QWidget>
 
 #include "i18n/app_paths.h"
+#include "i18n/language.h"
 #include "i18n/profile.h"
 
 namespace tavrik::gui {
 namespace {
 
 constexpr const char* kCtrlIdProperty = "ctrlId";
+// A tip holds at most 19 bytes of text, as its request buffer always did.
+constexpr int kToolTipBytes = 19;
 
 bool ResourceText(int number, QString* text) {
     std::string value;
@@ -65,6 +68,27 @@ void TranslateDialog(QWidget* window, int number) {
         window->setWindowTitle(caption);
     }
     TranslateChildren(window);
+}
+
+QString CutToUtf8Bytes(const QString& text, int maxBytes) {
+    const QByteArray utf8 = text.toUtf8();
+    if (utf8.size() <= maxBytes) {
+        return text;
+    }
+    int end = maxBytes < 0 ? 0 : maxBytes;
+    // Continuation bytes are 10xxxxxx: step back to the start of the character cut through.
+    while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return QString::fromUtf8(utf8.left(end));
+}
+
+QString ToolTipText(int command) {
+    if (command == 0) {
+        return {};
+    }
+    const std::string text = LookupText("IDS_TIP_" + std::to_string(command));
+    return CutToUtf8Bytes(QString::fromStdString(text), kToolTipBytes);
 }
 
 }  // namespace tavrik::gui

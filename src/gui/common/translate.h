@@ -1,6 +1,8 @@
 // Run-time translation by control number from section Resource of the language file.
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 namespace tavrik::gui {
@@ -12,5 +14,12 @@ int CtrlId(const QWidget* widget);  // 0 when it has none
 // The window's caption from key "number", then the text of every control inside it (not
 // of separate windows) from key "<ctrlId>". An absent or empty value keeps the built-in text.
 void TranslateDialog(QWidget* window, int number);
+
+// The first maxBytes bytes of text's UTF-8 form, never ending inside a character.
+QString CutToUtf8Bytes(const QString& text, int maxBytes);
+
+// Tool tip of a tool bar button: LookupText("IDS_TIP_<command>") cut to 19 bytes; empty for
+// command 0. Looked up each time a tip shows, so it follows the language at once.
+QString ToolTipText(int command);
 
 }  // namespace tavrik::gui

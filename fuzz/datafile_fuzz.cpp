@@ -1,0 +1,58 @@
+// Loads arbitrary bytes as a data file, and feeds them as text to the frequency codecs.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "image/codecs.h"
+#include "image/tavrik_doc.h"
+
+namespace {
+
+std::string TempPath() {
+    static const std::string path = [] {
+        const char* dir = std::getenv("TMPDIR");
+        return std::string(dir && *dir ? dir : "/tmp") + "/tavrik-fuzz-" +
+               std::to_string(::getpid()) + ".8Q";
+    }();
+    return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string path = TempPath();
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    // No settings file: the limits are the 100 to 520 MHz of an unknown model.
+    tavrik::CTavrikDoc doc;
+    doc.NewDocument();
+    const tavrik::ImageBytes before = doc.Image();
+    std::string error;
+    if (doc.Load(path, &error) == tavrik::CTavrikDoc::LoadResult::Ok) {
+        for (int n = 1; n <= tavrik::kChannelCount; ++n) {
+            (void)doc.GetTransmitText(n);
+            (void)tavrik::DecodeName(doc.GetName(n).data());
+            (void)tavrik::ToneName(doc.GetToneCode(n, true));
+        }
+        doc.UpdateImageIndexes();
+    } else if (doc.Image() != before) {
+        std::abort();  // a refused file must leave the document alone
+    }
+
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const tavrik::Limits limits{13600000, 47999500, 17400000, 40000000};
+    uint8_t field[4];
+    tavrik::TextToBcd(text, true, limits, field);
+    tavrik::TextToBcd(text, false, limits, field);
+    (void)tavrik::BcdToText(field);
+    (void)tavrik::SnapFrequency(tavrik::ParseFrequency(text), limits);
+    (void)doc.CheckFrequency(text);
+    (void)tavrik::EncodeName(text);
+    return 0;
+}

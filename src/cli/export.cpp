@@ -1,0 +1,68 @@
+// tavrik-cli export: the channels of a data file as a CSV channel list.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "exchange/channel_csv.h"
+#include "i18n/app_paths.h"
+#include "image/tavrik_doc.h"
+
+namespace tavrik::cli {
+namespace {
+
+constexpr char kUsage[] =
+    "usage: tavrik-cli export FILE.8Q [-o OUT.csv]\n\n"
+    "Writes the used channels of FILE.8Q as a channel list in the generic channel CSV\n"
+    "format (Location, Name, Frequency, Duplex, Offset, Tone, ...), one row per channel.\n"
+    "Without -o the list goes to standard output.\n\n"
+    "  -o, --output OUT.csv   write the list to OUT.csv\n";
+
+bool WriteText(const std::string& path, const std::string& text, std::string* error) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        *error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    const int err = errno;
+    if (std::fclose(f) != 0 || !written) {
+        *error = "cannot write " + path + ": " + std::strerror(written ? errno : err);
+        return false;
+    }
+    return true;
+}
+
+int RunExport(std::vector<std::string>& args) {
+    std::string output;
+    TakeOption(args, {"-o", "--output"}, &output);
+    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    CTavrikDoc doc(tavrik::SettingsPath());
+    std::string error;
+    if (doc.Load(args[0], &error) != CTavrikDoc::LoadResult::Ok) {
+        return Fail(error);
+    }
+    const std::string csv = ExportChannelsCsv(doc);
+    if (output.empty()) {
+        if (std::fwrite(csv.data(), 1, csv.size(), stdout) != csv.size() ||
+            std::fflush(stdout) != 0) {
+            return Fail(std::string("cannot write the list: ") + std::strerror(errno));
+        }
+        return 0;
+    }
+    if (!WriteText(output, csv, &error)) {
+        return Fail(error);
+    }
+    return 0;
+}
+
+const bool registered = RegisterCommand(
+    {"export", "write the channels of a data file as a CSV channel list", kUsage, RunExport});
+
+}  // namespace
+}  // namespace tavrik::cli

@@ -1,0 +1,96 @@
+// tavrik-cli import: channels from a CSV channel list into a data file.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "exchange/channel_csv.h"
+#include "i18n/app_paths.h"
+#include "image/tavrik_doc.h"
+
+namespace tavrik::cli {
+namespace {
+
+constexpr char kUsage[] =
+    "usage: tavrik-cli import FILE.8Q IN.csv -o OUT.8Q\n\n"
+    "Loads FILE.8Q, replaces the channels named in the Location column of IN.csv (a\n"
+    "channel list in the generic channel CSV format) and saves the result as OUT.8Q.\n"
+    "Other channels and all settings stay as they are in FILE.8Q. Frequencies are checked\n"
+    "against the radio version of FILE.8Q as setting.ini describes it.\n\n"
+    "Every row that cannot be taken is reported on standard error with its line number,\n"
+    "and the other rows are still imported. The exit status is 1 when no row could be\n"
+    "imported (OUT.8Q is then not written).\n\n"
+    "  -o, --output OUT.8Q   the data file to write (may be FILE.8Q itself)\n";
+
+bool ReadText(const std::string& path, std::string* text, std::string* error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        *error = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    char buf[8192];
+    size_t got = 0;
+    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        text->append(buf, got);
+    }
+    const bool failed = std::ferror(f) != 0;
+    const int err = errno;
+    std::fclose(f);
+    if (failed) {
+        *error = "cannot read " + path + ": " + std::strerror(err);
+        return false;
+    }
+    return true;
+}
+
+bool FileExists(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f) {
+        std::fclose(f);
+    }
+    return f != nullptr;
+}
+
+int RunImport(std::vector<std::string>& args) {
+    std::string output;
+    TakeOption(args, {"-o", "--output"}, &output);
+    if (args.size() != 2 || output.empty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const std::string settings = tavrik::SettingsPath();
+    // Without the model table every frequency from 100 to 520 MHz would pass.
+    if (!FileExists(settings)) {
+        return Fail("cannot find " + settings +
+                    ": the radio versions and their frequency limits are read from it (use "
+                    "--folder DIR for another folder)");
+    }
+    CTavrikDoc doc(settings);
+    std::string error;
+    if (doc.Load(args[0], &error) != CTavrikDoc::LoadResult::Ok) {
+        return Fail(error);
+    }
+    std::string text;
+    if (!ReadText(args[1], &text, &error)) {
+        return Fail(error);
+    }
+
+    const ImportReport report = ImportChannelsCsv(doc, text);
+    std::fputs(report.Text().c_str(), stderr);
+    if (report.imported == 0) {
+        return Fail("nothing imported; " + output + " not written");
+    }
+    doc.PrepareSave();
+    if (!doc.Store(output, &error)) {
+        return Fail(error);
+    }
+    return 0;
+}
+
+const bool registered = RegisterCommand(
+    {"import", "replace channels of a data file from a CSV channel list", kUsage, RunImport});
+
+}  // namespace
+}  // namespace tavrik::cli

@@ -1,0 +1,59 @@
+// tavrik-cli read: the radio's memory into a .8Q file.
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "i18n/app_paths.h"
+#include "image/tavrik_doc.h"
+#include "transfer_command.h"
+
+namespace tavrik::cli {
+namespace {
+
+const std::string kUsage =
+    std::string(
+        "usage: tavrik-cli read [--port N|DEVICE] [--trace FILE] -o FILE.8Q\n"
+        "Reads the radio's memory and writes it as a data file. FILE is written\n"
+        "only after a complete read; a failed or cancelled read leaves it as it was.\n"
+        "  -o, --output FILE   the data file to write\n"
+        "  -p, --port N|DEVICE try only this port number or device; \"com\" in\n"
+        "                      setting.ini is then not changed. Without it the\n"
+        "                      configured port is tried, then (if \"searchcom\"\n"
+        "                      allows) COM1..COM255, and the port found is saved.\n"
+        "  --trace FILE        record every byte on the line, with times\n") +
+    kTransferExitHelp;
+
+int RunRead(std::vector<std::string>& args) {
+    TransferOptions options;
+    TakeTransferOptions(args, &options);
+    std::string output;
+    TakeOption(args, {"--output", "-o"}, &output);
+    if (output.empty() || !args.empty()) {
+        return Fail(args.empty() ? "read needs -o FILE.8Q (try read --help)"
+                                 : "read: unexpected argument '" + args[0] + "'",
+                    kExitUsage);
+    }
+
+    // The program reads into a fresh document: whatever the radio does not send (image
+    // offsets 0x800 and above) is what a new document holds.
+    CTavrikDoc doc(SettingsPath());
+    doc.NewDocument();
+    doc.UpdateImageIndexes();
+    ImageBytes buffer = doc.Image();
+    const int status = RunTransfer(true, buffer.data(), options);
+    if (status != kExitDone) {
+        return status;
+    }
+    doc.ReplaceImage(buffer);
+    std::string error;
+    if (!doc.Store(output, &error)) {
+        return Fail(error.empty() ? "cannot write " + output : error, kExitFile);
+    }
+    return kExitDone;
+}
+
+const bool registered =
+    RegisterCommand({"read", "read the radio's memory into a .8Q file", kUsage.c_str(), RunRead});
+
+}  // namespace
+}  // namespace tavrik::cli

@@ -1,0 +1,228 @@
+#include "transfer_command.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+
+#include "command.h"
+#include "i18n/app_paths.h"
+#include "i18n/profile.h"
+#include "link/serial_port.h"
+#include "link/trace_log.h"
+#include "link/transfer.h"
+
+namespace tavrik::cli {
+namespace {
+
+std::atomic<int> g_interrupted{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void OnInterrupt(int) {
+    g_interrupted.store(1);
+}
+
+bool IsNumber(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+std::string PortLabel(int number, const std::string& device) {
+    return "COM" + std::to_string(number) + " (" + device + ")";
+}
+
+// Shows the transfer's progress: a bar on a terminal, plain lines in a log.
+class ProgressView {
+  public:
+    explicit ProgressView(bool isRead) : m_isRead(isRead), m_tty(isatty(STDERR_FILENO) != 0) {}
+    ~ProgressView() { EndLine(); }
+
+    void Update(int status, int progress, const std::string& settingsPath) {
+        if (status == m_status && progress == m_progress) {
+            return;
+        }
+        m_status = status;
+        m_progress = progress;
+        if (status == TS_SEARCHING) {
+            const std::string text = "searching for the radio: " +
+                                     PortLabel(progress, PortDevice(progress, settingsPath));
+            Show(text);
+        } else if (status == TS_READ_PROGRESS || status == TS_WRITE_PROGRESS) {
+            const char* verb = m_isRead ? "reading" : "writing";
+            if (m_tty) {
+                const int filled = progress * 30 / 100;
+                const std::string bar = std::string(filled, '#') + std::string(30 - filled, '-');
+                char line[80];
+                std::snprintf(line, sizeof line, "%s [%s] %3d%%", verb, bar.c_str(), progress);
+                Show(line);
+            } else {
+                Show(std::string(verb) + ": " + std::to_string(progress) + "%");
+            }
+        }
+    }
+
+    void EndLine() {
+        if (m_tty && m_open) {
+            std::fputc('\n', stderr);
+            m_open = false;
+        }
+    }
+
+  private:
+    void Show(const std::string& text) {
+        if (m_tty) {
+            std::fprintf(stderr, "\r%-70s", text.c_str());
+            m_open = true;
+        } else {
+            std::fprintf(stderr, "%s\n", text.c_str());
+        }
+        std::fflush(stderr);
+    }
+
+    bool m_isRead;
+    bool m_tty;
+    bool m_open = false;
+    int m_status = -1;
+    int m_progress = -1;
+};
+
+std::string PortFailure(const TransferState& state, const SerialPort& port) {
+    if (state.fixedPort > 0 || !state.fixedDevice.empty()) {
+        const std::string label = state.fixedDevice.empty()
+                                      ? PortLabel(state.fixedPort, port.DevicePath())
+                                      : state.fixedDevice;
+        if (port.LastError() != SerialPort::OpenError::None) {
+            return port.LastErrorText();
+        }
+        return "no radio answered on " + label;
+    }
+    // The search opened and closed many ports; what matters to the user is why the
+    // configured one did not work.
+    const int com = profile::ReadInt("setup", "com", 1, state.settingsPath);
+    const std::string searchText =
+        profile::ReadString("setup", "searchcom", "1", 8, state.settingsPath);
+    const bool search = searchText.empty() || searchText[0] != '0';
+    SerialPort probe;
+    probe.SetSettingsPath(state.settingsPath);
+    std::string text;
+    if (probe.Open(com, 9600) == 0) {
+        text = "COM" + std::to_string(com) + ": " + probe.LastErrorText();
+    } else {
+        text = "no radio answered on " + PortLabel(com, probe.DevicePath());
+        probe.Close();
+    }
+    if (search) {
+        text += ", nor on any other port from COM1 to COM255";
+    }
+    return text;
+}
+
+}  // namespace
+
+const char kTransferExitHelp[] =
+    "exit status:\n"
+    "  0    done\n"
+    "  2    wrong arguments\n"
+    "  3    the data file could not be loaded or stored\n"
+    "  4    the port did not open, or no radio answered on it\n"
+    "  5    the radio is not of the expected type\n"
+    "  6    reading a block failed\n"
+    "  7    writing a block failed\n"
+    "  8    the trace file could not be created\n"
+    "  130  cancelled with Ctrl+C\n";
+
+void TakeTransferOptions(std::vector<std::string>& args, TransferOptions* options) {
+    TakeOption(args, {"--port", "-p"}, &options->port);
+    TakeOption(args, {"--trace"}, &options->trace);
+}
+
+int RunTransfer(bool isRead, uint8_t* image, const TransferOptions& options) {
+    SerialPort port;
+    port.SetSettingsPath(SettingsPath());
+    TraceLog trace;
+    if (!options.trace.empty()) {
+        std::string error;
+        if (!trace.Open(options.trace, &error)) {
+            return Fail(error, kExitTrace);
+        }
+        port.SetTrace(&trace);
+    }
+
+    TransferState state;
+    state.port = &port;
+    state.settingsPath = SettingsPath();
+    state.isRead = isRead ? 1 : 0;
+    state.image = image;
+    if (IsNumber(options.port)) {
+        state.fixedPort = std::stoi(options.port);
+        if (state.fixedPort < 1) {
+            return Fail("--port takes a port number from 1 or a device path", kExitUsage);
+        }
+    } else {
+        state.fixedDevice = options.port;
+    }
+
+    g_interrupted.store(0);
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    struct sigaction oldInt {
+    }, oldTerm{};
+    sigaction(SIGINT, &action, &oldInt);
+    sigaction(SIGTERM, &action, &oldTerm);
+
+    int status = TS_IDLE;
+    {
+        ProgressView view(isRead);
+        TransferRunner runner;
+        if (!runner.Start(state)) {
+            return Fail("a transfer is already running", kExitPort);
+        }
+        while (state.finished.load() == 0) {
+            poll(nullptr, 0, 20);
+            if (g_interrupted.load() != 0) {
+                runner.Cancel();
+            }
+            view.Update(state.status.load(), state.progress.load(), state.settingsPath);
+        }
+        runner.Join();
+        status = state.status.load();
+        if (status == (isRead ? TS_READ_DONE : TS_WRITE_DONE)) {
+            view.Update(isRead ? TS_READ_PROGRESS : TS_WRITE_PROGRESS, 100, state.settingsPath);
+        }
+    }
+    port.Close();
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGTERM, &oldTerm, nullptr);
+
+    if (status == (isRead ? TS_READ_DONE : TS_WRITE_DONE)) {
+        return kExitDone;
+    }
+    char address[16];
+    std::snprintf(address, sizeof address, "0x%04X", state.failedAddress.load() & 0xFFFF);
+    switch (status) {
+        case TS_PORT_ERROR:
+            return Fail(PortFailure(state, port), kExitPort);
+        case TS_TYPE_ERROR:
+            return Fail("the radio on " + port.DevicePath() +
+                            " is not of the expected type (wrong identification)",
+                        kExitType);
+        case TS_READ_FAILED:
+            return Fail(
+                std::string("reading failed at block ") + address + "; the file was not written",
+                kExitReadFailed);
+        case TS_WRITE_FAILED:
+            return Fail(std::string("writing failed at block ") + address +
+                            "; the radio holds only the blocks before it",
+                        kExitWriteFailed);
+        default:
+            break;
+    }
+    return Fail(isRead ? "cancelled; the file was not written"
+                       : "cancelled; the radio holds only the blocks written so far",
+                kExitCancelled);
+}
+
+}  // namespace tavrik::cli

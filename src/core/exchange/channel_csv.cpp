@@ -1,0 +1,963 @@
+#include "exchange/channel_csv.h"
+
+#include <array>
+#include <cstdio>
+#include <optional>
+
+#include "image/codecs.h"
+#include "image/tavrik_doc.h"
+
+namespace tavrik {
+namespace {
+
+// ---- Columns
+
+enum Column {
+    kLocation,
+    kName,
+    kFrequency,
+    kDuplex,
+    kOffset,
+    kTone,
+    kRToneFreq,
+    kCToneFreq,
+    kDtcsCode,
+    kDtcsPolarity,
+    kRxDtcsCode,
+    kCrossMode,
+    kMode,
+    kTStep,
+    kSkip,
+    kPower,
+    kComment,
+    kUrCall,
+    kRpt1Call,
+    kRpt2Call,
+    kDvCode,
+    kColumnCount
+};
+
+constexpr std::array<std::string_view, kColumnCount> kColumnNames = {
+    "Location",  "Name",     "Frequency",    "Duplex",     "Offset",    "Tone",     "rToneFreq",
+    "cToneFreq", "DtcsCode", "DtcsPolarity", "RxDtcsCode", "CrossMode", "Mode",     "TStep",
+    "Skip",      "Power",    "Comment",      "URCALL",     "RPT1CALL",  "RPT2CALL", "DVCODE"};
+
+constexpr std::string_view kHeaderLine =
+    "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,"
+    "RxDtcsCode,CrossMode,Mode,TStep,Skip,Power,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE";
+
+// What the format puts in tone cells that the row's tone mode does not use.
+constexpr std::string_view kFillerTone = "88.5";
+constexpr std::string_view kFillerDcs = "023";
+constexpr std::string_view kFillerPolarity = "NN";
+constexpr std::string_view kFillerCross = "Tone->Tone";
+
+constexpr int kFirstDcsCode = 1 + kCtcssCount;                 // 51
+constexpr int kFirstInvertedCode = kFirstDcsCode + kDcsCount;  // 155
+
+constexpr int kRecordSize = 16;
+constexpr int kRxToneByte = 4;
+constexpr int kTxToneByte = 9;
+constexpr int kFlagsByte = 10;
+constexpr uint8_t kClearedFlags = 0xC0;  // wide, high power, simplex, normal polarity
+
+constexpr int64_t k1000MHzInHz = 1000000000;
+constexpr int32_t k200MHz = 20000000;  // in 10 Hz units
+
+// ---- Small text helpers
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && IsBlank(s.back())) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+char Upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string UpperCase(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        c = Upper(c);
+    }
+    return out;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (Upper(a[i]) != Upper(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Drops a unit written after a number ("146.52 MHz", "5.0W").
+std::string_view StripSuffixNoCase(std::string_view s, std::string_view suffix) {
+    if (s.size() >= suffix.size() && EqualNoCase(s.substr(s.size() - suffix.size()), suffix)) {
+        return Trim(s.substr(0, s.size() - suffix.size()));
+    }
+    return s;
+}
+
+std::string Quote(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
+
+// "%i.%06i": whole MHz and six decimals, from a count of 1 Hz units.
+std::string FormatMHz(int64_t hz) {
+    char buf[40];
+    const char* sign = hz < 0 ? "-" : "";
+    const int64_t magnitude = hz < 0 ? -hz : hz;
+    std::snprintf(buf, sizeof buf, "%s%lld.%06lld", sign,
+                  static_cast<long long>(magnitude / 1000000),
+                  static_cast<long long>(magnitude % 1000000));
+    return buf;
+}
+
+// A plain decimal number ("146.52", "88.5", "5") scaled by 10^scale. Digits beyond the
+// scale are cut off; *exact tells whether any of them was not zero.
+bool ParseDecimal(std::string_view s, int scale, int64_t* value, bool* exact = nullptr) {
+    int64_t v = 0;
+    int intDigits = 0, fracDigits = 0;
+    bool point = false, dropped = false;
+    for (char c : s) {
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        if (!point) {
+            // Leading zeros do not count towards the size limit.
+            if (intDigits > 0 || c != '0') {
+                ++intDigits;
+            }
+            if (intDigits > 12) {
+                return false;
+            }
+            v = v * 10 + (c - '0');
+        } else if (fracDigits < scale) {
+            v = v * 10 + (c - '0');
+            ++fracDigits;
+        } else if (c != '0') {
+            dropped = true;
+        }
+    }
+    if (s.empty() || s == ".") {
+        return false;
+    }
+    for (; fracDigits < scale; ++fracDigits) {
+        v *= 10;
+    }
+    *value = v;
+    if (exact) {
+        *exact = !dropped;
+    }
+    return true;
+}
+
+// A frequency cell in MHz, as 1 Hz units.
+bool ParseMHz(std::string_view cell, int64_t* hz) {
+    return ParseDecimal(StripSuffixNoCase(Trim(cell), "MHz"), 6, hz);
+}
+
+// ---- Tones
+
+enum class ToneKind { None, Ctcss, Dcs };
+
+ToneKind KindOf(int code) {
+    if (code <= 0) {
+        return ToneKind::None;
+    }
+    return code < kFirstDcsCode ? ToneKind::Ctcss : ToneKind::Dcs;
+}
+
+int DcsIndex(int code) {
+    return (code - kFirstDcsCode) % kDcsCount;
+}
+bool DcsInverted(int code) {
+    return code >= kFirstInvertedCode;
+}
+char PolarityLetter(int code) {
+    return KindOf(code) == ToneKind::Dcs && DcsInverted(code) ? 'R' : 'N';
+}
+
+std::string_view CtcssText(int code) {
+    return CtcssTones()[code - 1];
+}
+std::string_view DcsText(int code) {
+    return DcsCodes()[DcsIndex(code)];
+}
+
+// ToneCode 1..50 of a CTCSS cell, or 0 when the cell names none of the radio's tones.
+int CtcssCodeOf(std::string_view cell) {
+    int64_t tenths = 0;
+    bool exact = false;
+    if (!ParseDecimal(StripSuffixNoCase(Trim(cell), "Hz"), 1, &tenths, &exact) || !exact) {
+        return 0;
+    }
+    for (int i = 0; i < kCtcssCount; ++i) {
+        int64_t t = 0;
+        ParseDecimal(CtcssTones()[i], 1, &t);
+        if (t == tenths) {
+            return 1 + i;
+        }
+    }
+    return 0;
+}
+
+// ToneCode 51..258 of a DCS cell and its polarity letter, or 0.
+int DcsCodeOf(std::string_view cell, char polarity) {
+    cell = Trim(cell);
+    int64_t number = 0;
+    if (cell.empty() || cell.size() > 3 || cell.find('.') != std::string_view::npos ||
+        !ParseDecimal(cell, 0, &number)) {
+        return 0;
+    }
+    for (int i = 0; i < kDcsCount; ++i) {
+        int64_t c = 0;
+        ParseDecimal(DcsCodes()[i], 0, &c);
+        if (c == number) {
+            return kFirstDcsCode + i + (polarity == 'R' ? kDcsCount : 0);
+        }
+    }
+    return 0;
+}
+
+// ---- CSV reading
+
+struct CsvCell {
+    std::string text;  // unquoted cells without surrounding blanks, quoted ones verbatim
+    bool quoted = false;
+};
+
+struct CsvRecord {
+    int line = 0;  // physical line where the record begins
+    std::vector<CsvCell> cells;
+    std::string problem;  // malformed quoting
+};
+
+bool IsSkippedLine(std::string_view physical) {
+    const std::string_view t = Trim(physical);
+    return t.empty() || t.front() == '#';
+}
+
+bool AllCellsEmpty(const CsvRecord& r) {
+    for (const CsvCell& c : r.cells) {
+        if (c.quoted || !c.text.empty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// RFC 4180 records, tolerant of what hand-edited and spreadsheet files contain: a byte
+// order mark, LF, CRLF or CR line ends, blank and '#' comment lines, rows of empty cells,
+// and blanks around cells.
+std::vector<CsvRecord> SplitRecords(std::string_view text) {
+    std::vector<CsvRecord> records;
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    size_t i = text.substr(0, kBom.size()) == kBom ? kBom.size() : 0;
+    const size_t n = text.size();
+    int line = 1;
+
+    auto skipLineEnd = [&](size_t& k) {
+        k += (text[k] == '\r' && k + 1 < n && text[k + 1] == '\n') ? 2 : 1;
+        ++line;
+    };
+
+    while (i < n) {
+        size_t eol = text.find_first_of("\r\n", i);
+        if (eol == std::string_view::npos) {
+            eol = n;
+        }
+        if (IsSkippedLine(text.substr(i, eol - i))) {
+            i = eol;
+            if (i < n) {
+                skipLineEnd(i);
+            }
+            continue;
+        }
+
+        CsvRecord rec;
+        rec.line = line;
+        std::string cur;
+        bool quoted = false;  // the cell began with a quote
+        bool closed = false;  // and its closing quote has been seen
+        auto finishCell = [&] {
+            rec.cells.push_back({quoted ? cur : std::string(Trim(cur)), quoted});
+            cur.clear();
+            quoted = closed = false;
+        };
+        for (;;) {
+            if (i >= n) {
+                if (quoted && !closed) {
+                    rec.problem = "a quoted cell is not closed before the end of the text";
+                }
+                finishCell();
+                break;
+            }
+            const char c = text[i];
+            if (quoted && !closed) {
+                if (c == '"') {
+                    if (i + 1 < n && text[i + 1] == '"') {
+                        cur += '"';
+                        i += 2;
+                    } else {
+                        closed = true;
+                        ++i;
+                    }
+                } else if (c == '\r' || c == '\n') {
+                    cur += '\n';
+                    skipLineEnd(i);
+                } else {
+                    cur += c;
+                    ++i;
+                }
+                continue;
+            }
+            if (c == ',') {
+                finishCell();
+                ++i;
+                continue;
+            }
+            if (c == '\r' || c == '\n') {
+                finishCell();
+                skipLineEnd(i);
+                break;
+            }
+            if (c == '"' && !quoted && Trim(cur).empty()) {
+                quoted = true;
+                cur.clear();
+                ++i;
+                continue;
+            }
+            if (closed) {
+                if (!IsBlank(c) && rec.problem.empty()) {
+                    rec.problem = "characters follow the closing quote of a cell";
+                }
+                ++i;
+                continue;
+            }
+            cur += c;
+            ++i;
+        }
+        if (!AllCellsEmpty(rec) || !rec.problem.empty()) {
+            records.push_back(std::move(rec));
+        }
+    }
+    return records;
+}
+
+// ---- Rows
+
+struct ColumnMap {
+    std::array<int, kColumnCount> index;  // cell position of each known column, or -1
+    size_t width = 0;                     // cells a row must have
+
+    const std::string& Cell(const CsvRecord& r, Column c) const {
+        static const std::string empty;
+        const int at = index[c];
+        return at >= 0 && static_cast<size_t>(at) < r.cells.size() ? r.cells[at].text : empty;
+    }
+    bool Has(Column c) const { return index[c] >= 0; }
+};
+
+bool IsHeader(const CsvRecord& r) {
+    for (const CsvCell& c : r.cells) {
+        if (EqualNoCase(Trim(c.text), "Frequency")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+ColumnMap MapColumns(const CsvRecord* header) {
+    ColumnMap map;
+    map.index.fill(-1);
+    if (!header) {
+        for (int c = 0; c < kColumnCount; ++c) {
+            map.index[c] = c;
+        }
+        map.width = kColumnCount;
+        return map;
+    }
+    map.width = header->cells.size();
+    for (size_t at = 0; at < header->cells.size(); ++at) {
+        const std::string_view name = Trim(header->cells[at].text);
+        for (int c = 0; c < kColumnCount; ++c) {
+            if (map.index[c] < 0 && EqualNoCase(name, kColumnNames[c])) {
+                map.index[c] = static_cast<int>(at);
+            }
+        }
+    }
+    return map;
+}
+
+bool InBandGap(const Limits& l, int32_t tenHz) {
+    // The same condition as the snapping rule's, which would move such a frequency to the
+    // lower limit: a different channel altogether.
+    return l.low < k200MHz && l.high >= k200MHz && tenHz > l.gapLow && tenHz < l.gapHigh;
+}
+
+// Why a frequency cannot be stored, or the empty text when it can.
+std::string RangeProblem(const CTavrikDoc& doc, const char* what, int64_t hz) {
+    const std::string given = std::string(what) + " " + FormatMHz(hz) + " MHz";
+    if (hz < 0 || hz >= k1000MHzInHz ||
+        doc.CheckFrequency(FormatFrequency(static_cast<int32_t>(hz / 10))) != 0) {
+        return given + " is outside the radio's range " + doc.GetLimitText(0) + " to " +
+               doc.GetLimitText(1) + " MHz";
+    }
+    const Limits limits = doc.GetLimits();
+    if (InBandGap(limits, static_cast<int32_t>(hz / 10))) {
+        return given + " lies between the radio's bands (" + FormatFrequency(limits.gapLow) +
+               " to " + FormatFrequency(limits.gapHigh) + " MHz)";
+    }
+    return {};
+}
+
+// Note for a frequency that the snapping rule moves.
+void NoteSnap(const char* what, int64_t givenHz, int32_t storedTenHz,
+              std::vector<std::string>* notes) {
+    if (givenHz == int64_t{storedTenHz} * 10) {
+        return;
+    }
+    notes->push_back(std::string(what) + " " + FormatMHz(givenHz) + " MHz stored as " +
+                     FormatFrequency(storedTenHz) + " MHz (the radio's channel raster)");
+}
+
+struct Tones {
+    int tx = 0;
+    int rx = 0;
+};
+
+// The tone cells of a row by its Tone and CrossMode cells; the other cells are fillers.
+std::optional<Tones> ParseTones(const ColumnMap& m, const CsvRecord& r, std::string* error) {
+    const std::string_view mode = Trim(m.Cell(r, kTone));
+    // Looked at only when a DCS code is used: in other rows the cell is a filler.
+    std::string polarity = UpperCase(Trim(m.Cell(r, kDtcsPolarity)));
+    if (polarity.empty()) {
+        polarity = kFillerPolarity;
+    }
+    const bool polarityOk = polarity.size() == 2 && (polarity[0] == 'N' || polarity[0] == 'R') &&
+                            (polarity[1] == 'N' || polarity[1] == 'R');
+
+    auto ctcss = [&](Column c, int* code) {
+        *code = CtcssCodeOf(m.Cell(r, c));
+        if (*code == 0) {
+            *error = std::string(kColumnNames[c]) + " " + Quote(m.Cell(r, c)) +
+                     " is not one of the radio's CTCSS tones";
+        }
+        return *code != 0;
+    };
+    auto dcs = [&](Column c, int side, int* code) {
+        if (!polarityOk) {
+            *error =
+                "DtcsPolarity " + Quote(m.Cell(r, kDtcsPolarity)) + " is not one of NN, NR, RN, RR";
+            return false;
+        }
+        *code = DcsCodeOf(m.Cell(r, c), polarity[side]);
+        if (*code == 0) {
+            *error = std::string(kColumnNames[c]) + " " + Quote(m.Cell(r, c)) +
+                     " is not one of the radio's DCS codes";
+        }
+        return *code != 0;
+    };
+
+    Tones t;
+    if (mode.empty()) {
+        return t;
+    }
+    if (EqualNoCase(mode, "Tone")) {
+        return ctcss(kRToneFreq, &t.tx) ? std::optional(t) : std::nullopt;
+    }
+    if (EqualNoCase(mode, "TSQL")) {
+        if (!ctcss(kCToneFreq, &t.rx)) {
+            return std::nullopt;
+        }
+        t.tx = t.rx;
+        return t;
+    }
+    if (EqualNoCase(mode, "DTCS")) {
+        if (!dcs(kDtcsCode, 0, &t.tx) || !dcs(kDtcsCode, 1, &t.rx)) {
+            return std::nullopt;
+        }
+        return t;
+    }
+    if (!EqualNoCase(mode, "Cross")) {
+        *error = "Tone " + Quote(mode) + " is not a tone mode this radio has (\"\", Tone, " +
+                 "TSQL, DTCS or Cross)";
+        return std::nullopt;
+    }
+
+    const std::string_view cross = Trim(m.Cell(r, kCrossMode));
+    const size_t arrow = cross.find("->");
+    const std::string_view txPart = arrow == std::string_view::npos ? "" : cross.substr(0, arrow);
+    const std::string_view rxPart = arrow == std::string_view::npos ? "" : cross.substr(arrow + 2);
+    auto side = [](std::string_view part) -> std::optional<ToneKind> {
+        if (part.empty()) {
+            return ToneKind::None;
+        }
+        if (EqualNoCase(part, "Tone")) {
+            return ToneKind::Ctcss;
+        }
+        if (EqualNoCase(part, "DTCS")) {
+            return ToneKind::Dcs;
+        }
+        return std::nullopt;
+    };
+    const auto txKind = side(Trim(txPart));
+    const auto rxKind = side(Trim(rxPart));
+    if (arrow == std::string_view::npos || !txKind || !rxKind ||
+        (*txKind == ToneKind::None && *rxKind == ToneKind::None)) {
+        *error = "CrossMode " + Quote(cross) + " is not a cross mode this radio has";
+        return std::nullopt;
+    }
+    if (*txKind == ToneKind::Ctcss && !ctcss(kRToneFreq, &t.tx)) {
+        return std::nullopt;
+    }
+    if (*txKind == ToneKind::Dcs && !dcs(kDtcsCode, 0, &t.tx)) {
+        return std::nullopt;
+    }
+    if (*rxKind == ToneKind::Ctcss && !ctcss(kCToneFreq, &t.rx)) {
+        return std::nullopt;
+    }
+    if (*rxKind == ToneKind::Dcs && !dcs(kRxDtcsCode, 1, &t.rx)) {
+        return std::nullopt;
+    }
+    return t;
+}
+
+// Parses one data record. On success fills *ch and adds its notes; otherwise returns the
+// reason the row is refused.
+std::string ParseRow(const ColumnMap& m, const CsvRecord& r, const CTavrikDoc& doc,
+                     CsvLocations locations, ParsedChannel* ch, std::vector<std::string>* notes) {
+    if (!r.problem.empty()) {
+        return r.problem;
+    }
+    if (r.cells.size() != m.width) {
+        return "the row has " + std::to_string(r.cells.size()) + " cells where the header has " +
+               std::to_string(m.width);
+    }
+    ch->line = r.line;
+
+    const std::string& locationCell = m.Cell(r, kLocation);
+    int64_t location = 0;
+    const bool locationOk = locationCell.find('.') == std::string::npos &&
+                            ParseDecimal(locationCell, 0, &location) && location >= 1 &&
+                            location <= kChannelCount;
+    if (locations == CsvLocations::Required) {
+        if (locationCell.empty()) {
+            return "no Location (a channel number 1 to 99)";
+        }
+        if (!locationOk) {
+            return "Location " + Quote(locationCell) + " is not a channel number 1 to 99";
+        }
+    }
+    ch->location = locationOk ? static_cast<int>(location) : 0;
+
+    // Receive frequency.
+    const std::string& freqCell = m.Cell(r, kFrequency);
+    int64_t rxHz = 0;
+    if (Trim(freqCell).empty()) {
+        return "no receive frequency";
+    }
+    if (!ParseMHz(freqCell, &rxHz)) {
+        return "Frequency " + Quote(freqCell) + " is not a frequency in MHz";
+    }
+    if (std::string problem = RangeProblem(doc, "receive frequency", rxHz); !problem.empty()) {
+        return problem;
+    }
+
+    // Transmit side.
+    const std::string_view duplex = Trim(m.Cell(r, kDuplex));
+    const std::string& offsetCell = m.Cell(r, kOffset);
+    int64_t offsetHz = 0;
+    const bool needsOffset = duplex == "-" || duplex == "+" || EqualNoCase(duplex, "split");
+    if (needsOffset && !Trim(offsetCell).empty() && !ParseMHz(offsetCell, &offsetHz)) {
+        return "Offset " + Quote(offsetCell) + " is not a frequency in MHz";
+    }
+    int64_t txHz = rxHz;
+    if (EqualNoCase(duplex, "off")) {
+        ch->receiveOnly = true;
+    } else if (duplex == "-") {
+        txHz = rxHz - offsetHz;
+    } else if (duplex == "+") {
+        txHz = rxHz + offsetHz;
+    } else if (EqualNoCase(duplex, "split")) {
+        if (Trim(offsetCell).empty()) {
+            return "Duplex split without a transmit frequency in Offset";
+        }
+        txHz = offsetHz;
+    } else if (!duplex.empty()) {
+        return "Duplex " + Quote(duplex) + " is not one of \"\", -, +, split, off";
+    }
+    if (!ch->receiveOnly && txHz != rxHz) {
+        if (std::string problem = RangeProblem(doc, "transmit frequency", txHz); !problem.empty()) {
+            return problem;
+        }
+    }
+
+    // Tones.
+    std::string error;
+    const std::optional<Tones> tones = ParseTones(m, r, &error);
+    if (!tones) {
+        return error;
+    }
+
+    // Bandwidth and power.
+    const std::string_view mode = Trim(m.Cell(r, kMode));
+    if (mode.empty() || EqualNoCase(mode, "FM")) {
+        ch->wide = true;
+    } else if (EqualNoCase(mode, "NFM")) {
+        ch->wide = false;
+    } else {
+        return "Mode " + Quote(mode) + " is not available on this radio (FM or NFM)";
+    }
+    const std::string_view power = Trim(m.Cell(r, kPower));
+    int64_t deciwatts = 0;
+    if (power.empty() || EqualNoCase(power, "High")) {
+        ch->highPower = true;
+    } else if (EqualNoCase(power, "Low")) {
+        ch->highPower = false;
+    } else if (ParseDecimal(StripSuffixNoCase(power, "W"), 1, &deciwatts)) {
+        ch->highPower = deciwatts >= 25;  // 2.5 W and more is the high setting
+    } else {
+        return "Power " + Quote(power) + " is not a power (a number of watts, High or Low)";
+    }
+
+    // Everything is valid: work out the stored values the way the channel editors do.
+    const Limits limits = doc.GetLimits();
+    ch->rxFreq = SnapFrequency(static_cast<int32_t>(rxHz / 10), limits);
+    NoteSnap("receive frequency", rxHz, ch->rxFreq, notes);
+    ch->rxTone = tones->rx;
+    ch->txTone = tones->tx;
+    if (ch->receiveOnly) {
+        if (ch->txTone != 0) {
+            notes->push_back("the transmit tone is dropped: the channel is receive-only");
+        }
+        ch->txTone = 0;
+        ch->direction = 1;
+        ch->offset = ch->rxFreq;
+    } else {
+        const int32_t tx =
+            txHz == rxHz ? ch->rxFreq : SnapFrequency(static_cast<int32_t>(txHz / 10), limits);
+        if (txHz != rxHz) {
+            NoteSnap("transmit frequency", txHz, tx, notes);
+        }
+        ch->direction = ch->rxFreq > tx ? 1 : (ch->rxFreq < tx ? 2 : 0);
+        ch->offset = ch->rxFreq > tx ? ch->rxFreq - tx : tx - ch->rxFreq;
+    }
+
+    const std::string& nameCell = m.Cell(r, kName);
+    const NameBytes nameBytes = EncodeName(nameCell);
+    ch->name = DecodeName(nameBytes.data());
+    // Four characters is the radio's length; only a character it cannot show is worth a note.
+    const std::string given = UpperCase(nameCell).substr(0, nameBytes.size());
+    if (ch->name != given) {
+        notes->push_back("name " + Quote(nameCell) + " stored as " + Quote(ch->name) +
+                         " (names hold A-Z, 0-9, '-' and space)");
+    }
+    return {};
+}
+
+// ---- Writing
+
+void AppendCell(std::string* out, std::string_view cell) {
+    const bool needsQuotes = cell.find_first_of(",\"\r\n") != std::string_view::npos ||
+                             (!cell.empty() && (IsBlank(cell.front()) || IsBlank(cell.back())));
+    if (!needsQuotes) {
+        *out += cell;
+        return;
+    }
+    *out += '"';
+    for (char c : cell) {
+        if (c == '"') {
+            *out += '"';
+        }
+        *out += c;
+    }
+    *out += '"';
+}
+
+void AppendRow(const CTavrikDoc& doc, int n, std::string* out) {
+    std::array<std::string, kColumnCount> cells;
+    const int32_t rx = ParseFrequency(doc.GetFreqText(n, true));
+    const bool receiveOnly = doc.IsTxBlank(n);
+    const std::string offsetText = doc.GetFreqText(n, false);
+    const int32_t offset = offsetText.empty() ? 0 : ParseFrequency(offsetText);
+
+    cells[kLocation] = std::to_string(n);
+    cells[kName] = DecodeName(doc.GetName(n).data());
+    cells[kFrequency] = FormatMHz(int64_t{rx} * 10);
+    cells[kOffset] = FormatMHz(0);
+    if (receiveOnly) {
+        cells[kDuplex] = "off";
+    } else if (doc.GetShift(n) == 1 || doc.GetShift(n) == 2) {
+        cells[kDuplex] = doc.GetShift(n) == 1 ? "-" : "+";
+        cells[kOffset] = FormatMHz(int64_t{offset} * 10);
+    }
+
+    // The table shows no transmit tone on a receive-only channel, so neither does the file.
+    const int tx = receiveOnly ? 0 : doc.GetToneCode(n, false);
+    const int rxTone = doc.GetToneCode(n, true);
+    const ToneKind txKind = KindOf(tx), rxKind = KindOf(rxTone);
+    cells[kRToneFreq] = kFillerTone;
+    cells[kCToneFreq] = kFillerTone;
+    cells[kDtcsCode] = kFillerDcs;
+    cells[kRxDtcsCode] = kFillerDcs;
+    cells[kDtcsPolarity] = std::string{PolarityLetter(tx), PolarityLetter(rxTone)};
+    cells[kCrossMode] = kFillerCross;
+    if (txKind == ToneKind::None && rxKind == ToneKind::None) {
+        cells[kTone] = "";
+    } else if (txKind == ToneKind::Ctcss && rxKind == ToneKind::None) {
+        cells[kTone] = "Tone";
+        cells[kRToneFreq] = CtcssText(tx);
+    } else if (txKind == ToneKind::Ctcss && tx == rxTone) {
+        // Readers differ in which tone cell they take for TSQL; both carry the tone.
+        cells[kTone] = "TSQL";
+        cells[kRToneFreq] = cells[kCToneFreq] = CtcssText(tx);
+    } else if (txKind == ToneKind::Dcs && rxKind == ToneKind::Dcs &&
+               DcsIndex(tx) == DcsIndex(rxTone)) {
+        // Likewise for the code of DTCS.
+        cells[kTone] = "DTCS";
+        cells[kDtcsCode] = cells[kRxDtcsCode] = DcsText(tx);
+    } else {
+        auto kindName = [](ToneKind k) {
+            return k == ToneKind::Ctcss ? "Tone" : (k == ToneKind::Dcs ? "DTCS" : "");
+        };
+        cells[kTone] = "Cross";
+        cells[kCrossMode] = std::string(kindName(txKind)) + "->" + kindName(rxKind);
+        if (txKind == ToneKind::Ctcss) {
+            cells[kRToneFreq] = CtcssText(tx);
+        } else if (txKind == ToneKind::Dcs) {
+            cells[kDtcsCode] = DcsText(tx);
+        }
+        if (rxKind == ToneKind::Ctcss) {
+            cells[kCToneFreq] = CtcssText(rxTone);
+        } else if (rxKind == ToneKind::Dcs) {
+            cells[kRxDtcsCode] = DcsText(rxTone);
+        }
+    }
+
+    cells[kMode] = doc.GetWide(n) ? "FM" : "NFM";
+    cells[kTStep] = "5.00";
+    cells[kPower] = doc.GetHighPower(n) ? "5.0W" : "1.0W";
+
+    for (int c = 0; c < kColumnCount; ++c) {
+        if (c > 0) {
+            *out += ',';
+        }
+        AppendCell(out, cells[c]);
+    }
+    *out += "\r\n";
+}
+
+bool IsChannel(int n) {
+    return n >= 1 && n <= kChannelCount;
+}
+
+std::string Plural(int count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string ImportReport::Text() const {
+    std::string out;
+    for (const ImportIssue& issue : issues) {
+        if (issue.line > 0) {
+            out += "line " + std::to_string(issue.line) + ": ";
+        }
+        if (!issue.isError) {
+            out += "note: ";
+        }
+        out += issue.message + "\n";
+    }
+    out += Plural(imported, "channel", "channels") + " imported";
+    if (skipped > 0) {
+        out += ", " + Plural(skipped, "row", "rows") + " skipped";
+    }
+    out += "\n";
+    return out;
+}
+
+std::string_view ChannelCsvHeader() {
+    return kHeaderLine;
+}
+
+std::string ExportChannelsCsv(const CTavrikDoc& doc) {
+    std::vector<int> channels;
+    for (int n = 1; n <= kChannelCount; ++n) {
+        channels.push_back(n);
+    }
+    return ExportChannelsCsv(doc, channels);
+}
+
+std::string ExportChannelsCsv(const CTavrikDoc& doc, const std::vector<int>& channels) {
+    std::string out(kHeaderLine);
+    out += "\r\n";
+    for (int n : channels) {
+        if (IsChannel(n) && !doc.IsRxEmpty(n)) {
+            AppendRow(doc, n, &out);
+        }
+    }
+    return out;
+}
+
+ImportReport ParseChannelsCsv(std::string_view text, const CTavrikDoc& doc,
+                              std::vector<ParsedChannel>* out, CsvLocations locations) {
+    ImportReport report;
+    const std::vector<CsvRecord> records = SplitRecords(text);
+    if (records.empty()) {
+        report.issues.push_back({0, "no channel rows found", true});
+        return report;
+    }
+
+    size_t first = 0;
+    const CsvRecord* header = nullptr;
+    if (IsHeader(records[0])) {
+        header = &records[0];
+        first = 1;
+    } else {
+        report.issues.push_back({records[0].line,
+                                 "no header line; the columns are taken in the standard order",
+                                 false});
+    }
+    const ColumnMap columns = MapColumns(header);
+    if (locations == CsvLocations::Required && !columns.Has(kLocation)) {
+        report.issues.push_back(
+            {header->line, "the header has no Location column, so no row names its channel", true});
+        report.skipped = static_cast<int>(records.size() - first);
+        return report;
+    }
+
+    std::array<int, kChannelCount + 1> seenAt{};  // line that last gave each channel
+    for (size_t i = first; i < records.size(); ++i) {
+        const CsvRecord& r = records[i];
+        ParsedChannel ch;
+        std::vector<std::string> notes;
+        const std::string error = ParseRow(columns, r, doc, locations, &ch, &notes);
+        if (!error.empty()) {
+            report.issues.push_back({r.line, error + "; row skipped", true});
+            ++report.skipped;
+            continue;
+        }
+        if (locations == CsvLocations::Required) {
+            if (seenAt[ch.location] != 0) {
+                notes.push_back("channel " + std::to_string(ch.location) +
+                                " was also given in line " + std::to_string(seenAt[ch.location]) +
+                                "; this row replaces it");
+            }
+            seenAt[ch.location] = r.line;
+        }
+        for (std::string& note : notes) {
+            report.issues.push_back({r.line, std::move(note), false});
+        }
+        out->push_back(std::move(ch));
+        ++report.imported;
+    }
+    if (report.imported == 0 && report.skipped == 0) {
+        report.issues.push_back({0, "no channel rows found", true});
+    }
+    return report;
+}
+
+void ClearChannel(CTavrikDoc& doc, int channel) {
+    if (!IsChannel(channel)) {
+        return;
+    }
+    doc.SetFreqText(channel, true, "");
+    doc.SetFreqText(channel, false, "");
+    uint8_t* record = doc.MutableImage().data() + kRecordSize * channel;
+    record[kRxToneByte] = 0;
+    record[kTxToneByte] = 0;
+    record[kFlagsByte] = kClearedFlags;
+    doc.SetName(channel, EncodeName(""));
+}
+
+void ApplyChannel(CTavrikDoc& doc, int channel, const ParsedChannel& row) {
+    if (!IsChannel(channel)) {
+        return;
+    }
+    ClearChannel(doc, channel);
+    doc.SetFreqText(channel, true, FormatFrequency(row.rxFreq));
+    if (row.receiveOnly) {
+        // The editors' form of a blank transmit frequency: the offset equals the receive
+        // frequency, direction minus, so the transmit frequency works out as 0.
+        const int32_t stored = ParseFrequency(doc.GetFreqText(channel, true));
+        doc.SetShift(channel, 1);
+        doc.SetFreqText(channel, false, FormatFrequency(stored));
+        doc.SetToneCode(channel, false, 0);
+    } else {
+        doc.SetShift(channel, row.direction);
+        doc.SetFreqText(channel, false, FormatFrequency(row.offset));
+        doc.SetToneCode(channel, false, row.txTone);
+    }
+    doc.SetToneCode(channel, true, row.rxTone);
+    doc.SetWide(channel, row.wide);
+    doc.SetHighPower(channel, row.highPower);
+    const NameBytes name = EncodeName(row.name);
+    doc.SetName(channel, name);
+    doc.SetNamePresent(channel, !DecodeName(name.data()).empty());
+}
+
+ImportReport ImportChannelsCsv(CTavrikDoc& doc, std::string_view text) {
+    std::vector<ParsedChannel> rows;
+    ImportReport report = ParseChannelsCsv(text, doc, &rows, CsvLocations::Required);
+    if (rows.empty()) {
+        return report;
+    }
+    {
+        CTavrikDoc::StepScope step(doc, "Import channels");
+        for (const ParsedChannel& row : rows) {
+            ApplyChannel(doc, row.location, row);
+        }
+    }
+    doc.SetModifiedFlag(true);
+    return report;
+}
+
+ImportReport PasteChannelsCsv(CTavrikDoc& doc, std::string_view text, int firstChannel) {
+    std::vector<ParsedChannel> rows;
+    ImportReport report = ParseChannelsCsv(text, doc, &rows, CsvLocations::Ignored);
+    if (rows.empty()) {
+        return report;
+    }
+    int applied = 0;
+    {
+        CTavrikDoc::StepScope step(doc, "Paste channels");
+        int channel = firstChannel;
+        for (const ParsedChannel& row : rows) {
+            if (!IsChannel(channel)) {
+                report.issues.push_back(
+                    {row.line, "no channel left for this row (the last is 99); row skipped", true});
+                ++report.skipped;
+                continue;
+            }
+            ApplyChannel(doc, channel++, row);
+            ++applied;
+        }
+    }
+    report.imported = applied;
+    if (applied > 0) {
+        doc.SetModifiedFlag(true);
+    }
+    return report;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,597 @@
+#include "i18n/profile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "i18n/text_encoding.h"
+
+namespace tavrik::profile {
+
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && IsBlank(s.back())) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+std::string_view Unquote(std::string_view s) {
+    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) {
+        return s.substr(1, s.size() - 2);
+    }
+    return s;
+}
+
+// Names are compared in UTF-8 with ASCII letters folded; folding the raw bytes of a GBK
+// file would also fold the trail bytes of its double-byte characters.
+std::string FoldName(std::string_view utf8) {
+    std::string folded(utf8);
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return folded;
+}
+
+std::string Decode(std::string_view raw, bool utf8) {
+    return utf8 ? std::string(raw) : GbkToUtf8(raw);
+}
+
+// The longest prefix of at most `limit` bytes that ends on a character boundary of the
+// file's encoding.
+size_t CutLength(std::string_view raw, size_t limit, bool utf8) {
+    if (raw.size() <= limit) {
+        return raw.size();
+    }
+    if (utf8) {
+        size_t n = limit;
+        while (n > 0 && (static_cast<unsigned char>(raw[n]) & 0xC0) == 0x80) {
+            --n;
+        }
+        return n;
+    }
+    size_t i = 0;
+    while (i < raw.size()) {
+        auto c = static_cast<unsigned char>(raw[i]);
+        size_t len = (c >= 0x81 && c <= 0xFE && i + 1 < raw.size()) ? 2 : 1;
+        if (i + len > limit) {
+            break;
+        }
+        i += len;
+    }
+    return i;
+}
+
+// ---- Lines ---------------------------------------------------------------------------
+
+enum class LineKind { kOther, kSection, kKey };
+
+struct Line {
+    size_t begin = 0;       // first byte of the line
+    size_t contentEnd = 0;  // before the line end (CR LF or LF)
+    size_t end = 0;         // after the line end
+    LineKind kind = LineKind::kOther;
+    std::string_view name;   // section or key name as written, blanks removed
+    std::string_view value;  // key value, blanks and one pair of quotes removed
+};
+
+Line ClassifyLine(std::string_view text, size_t begin, size_t contentEnd, size_t end) {
+    Line line;
+    line.begin = begin;
+    line.contentEnd = contentEnd;
+    line.end = end;
+    std::string_view content = text.substr(begin, contentEnd - begin);
+    std::string_view trimmed = Trim(content);
+    if (trimmed.empty() || trimmed.front() == ';') {
+        return line;
+    }
+    if (trimmed.front() == '[') {
+        size_t close = trimmed.rfind(']');
+        if (close != std::string_view::npos) {
+            line.kind = LineKind::kSection;
+            line.name = Trim(trimmed.substr(1, close - 1));
+            return line;
+        }
+        // A '[' without ']' is no header; such a line may still be a key.
+    }
+    size_t eq = trimmed.find('=');
+    if (eq == std::string_view::npos) {
+        return line;
+    }
+    std::string_view key = Trim(trimmed.substr(0, eq));
+    if (key.empty()) {
+        return line;
+    }
+    line.kind = LineKind::kKey;
+    line.name = key;
+    line.value = Unquote(Trim(trimmed.substr(eq + 1)));
+    return line;
+}
+
+// Splits text (after a byte order mark at `start`) into classified lines.
+std::vector<Line> SplitLines(std::string_view text, size_t start) {
+    std::vector<Line> lines;
+    size_t pos = start;
+    while (pos < text.size()) {
+        size_t nl = text.find('\n', pos);
+        size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
+        size_t contentEnd = nl == std::string_view::npos ? text.size() : nl;
+        if (contentEnd > pos && text[contentEnd - 1] == '\r') {
+            --contentEnd;
+        }
+        lines.push_back(ClassifyLine(text, pos, contentEnd, end));
+        pos = end;
+    }
+    return lines;
+}
+
+size_t BodyStart(std::string_view bytes) {
+    return bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom ? kUtf8Bom.size() : 0;
+}
+
+bool BodyIsUtf8(std::string_view bytes) {
+    return IsValidUtf8(bytes.substr(BodyStart(bytes)));
+}
+
+// ---- Parsed file and its cache -------------------------------------------------------
+
+struct Value {
+    std::string raw;   // in the file's encoding
+    std::string text;  // the same in UTF-8
+};
+
+struct Section {
+    std::vector<std::string> keys;                  // names as written, in file order
+    std::unordered_map<std::string, Value> values;  // by folded name
+};
+
+struct ParsedFile {
+    std::string bytes;
+    bool utf8 = true;
+    std::vector<std::string> sectionNames;  // as written, in file order
+    // By folded name; the first of equal section names and of equal key names wins.
+    std::unordered_map<std::string, Section> sections;
+};
+
+std::shared_ptr<const ParsedFile> Parse(std::string bytes) {
+    auto file = std::make_shared<ParsedFile>();
+    file->bytes = std::move(bytes);
+    std::string_view text = file->bytes;
+    file->utf8 = BodyIsUtf8(text);
+    Section ignored;  // keys of a repeated section
+    // Keys before the first header belong to a section without a name.
+    Section* current = &file->sections[std::string()];
+    for (const Line& line : SplitLines(text, BodyStart(text))) {
+        if (line.kind == LineKind::kSection) {
+            std::string name = Decode(line.name, file->utf8);
+            auto [it, fresh] = file->sections.try_emplace(FoldName(name));
+            if (fresh) {
+                file->sectionNames.push_back(std::move(name));
+                current = &it->second;
+            } else {
+                ignored = Section();
+                current = &ignored;
+            }
+        } else if (line.kind == LineKind::kKey) {
+            std::string name = Decode(line.name, file->utf8);
+            auto [it, fresh] = current->values.try_emplace(FoldName(name));
+            if (fresh) {
+                it->second = Value{std::string(line.value), Decode(line.value, file->utf8)};
+                current->keys.push_back(std::move(name));
+            }
+        }
+    }
+    return file;
+}
+
+struct FileStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    timespec ctime{};
+
+    static FileStamp Of(const struct stat& st) {
+        return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    }
+    bool operator==(const FileStamp& o) const {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+               ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+struct CacheEntry {
+    FileStamp stamp;
+    // Time stamps come from a coarse clock, so a file rewritten soon after it was read may
+    // keep its stamp. Until the file's last change is older than the read by a safe margin,
+    // the contents are compared instead of trusting the stamp.
+    bool stampTrusted = false;
+    std::shared_ptr<const ParsedFile> file;
+};
+
+constexpr time_t kStampMarginSeconds = 2;
+constexpr size_t kMaxCachedFiles = 64;
+
+std::mutex gCacheMutex;
+std::unordered_map<std::string, CacheEntry> gCache;
+
+bool StampTrustedAt(const FileStamp& stamp, const timespec& readTime) {
+    const timespec& changed =
+        (stamp.ctime.tv_sec > stamp.mtime.tv_sec ||
+         (stamp.ctime.tv_sec == stamp.mtime.tv_sec && stamp.ctime.tv_nsec > stamp.mtime.tv_nsec))
+            ? stamp.ctime
+            : stamp.mtime;
+    return changed.tv_sec + kStampMarginSeconds < readTime.tv_sec;
+}
+
+enum class ReadResult { kOk, kMissing, kError };
+
+// Reads the whole regular file. kMissing when it does not exist.
+ReadResult ReadWholeFile(const std::string& path, std::string* bytes, struct stat* st) {
+    bytes->clear();
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::kMissing : ReadResult::kError;
+    }
+    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+        close(fd);
+        return ReadResult::kError;
+    }
+    bytes->reserve(static_cast<size_t>(st->st_size));
+    char buffer[16384];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            close(fd);
+            return ReadResult::kError;
+        }
+        if (n == 0) {
+            break;
+        }
+        bytes->append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return ReadResult::kOk;
+}
+
+void Forget(const std::string& path) {
+    std::lock_guard<std::mutex> lock(gCacheMutex);
+    gCache.erase(path);
+}
+
+// The parsed file as it is on disk now, or null when it cannot be read.
+std::shared_ptr<const ParsedFile> Load(const std::string& path) {
+    CacheEntry cached;
+    {
+        std::lock_guard<std::mutex> lock(gCacheMutex);
+        auto it = gCache.find(path);
+        if (it != gCache.end()) {
+            cached = it->second;
+        }
+    }
+    struct stat st {};
+    if (cached.file && cached.stampTrusted && stat(path.c_str(), &st) == 0 &&
+        FileStamp::Of(st) == cached.stamp) {
+        return cached.file;
+    }
+    std::string bytes;
+    timespec readTime{};
+    clock_gettime(CLOCK_REALTIME, &readTime);
+    if (ReadWholeFile(path, &bytes, &st) != ReadResult::kOk) {
+        Forget(path);
+        return nullptr;
+    }
+    CacheEntry fresh;
+    fresh.stamp = FileStamp::Of(st);
+    fresh.stampTrusted = StampTrustedAt(fresh.stamp, readTime);
+    fresh.file =
+        (cached.file && cached.file->bytes == bytes) ? cached.file : Parse(std::move(bytes));
+    std::lock_guard<std::mutex> lock(gCacheMutex);
+    if (gCache.size() >= kMaxCachedFiles && gCache.find(path) == gCache.end()) {
+        gCache.clear();
+    }
+    gCache[path] = fresh;
+    return fresh.file;
+}
+
+const Value* Find(const ParsedFile& file, std::string_view section, std::string_view key) {
+    auto s = file.sections.find(FoldName(section));
+    if (s == file.sections.end()) {
+        return nullptr;
+    }
+    auto k = s->second.values.find(FoldName(key));
+    return k == s->second.values.end() ? nullptr : &k->second;
+}
+
+// ---- Writing -------------------------------------------------------------------------
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// Writes next to target and renames over it, so that a crash leaves either the old or the
+// new file, never a half-written one.
+bool ReplaceFile(const std::string& target, std::string_view data, const struct stat* original) {
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
+    if (folder.empty()) {
+        folder = "/";
+    }
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+        // 0666 lets the umask decide for a new file; an existing file's mode is copied below.
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = WriteAll(fd, data);
+    if (ok && original) {
+        ok = fchmod(fd, original->st_mode & 07777) == 0;
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = (close(fd) == 0) && ok;
+    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        unlink(temp.c_str());
+        return false;
+    }
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
+}
+
+bool HasLineBreak(std::string_view s) {
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
+
+std::string_view LineEnd(std::string_view bytes) {
+    size_t nl = bytes.find('\n');
+    if (nl != std::string_view::npos && nl > 0 && bytes[nl - 1] == '\r') {
+        return "\r\n";
+    }
+    return "\n";
+}
+
+std::mutex gWriteMutex;
+
+}  // namespace
+
+int ReadString(std::string_view section, std::string_view key, std::string_view def,
+               std::string* out, int capacity, const std::string& file) {
+    out->clear();
+    if (capacity <= 0) {
+        return 0;
+    }
+    const size_t limit = static_cast<size_t>(capacity) - 1;
+    std::shared_ptr<const ParsedFile> parsed = Load(file);
+    const Value* value = parsed ? Find(*parsed, section, key) : nullptr;
+    if (!value) {
+        out->assign(def.substr(0, CutLength(def, limit, true)));
+    } else if (value->raw.size() <= limit) {
+        *out = value->text;
+    } else {
+        *out = Decode(
+            std::string_view(value->raw).substr(0, CutLength(value->raw, limit, parsed->utf8)),
+            parsed->utf8);
+    }
+    return static_cast<int>(out->size());
+}
+
+std::string ReadString(std::string_view section, std::string_view key, std::string_view def,
+                       int capacity, const std::string& file) {
+    std::string out;
+    ReadString(section, key, def, &out, capacity, file);
+    return out;
+}
+
+int ReadInt(std::string_view section, std::string_view key, int def, const std::string& file) {
+    std::string text;
+    if (ReadString(section, key, "", &text, 256, file) == 0) {
+        return def;
+    }
+    size_t i = 0;
+    bool negative = false;
+    if (text[i] == '+' || text[i] == '-') {
+        negative = text[i] == '-';
+        ++i;
+    }
+    unsigned base = 10;
+    if (text.compare(i, 2, "0x") == 0) {
+        base = 16;
+        i += 2;
+    }
+    // Arithmetic modulo 2^32, as the Win32 reader does for values out of range.
+    uint32_t result = 0;
+    for (; i < text.size(); ++i) {
+        char c = text[i];
+        unsigned digit;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<unsigned>(c - '0');
+        } else if (base == 16 && c >= 'a' && c <= 'f') {
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        } else if (base == 16 && c >= 'A' && c <= 'F') {
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        } else {
+            break;
+        }
+        result = result * base + digit;
+    }
+    if (negative) {
+        result = 0u - result;
+    }
+    return static_cast<int>(static_cast<int32_t>(result));
+}
+
+bool WriteString(std::string_view section, std::string_view key, std::string_view value,
+                 const std::string& file) {
+    // A name or value that would break the line structure would write keys nobody asked for.
+    if (Trim(section).empty() || Trim(key).empty() || HasLineBreak(section) || HasLineBreak(key) ||
+        HasLineBreak(value) || section.find(']') != std::string_view::npos ||
+        key.find('=') != std::string_view::npos || Trim(key).front() == ';' ||
+        Trim(key).front() == '[') {
+        return false;
+    }
+    std::lock_guard<std::mutex> writeLock(gWriteMutex);
+
+    // Through a symbolic link the file it names is replaced, not the link.
+    std::string target = file;
+    if (char* real = realpath(file.c_str(), nullptr)) {
+        target = real;
+        free(real);
+    }
+    std::string bytes;
+    struct stat st {};
+    ReadResult read = ReadWholeFile(target, &bytes, &st);
+    if (read == ReadResult::kError) {
+        return false;  // never replace a file that could not be read
+    }
+    const bool exists = read == ReadResult::kOk;
+    if (exists && access(target.c_str(), W_OK) != 0) {
+        return false;
+    }
+
+    const bool utf8 = !exists || BodyIsUtf8(bytes);
+    std::string sectionBytes(section), keyBytes(key), valueBytes(value);
+    if (!utf8 && (!Utf8ToGbk(section, &sectionBytes) || !Utf8ToGbk(key, &keyBytes) ||
+                  !Utf8ToGbk(value, &valueBytes))) {
+        return false;
+    }
+    const std::string eol(LineEnd(bytes));
+    const std::string wantedSection = FoldName(Trim(section));
+    const std::string wantedKey = FoldName(Trim(key));
+
+    std::vector<Line> lines = SplitLines(bytes, BodyStart(bytes));
+    size_t header = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].kind == LineKind::kSection &&
+            FoldName(Decode(lines[i].name, utf8)) == wantedSection) {
+            header = i;
+            break;
+        }
+    }
+
+    std::string out;
+    if (header == lines.size()) {
+        out = bytes;
+        if (!out.empty() && out.back() != '\n') {
+            out += eol;
+        }
+        if (!lines.empty() &&
+            Trim(std::string_view(bytes).substr(
+                lines.back().begin, lines.back().contentEnd - lines.back().begin)) != "") {
+            out += eol;
+        }
+        out += "[" + sectionBytes + "]" + eol + keyBytes + "=" + valueBytes + eol;
+    } else {
+        size_t lastKey = header;
+        size_t match = lines.size();
+        for (size_t i = header + 1; i < lines.size() && lines[i].kind != LineKind::kSection; ++i) {
+            if (lines[i].kind != LineKind::kKey) {
+                continue;
+            }
+            lastKey = i;
+            if (FoldName(Decode(lines[i].name, utf8)) == wantedKey) {
+                match = i;
+                break;
+            }
+        }
+        if (match != lines.size()) {
+            const Line& line = lines[match];
+            out.append(bytes, 0, line.begin);
+            out.append(line.name);
+            out += "=" + valueBytes;
+            out.append(bytes, line.contentEnd, std::string::npos);
+        } else {
+            const Line& line = lines[lastKey];
+            out.append(bytes, 0, line.end);
+            if (line.end == line.contentEnd) {
+                out += eol;  // the file ended without a line break
+            }
+            out += keyBytes + "=" + valueBytes + eol;
+            out.append(bytes, line.end, std::string::npos);
+        }
+    }
+
+    bool ok = ReplaceFile(target, out, exists ? &st : nullptr);
+    Forget(file);
+    Forget(target);
+    return ok;
+}
+
+std::vector<std::string> SectionNames(const std::string& file) {
+    std::shared_ptr<const ParsedFile> parsed = Load(file);
+    return parsed ? parsed->sectionNames : std::vector<std::string>();
+}
+
+std::vector<std::string> KeyNames(std::string_view section, const std::string& file) {
+    std::shared_ptr<const ParsedFile> parsed = Load(file);
+    if (!parsed) {
+        return {};
+    }
+    auto s = parsed->sections.find(FoldName(section));
+    return s == parsed->sections.end() ? std::vector<std::string>() : s->second.keys;
+}
+
+std::vector<std::string> ReadList(std::string_view section, int capacity, const std::string& file,
+                                  std::string_view keyPrefix, int maxCount) {
+    std::vector<std::string> items;
+    std::string key(keyPrefix);
+    std::string text;
+    for (int i = 0; maxCount < 0 || i < maxCount; ++i) {
+        key.resize(keyPrefix.size());
+        key += std::to_string(i);
+        if (ReadString(section, key, "", &text, capacity, file) == 0) {
+            break;
+        }
+        items.push_back(text);
+    }
+    return items;
+}
+
+}  // namespace tavrik::profile

@@ -1,0 +1,301 @@
+#include "link/serial_port.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "i18n/profile.h"
+#include "link/trace_log.h"
+
+namespace tavrik {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A write that cannot get rid of a single byte for this long is given up: a real line at
+// 9600 bit/s drains a byte in about a millisecond, so only a dead device gets here.
+constexpr int kWriteStallMs = 2000;
+
+void SleepMs(int ms) {
+    if (ms <= 0) {
+        return;
+    }
+    timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+    while (clock_nanosleep(CLOCK_MONOTONIC, 0, &ts, &ts) == EINTR) {
+    }
+}
+
+speed_t SpeedConstant(int speed) {
+    switch (speed) {
+        case 1200:
+            return B1200;
+        case 2400:
+            return B2400;
+        case 4800:
+            return B4800;
+        case 9600:
+            return B9600;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        case 115200:
+            return B115200;
+        default:
+            return B0;
+    }
+}
+
+std::string GroupOf(const std::string& device) {
+    struct stat st {};
+    if (stat(device.c_str(), &st) != 0) {
+        return {};
+    }
+    std::vector<char> buf(4096);
+    group g{};
+    group* found = nullptr;
+    if (getgrgid_r(st.st_gid, &g, buf.data(), buf.size(), &found) != 0 || found == nullptr) {
+        return {};
+    }
+    return found->gr_name;
+}
+
+// Milliseconds left until limit since start, rounded up so that poll never returns early.
+int RemainingMs(Clock::time_point start, int limitMs) {
+    const auto left = std::chrono::milliseconds(limitMs) - (Clock::now() - start);
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(left).count();
+    return us <= 0 ? 0 : static_cast<int>((us + 999) / 1000);
+}
+
+}  // namespace
+
+std::string PortDevice(int portNumber, const std::string& settingsPath) {
+    if (!settingsPath.empty()) {
+        std::string mapped =
+            profile::ReadString("ports", std::to_string(portNumber), "", 1024, settingsPath);
+        if (!mapped.empty()) {
+            return mapped;
+        }
+    }
+    return "/dev/ttyUSB" + std::to_string(portNumber - 1);
+}
+
+SerialPort::~SerialPort() {
+    Close();
+}
+
+int SerialPort::Open(int portNumber, int speed) {
+    return OpenDevice(PortDevice(portNumber, m_settingsPath), speed);
+}
+
+int SerialPort::OpenDevice(const std::string& device, int speed) {
+    Close();
+    m_device = device;
+    auto fail = [&](OpenError error, const std::string& why) {
+        m_lastError = error;
+        m_lastErrorText = "cannot open " + device + ": " + why;
+        if (m_trace != nullptr) {
+            m_trace->Note(m_lastErrorText);
+        }
+        return 0;
+    };
+    const speed_t speedConstant = SpeedConstant(speed);
+    if (speedConstant == B0) {
+        return fail(OpenError::Other, "unsupported speed " + std::to_string(speed));
+    }
+
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        switch (e) {
+            case ENOENT:
+            case ENXIO:
+            case ENODEV:
+                return fail(OpenError::NoSuchDevice, "no such device");
+            case EACCES:
+            case EPERM: {
+                const std::string group = GroupOf(device);
+                return fail(OpenError::PermissionDenied,
+                            group.empty() || group == "root"
+                                ? "permission denied (ask for read and write access to it)"
+                                : "permission denied (add your user to the group " + group +
+                                      ", then log in again)");
+            }
+            case EBUSY:
+                return fail(OpenError::Busy, "in use by another program");
+            default:
+                return fail(OpenError::Other, std::strerror(e));
+        }
+    }
+    if (!isatty(fd)) {
+        ::close(fd);
+        return fail(OpenError::NotATerminal, "not a serial port");
+    }
+    // The advisory lock keeps two programs (or two of our own ports) off one device even
+    // for root, whom TIOCEXCL does not stop.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return e == EWOULDBLOCK ? fail(OpenError::Busy, "in use by another program")
+                                : fail(OpenError::Other, std::strerror(e));
+    }
+    ioctl(fd, TIOCEXCL);
+
+    termios tio{};
+    if (tcgetattr(fd, &tio) == 0) {
+        cfmakeraw(&tio);
+        tio.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS);
+        tio.c_cflag |= CS8 | CLOCAL | CREAD;
+        tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+        tio.c_cc[VMIN] = 0;
+        tio.c_cc[VTIME] = 0;
+        cfsetispeed(&tio, speedConstant);
+        cfsetospeed(&tio, speedConstant);
+        tcsetattr(fd, TCSANOW, &tio);
+    }
+    // A pseudo-terminal has no modem lines (ENOTTY); a cable works without them too.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ioctl(fd, TIOCMBIS, &lines);
+
+    m_fd = fd;
+    m_lastError = OpenError::None;
+    m_lastErrorText.clear();
+    if (m_trace != nullptr) {
+        m_trace->Note("open " + device + " at " + std::to_string(speed));
+    }
+    return 1;
+}
+
+void SerialPort::Close() {
+    if (m_fd < 0) {
+        return;
+    }
+    // Exclusive mode outlives our descriptor when someone else keeps the tty open.
+    ioctl(m_fd, TIOCNXCL);
+    ::close(m_fd);
+    m_fd = -1;
+    if (m_trace != nullptr) {
+        m_trace->Note("close " + m_device);
+    }
+}
+
+int SerialPort::Write(const uint8_t* buffer, int length, int pauseMs, int perByte) {
+    auto writeAll = [&](const uint8_t* bytes, int count) {
+        int done = 0;
+        while (m_fd >= 0 && done < count) {
+            const ssize_t w = ::write(m_fd, bytes + done, static_cast<size_t>(count - done));
+            if (w > 0) {
+                done += static_cast<int>(w);
+                continue;
+            }
+            if (w < 0 && errno == EINTR) {
+                continue;
+            }
+            if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                pollfd p{m_fd, POLLOUT, 0};
+                if (poll(&p, 1, kWriteStallMs) > 0 && (p.revents & POLLOUT) != 0) {
+                    continue;
+                }
+            }
+            break;
+        }
+        if (m_trace != nullptr) {
+            m_trace->Sent(bytes, done);
+        }
+        return done;
+    };
+
+    if (perByte == 0) {
+        SleepMs(pauseMs);
+        return length > 0 ? writeAll(buffer, length) : 0;
+    }
+    int written = 0;
+    for (int i = 0; i < length; ++i) {
+        SleepMs(pauseMs);
+        if (writeAll(buffer + i, 1) != 1) {
+            break;
+        }
+        ++written;
+    }
+    return written;
+}
+
+int SerialPort::WriteByte(uint8_t value, int pauseMs) {
+    return Write(&value, 1, pauseMs, 0);
+}
+
+int SerialPort::ReadBytes(uint8_t* buffer, int count, int limitMs) {
+    const auto start = Clock::now();
+    int gathered = 0;
+    for (;;) {
+        if (m_fd >= 0 && gathered < count) {
+            const ssize_t r =
+                ::read(m_fd, buffer + gathered, static_cast<size_t>(count - gathered));
+            if (r > 0) {
+                if (m_trace != nullptr) {
+                    m_trace->Received(buffer + gathered, static_cast<int>(r));
+                }
+                gathered += static_cast<int>(r);
+            }
+        }
+        if (gathered >= count) {
+            return count > 0 ? count : 0;
+        }
+        const int left = RemainingMs(start, limitMs);
+        if (left <= 0) {
+            return gathered;
+        }
+        if (m_fd < 0) {
+            SleepMs(left);
+            continue;
+        }
+        pollfd p{m_fd, POLLIN, 0};
+        if (poll(&p, 1, left) > 0 && (p.revents & POLLIN) == 0) {
+            // Hang-up or error: nothing will come, but the caller's time limit still holds.
+            SleepMs(RemainingMs(start, limitMs));
+        }
+    }
+}
+
+int SerialPort::ReadByte(int limitMs) {
+    const auto start = Clock::now();
+    for (;;) {
+        if (m_fd >= 0) {
+            uint8_t b = 0;
+            if (::read(m_fd, &b, 1) == 1) {
+                if (m_trace != nullptr) {
+                    m_trace->Received(&b, 1);
+                }
+                return b;
+            }
+        }
+        const int left = RemainingMs(start, limitMs);
+        if (left <= 0) {
+            return -1;
+        }
+        if (m_fd < 0) {
+            SleepMs(left);
+            continue;
+        }
+        pollfd p{m_fd, POLLIN, 0};
+        if (poll(&p, 1, left) > 0 && (p.revents & POLLIN) == 0) {
+            SleepMs(RemainingMs(start, limitMs));
+        }
+    }
+}
+
+}  // namespace tavrik

@@ -1,0 +1,102 @@
+#include "link/trace_log.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace tavrik {
+namespace {
+
+// Bytes of one message arrive about 1 ms apart at 9600 bit/s and the program command goes
+// out with 25 ms between its bytes; a longer gap starts a new line.
+constexpr auto kSameLineGap = std::chrono::milliseconds(30);
+constexpr int kBytesPerLine = 24;
+
+}  // namespace
+
+TraceLog::~TraceLog() {
+    Close();
+}
+
+bool TraceLog::Open(const std::string& path, std::string* error) {
+    Close();
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (f == nullptr) {
+        if (error != nullptr) {
+            *error = "cannot create " + path + ": " + std::strerror(errno);
+        }
+        return false;
+    }
+    std::lock_guard lock(m_mutex);
+    m_file = f;
+    m_start = std::chrono::steady_clock::now();
+    m_lineDirection = Direction::None;
+    m_lineBytes = 0;
+    return true;
+}
+
+void TraceLog::Close() {
+    std::lock_guard lock(m_mutex);
+    if (m_file != nullptr) {
+        EndLine();
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+}
+
+double TraceLog::Elapsed() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+}
+
+void TraceLog::Sent(const uint8_t* bytes, int count) {
+    Record(Direction::Sent, bytes, count);
+}
+
+void TraceLog::Received(const uint8_t* bytes, int count) {
+    Record(Direction::Received, bytes, count);
+}
+
+void TraceLog::EndLine() {
+    if (m_lineDirection != Direction::None) {
+        std::fputc('\n', m_file);
+        m_lineDirection = Direction::None;
+        m_lineBytes = 0;
+    }
+}
+
+void TraceLog::Note(std::string_view text) {
+    std::lock_guard lock(m_mutex);
+    if (m_file == nullptr) {
+        return;
+    }
+    EndLine();
+    const double t =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+    std::fprintf(m_file, "%8.3f --   %.*s\n", t, static_cast<int>(text.size()), text.data());
+    std::fflush(m_file);
+}
+
+void TraceLog::Record(Direction direction, const uint8_t* bytes, int count) {
+    if (count <= 0) {
+        return;
+    }
+    std::lock_guard lock(m_mutex);
+    if (m_file == nullptr) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+        if (m_lineDirection != direction || m_lineBytes >= kBytesPerLine ||
+            now - m_lastByte > kSameLineGap) {
+            EndLine();
+            const double t = std::chrono::duration<double>(now - m_start).count();
+            std::fprintf(m_file, "%8.3f %s", t, direction == Direction::Sent ? "PC> " : "RAD<");
+            m_lineDirection = direction;
+        }
+        std::fprintf(m_file, " %02X", bytes[i]);
+        ++m_lineBytes;
+        m_lastByte = now;
+    }
+    std::fflush(m_file);
+}
+
+}  // namespace tavrik

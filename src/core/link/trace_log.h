@@ -1,0 +1,51 @@
+// A readable record of everything that crossed the serial line, for bug reports:
+//   "   0.112 PC>  05 50 52 4F 47 52 41 4D"
+//   "   0.371 RAD< 06"
+// Seconds since the log was opened, then the direction and the bytes in hex. Bytes that
+// follow each other closely in one direction share a line; every record is flushed at
+// once, so the file is complete up to the last byte even if the program dies.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace tavrik {
+
+class TraceLog {
+  public:
+    TraceLog() = default;
+    ~TraceLog();
+    TraceLog(const TraceLog&) = delete;
+    TraceLog& operator=(const TraceLog&) = delete;
+
+    // Creates (truncates) path. On failure returns false with the reason in *error.
+    bool Open(const std::string& path, std::string* error = nullptr);
+    bool IsOpen() const { return m_file != nullptr; }
+    void Close();
+
+    void Sent(const uint8_t* bytes, int count);
+    void Received(const uint8_t* bytes, int count);
+    // A line of plain text ("open /dev/ttyUSB0 at 9600"), time-stamped like the bytes.
+    void Note(std::string_view text);
+
+    // Seconds since Open, on the clock the time stamps use.
+    double Elapsed() const;
+
+  private:
+    enum class Direction { None, Sent, Received };
+    void Record(Direction direction, const uint8_t* bytes, int count);
+    void EndLine();
+
+    std::FILE* m_file = nullptr;
+    std::mutex m_mutex;
+    std::chrono::steady_clock::time_point m_start{};
+    std::chrono::steady_clock::time_point m_lastByte{};
+    Direction m_lineDirection = Direction::None;
+    int m_lineBytes = 0;
+};
+
+}  // namespace tavrik

@@ -1,0 +1,392 @@
+#include "link/transfer.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "i18n/profile.h"
+#include "link/serial_port.h"
+
+namespace tavrik {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSpeed = 9600;
+constexpr uint8_t kProgramCommand[8] = {0x05, 'P', 'R', 'O', 'G', 'R', 'A', 'M'};
+constexpr uint8_t kAck = 0x06;
+constexpr uint8_t kIdentRequest = 0x02;
+constexpr uint8_t kIdentMark = 0x4E;  // 'N'
+constexpr uint8_t kReadCommand = 0x52;
+constexpr uint8_t kDataBlock = 0x57;
+constexpr uint8_t kEndCommand = 0x62;
+constexpr int kBlockLength = 16;
+constexpr int kBlockCount = 128;
+constexpr int kLastSearchPort = 255;
+
+// How long the line must stay silent before it counts as quiet, how long to look for a
+// byte still on its way when none is queued, and the bound on the whole wait.
+constexpr int kQuietMs = 50;
+constexpr int kQuietProbeMs = 3;
+constexpr int kQuietLimitMs = 500;
+
+// Sleeps are cut into slices so that a cancel ends them promptly.
+constexpr int kSleepSliceMs = 10;
+
+void SleepSlice(int ms) {
+    timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+    while (clock_nanosleep(CLOCK_MONOTONIC, 0, &ts, &ts) == EINTR) {
+    }
+}
+
+class Worker {
+  public:
+    explicit Worker(TransferState& state) : m_state(state), m_port(*state.port) {}
+
+    void Run() {
+        if (!Connect() || !Identify()) {
+            return;
+        }
+        Acknowledge();
+        SaveFoundPort();
+        if (m_state.isRead != 0 ? ReadBlocks() : WriteBlocks()) {
+            End();
+        }
+    }
+
+  private:
+    bool Cancelled() const { return m_state.cancel.load() != 0; }
+    bool Fixed() const { return m_state.fixedPort > 0 || !m_state.fixedDevice.empty(); }
+
+    // Sleeps ms unless cancelled first; false when cancelled.
+    bool Pause(int ms) {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            if (Cancelled()) {
+                return false;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+            if (left <= 0) {
+                return true;
+            }
+            SleepSlice(static_cast<int>(std::min<long long>(left, kSleepSliceMs)));
+        }
+    }
+
+    void SendByte(uint8_t value) { m_port.WriteByte(value, 1); }
+
+    // 10 attempts of the program command on the open port: 1 acknowledged, 0 no answer,
+    // -1 cancelled. Sent byte by byte so that a cancel stops even a half-sent command.
+    int WakeUp() {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (Cancelled()) {
+                return -1;
+            }
+            while (m_port.ReadByte(0) >= 0) {
+            }
+            for (uint8_t b : kProgramCommand) {
+                if (Cancelled()) {
+                    return -1;
+                }
+                if (m_port.WriteByte(b, 25) != 1) {
+                    break;
+                }
+            }
+            if (m_port.ReadByte(50) == kAck) {
+                return 1;
+            }
+        }
+        return 0;
+    }
+
+    // Opening, wake-up and (when allowed) the search over COM1..COM255.
+    bool Connect() {
+        if (Fixed()) {
+            const std::string device = !m_state.fixedDevice.empty()
+                                           ? m_state.fixedDevice
+                                           : PortDevice(m_state.fixedPort, m_state.settingsPath);
+            if (m_port.IsOpen() && m_port.DevicePath() != device) {
+                m_port.Close();
+            }
+            if (!m_port.IsOpen()) {
+                m_port.OpenDevice(device, kSpeed);
+            }
+            if (!Pause(100)) {
+                return false;
+            }
+            const int r = m_port.IsOpen() ? WakeUp() : 0;
+            if (r == 0) {
+                m_state.status.store(TS_PORT_ERROR);
+            }
+            return r > 0;
+        }
+
+        const std::string searchText =
+            profile::ReadString("setup", "searchcom", "1", 8, m_state.settingsPath);
+        const bool search = searchText.empty() || searchText[0] != '0';
+        if (!m_port.IsOpen()) {
+            m_port.Open(profile::ReadInt("setup", "com", 1, m_state.settingsPath), kSpeed);
+        }
+        if (!Pause(100)) {
+            return false;
+        }
+        for (int i = 1;; ++i) {
+            if (m_port.IsOpen()) {
+                const int r = WakeUp();
+                if (r < 0) {
+                    return false;
+                }
+                if (r > 0) {
+                    return true;
+                }
+            }
+            if (!search) {
+                m_state.status.store(TS_PORT_ERROR);
+                return false;
+            }
+            m_port.Close();
+            if (i > kLastSearchPort) {
+                m_state.status.store(TS_PORT_ERROR);
+                return false;
+            }
+            if (Cancelled()) {
+                return false;
+            }
+            if (m_port.Open(i, kSpeed) != 0) {
+                if (!Pause(100)) {
+                    return false;
+                }
+                m_state.foundPort.store(i);
+                m_state.progress.store(i);
+                m_state.status.store(TS_SEARCHING);
+            }
+        }
+    }
+
+    bool Identify() {
+        SendByte(kIdentRequest);
+        int marks = 0;
+        for (int i = 0; i < 12 && marks < 2; ++i) {
+            if (Cancelled()) {
+                return false;
+            }
+            if (m_port.ReadByte(50) == kIdentMark) {
+                ++marks;
+            }
+        }
+        if (marks < 2) {
+            m_state.status.store(TS_TYPE_ERROR);
+            return false;
+        }
+        return !Cancelled();
+    }
+
+    void Acknowledge() {
+        SendByte(kAck);
+        m_port.ReadByte(50);
+    }
+
+    void SaveFoundPort() {
+        const int found = m_state.foundPort.load();
+        if (!Fixed() && found > 0) {
+            profile::WriteString("setup", "com", std::to_string(found), m_state.settingsPath);
+            m_state.foundPort.store(-1);
+        }
+    }
+
+    // Drops what is still arriving from an earlier answer (the rest of an ident reply, a
+    // late block) so that it cannot be taken for the start of the next reply. Waits only
+    // when something is actually on the line.
+    void WaitForQuietLine() {
+        bool pending = false;
+        while (m_port.ReadByte(0) >= 0) {
+            pending = true;
+        }
+        if (!pending && m_port.ReadByte(kQuietProbeMs) < 0) {
+            return;
+        }
+        const auto end = Clock::now() + std::chrono::milliseconds(kQuietLimitMs);
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+            if (left <= 0 ||
+                m_port.ReadByte(static_cast<int>(std::min<long long>(left, kQuietMs))) < 0) {
+                return;
+            }
+        }
+    }
+
+    void Progress(int status, int k) {
+        m_state.status.store(status);
+        m_state.progress.store((k * 1600) / 2032);
+    }
+
+    void Fail(int status, int address) {
+        m_state.failedAddress.store(address);
+        m_state.status.store(status);
+    }
+
+    // Both return true when all 128 blocks went through and the end command is due.
+    bool ReadBlocks() {
+        WaitForQuietLine();
+        for (int k = 1; k <= kBlockCount; ++k) {
+            const int a = kBlockLength * (k - 1);
+            const uint8_t hi = static_cast<uint8_t>(a >> 8);
+            const uint8_t lo = static_cast<uint8_t>(a & 0xFF);
+            const uint8_t request[4] = {kReadCommand, hi, lo, kBlockLength};
+            uint8_t reply[20];
+            bool good = false;
+            for (int attempt = 0; attempt < 3 && !good; ++attempt) {
+                if (attempt > 0) {
+                    if (Cancelled()) {
+                        return false;
+                    }
+                    WaitForQuietLine();
+                }
+                m_port.Write(request, 4, 1, 0);
+                const int got = m_port.ReadBytes(reply, 20, 500);
+                good = got == 20 && reply[0] == kDataBlock && reply[1] == hi && reply[2] == lo;
+            }
+            // A full-length reply for the wrong address is as much a failure as a short
+            // one: going on would leave that block stale in an image reported as read.
+            if (!good) {
+                Fail(TS_READ_FAILED, a);
+                return false;
+            }
+            std::memcpy(m_state.image + a, reply + 4, kBlockLength);
+            SendByte(kAck);
+            m_port.ReadByte(50);
+            Progress(TS_READ_PROGRESS, k);
+            if (Cancelled()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool WriteBlocks() {
+        WaitForQuietLine();
+        for (int k = 1; k <= kBlockCount; ++k) {
+            const int a = kBlockLength * (k - 1);
+            uint8_t block[20] = {kDataBlock, static_cast<uint8_t>(a >> 8),
+                                 static_cast<uint8_t>(a & 0xFF), kBlockLength};
+            std::memcpy(block + 4, m_state.image + a, kBlockLength);
+            bool acked = false;
+            for (int attempt = 0; attempt < 3 && !acked; ++attempt) {
+                if (attempt > 0 && Cancelled()) {
+                    return false;
+                }
+                m_port.Write(block, 20, 1, 0);
+                acked = m_port.ReadByte(100) == kAck;
+            }
+            if (!acked) {
+                Fail(TS_WRITE_FAILED, a);
+                return false;
+            }
+            Progress(TS_WRITE_PROGRESS, k);
+            if (Cancelled()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void End() {
+        SendByte(kEndCommand);
+        if (m_state.isRead != 0) {
+            m_state.status.store(TS_READ_DONE);
+            return;
+        }
+        // The radio stores what it got after the end command; a cancel only shortens our
+        // wait, the write itself is complete.
+        Pause(1000);
+        m_state.status.store(TS_WRITE_DONE);
+    }
+
+    TransferState& m_state;
+    SerialPort& m_port;
+};
+
+// Ports and states that have a worker on them, across all runners.
+std::mutex g_activeMutex;
+std::vector<const void*> g_active;
+
+bool Claim(const void* a, const void* b) {
+    std::lock_guard lock(g_activeMutex);
+    for (const void* p : g_active) {
+        if (p == a || p == b) {
+            return false;
+        }
+    }
+    g_active.push_back(a);
+    g_active.push_back(b);
+    return true;
+}
+
+void Release(const void* a, const void* b) {
+    std::lock_guard lock(g_activeMutex);
+    std::erase_if(g_active, [&](const void* p) { return p == a || p == b; });
+}
+
+}  // namespace
+
+int TransferWorker(TransferState* state) {
+    if (state->port != nullptr && state->image != nullptr) {
+        Worker(*state).Run();
+    } else {
+        state->status.store(TS_PORT_ERROR);
+    }
+    // Last touch of the state: the owner may release everything once it sees this.
+    state->finished.store(1);
+    return 0;
+}
+
+TransferRunner::~TransferRunner() {
+    Cancel();
+    Join();
+}
+
+bool TransferRunner::Start(TransferState& state) {
+    if (Running() || state.port == nullptr || state.image == nullptr) {
+        return false;
+    }
+    Join();
+    if (!Claim(&state, state.port)) {
+        return false;
+    }
+    state.finished.store(0);
+    m_state = &state;
+    const void* statePtr = &state;
+    const void* portPtr = state.port;
+    m_thread = std::thread([statePtr, portPtr, s = &state] {
+        TransferWorker(s);
+        // Only the addresses are used here; the state itself may already be gone.
+        Release(statePtr, portPtr);
+    });
+    return true;
+}
+
+bool TransferRunner::Running() const {
+    return m_thread.joinable() && m_state != nullptr && m_state->finished.load() == 0;
+}
+
+void TransferRunner::Cancel() {
+    if (Running()) {
+        m_state->cancel.store(1);
+    }
+}
+
+void TransferRunner::Join() {
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+    m_state = nullptr;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,597 @@
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSettings>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+
+#include "common/message_box.h"
+#include "common/translate.h"
+#include "dialogs/dialogs.h"
+#include "editor/tavrik_view.h"
+#include "i18n/app_paths.h"
+#include "i18n/profile.h"
+#include "settings/settings_panels.h"
+
+namespace tavrik::gui {
+namespace {
+
+constexpr const char* kCommandProperty = "cmdId";
+constexpr const char* kRecentGroup = "Recent File List";
+constexpr int kDefaultWidth = 900;
+constexpr int kDefaultHeight = 800;
+
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+int CommandOf(const QObject* object) {
+    const QVariant v = object->property(kCommandProperty);
+    return v.isValid() ? v.toInt() : 0;
+}
+
+// Tool bar pictures for the commands the icon themes have no name for.
+enum class Drawn { ReadRadio, WriteRadio, Print };
+
+QIcon DrawnIcon(Drawn kind) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(40, 40, 40);
+    if (kind == Drawn::Print) {
+        p.setPen(ink);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4.5, 1.5, 7, 5));  // paper in
+        p.setBrush(QColor(180, 180, 180));
+        p.drawRoundedRect(QRectF(1.5, 6.5, 13, 6), 1, 1);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4.5, 10.5, 7, 4));  // paper out
+        return QIcon(pixmap);
+    }
+    // A radio with an arrow: down into the computer (read) or up into the radio (write).
+    p.setPen(ink);
+    p.setBrush(QColor(90, 90, 90));
+    p.drawRoundedRect(QRectF(1.5, 4.5, 6, 10), 1, 1);
+    p.drawLine(QPointF(3, 4.5), QPointF(3, 0.5));  // antenna
+    p.setPen(Qt::NoPen);
+    p.setBrush(kind == Drawn::ReadRadio ? QColor(30, 120, 200) : QColor(200, 90, 30));
+    QPainterPath arrow;
+    if (kind == Drawn::ReadRadio) {
+        arrow.moveTo(10, 2);
+        arrow.lineTo(13, 2);
+        arrow.lineTo(13, 8);
+        arrow.lineTo(15.5, 8);
+        arrow.lineTo(11.5, 13);
+        arrow.lineTo(7.5, 8);
+        arrow.lineTo(10, 8);
+    } else {
+        arrow.moveTo(10, 14);
+        arrow.lineTo(13, 14);
+        arrow.lineTo(13, 8);
+        arrow.lineTo(15.5, 8);
+        arrow.lineTo(11.5, 3);
+        arrow.lineTo(7.5, 8);
+        arrow.lineTo(10, 8);
+    }
+    arrow.closeSubpath();
+    p.drawPath(arrow);
+    return QIcon(pixmap);
+}
+
+QIcon ThemeIcon(const char* name, const QIcon& fallback) {
+    return QIcon::fromTheme(QString::fromLatin1(name), fallback);
+}
+
+QString LookupQ(const char* key) { return Text(key); }
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_doc(SettingsPath()) {
+    m_port.SetSettingsPath(SettingsPath());
+    BuildMenus();
+    BuildToolBar();
+    BuildStatusBar();
+    m_view = new TavrikView(*this, this);
+    setCentralWidget(m_view);
+    setAcceptDrops(true);
+    resize(kDefaultWidth, kDefaultHeight);
+
+    TranslateMenu();
+    // The first document is made without the clear question.
+    m_doc.NewDocument();
+    ShowPort(profile::ReadInt("setup", "com", 1, SettingsPath()));
+    setWindowTitle(LookupQ("IDS_WINDOWNAME"));
+}
+
+MainWindow::~MainWindow() {
+    // The view's listeners point into the document; let the view go first.
+    delete m_view;
+    m_view = nullptr;
+    m_port.Close();
+}
+
+// ---- Menu, tool bar, status bar
+
+QMenu* MainWindow::AddMenu(const char* key, const QString& builtInText) {
+    QMenu* menu = menuBar()->addMenu(builtInText);
+    m_menuKeys.emplace_back(menu, key);
+    return menu;
+}
+
+QAction* MainWindow::AddCommand(QMenu* menu, int command, const QString& builtInText,
+                                const QKeySequence& key) {
+    auto* action = new QAction(builtInText, this);
+    action->setProperty(kCommandProperty, command);
+    action->setData(command);
+    if (!key.isEmpty()) {
+        action->setShortcut(key);
+    }
+    connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
+    menu->addAction(action);
+    return action;
+}
+
+void MainWindow::BuildMenus() {
+    // Command numbers and their Menu_* keys, in the order TranslateMenu applies them. The
+    // built-in texts show only where a language file is missing altogether.
+    m_commandKeys = {
+        {kCmdFileNew, "Menu_File_New"},
+        {kCmdFileOpen, "Menu_File_Open"},
+        {kCmdFileSave, "Menu_File_Save"},
+        {kCmdFileSaveAs, "Menu_File_Save_As"},
+        {kCmdFilePrint, "Menu_File_Print"},
+        {kCmdFilePrintPreview, "Menu_File_Print_Preview"},
+        {kCmdFilePrintSetup, "Menu_File_Print_Setup"},
+        {kCmdAppExit, "Menu_App_Exit"},
+        {kCmdReadData, "Menu_Program_ReadData"},
+        {kCmdWriteData, "Menu_Program_WriteData"},
+        {kCmdRadiogram, "Menu_Program_Radiogram"},
+        {kCmdPort, "Menu_Setting_Port"},
+        {kCmdLanguage, "Menu_Setting_Language"},
+        {kCmdHelp, "Menu_Help_Help"},
+        {kCmdAppAbout, "Menu_App_About"},
+    };
+
+    m_fileMenu = AddMenu("Menu_File", QStringLiteral("文件(&F)"));
+    AddCommand(m_fileMenu, kCmdFileNew, QStringLiteral("新建(&N)\tCtrl+N"), QKeySequence::New);
+    AddCommand(m_fileMenu, kCmdFileOpen, QStringLiteral("打开(&O)...\tCtrl+O"),
+               QKeySequence(Qt::CTRL | Qt::Key_O));
+    AddCommand(m_fileMenu, kCmdFileSave, QStringLiteral("保存(&S)\tCtrl+S"),
+               QKeySequence(Qt::CTRL | Qt::Key_S));
+    AddCommand(m_fileMenu, kCmdFileSaveAs, QStringLiteral("另存为(&A)..."));
+    // A later Import/Export of channels goes here.
+    m_fileMenu->addSeparator();
+    AddCommand(m_fileMenu, kCmdFilePrint, QStringLiteral("打印(&P)...\tCtrl+P"),
+               QKeySequence(Qt::CTRL | Qt::Key_P));
+    AddCommand(m_fileMenu, kCmdFilePrintPreview, QStringLiteral("打印预览(&V)"));
+    AddCommand(m_fileMenu, kCmdFilePrintSetup, QStringLiteral("打印设置(&R)..."));
+    m_fileMenu->addSeparator();
+    m_recentAnchor = m_fileMenu->addSeparator();
+    AddCommand(m_fileMenu, kCmdAppExit, QStringLiteral("退出(&X)"));
+    UpdateRecentMenu();
+
+    // An Edit menu comes in here, after File.
+    QMenu* program = AddMenu("Menu_Program", QStringLiteral("编程(&P)"));
+    AddCommand(program, kCmdReadData, QStringLiteral("从对讲机读取数据(&R)"),
+               QKeySequence(Qt::CTRL | Qt::Key_R));
+    AddCommand(program, kCmdWriteData, QStringLiteral("向对讲机写入数据(&W)"),
+               QKeySequence(Qt::CTRL | Qt::Key_W));
+    program->addSeparator();
+    AddCommand(program, kCmdRadiogram, QStringLiteral("收音机频率"));
+
+    QMenu* setting = AddMenu("Menu_Setting", QStringLiteral("设置(&S)"));
+    AddCommand(setting, kCmdPort, QStringLiteral("通信端口(&C)"),
+               QKeySequence(Qt::CTRL | Qt::Key_C));
+    AddCommand(setting, kCmdLanguage, QStringLiteral("语言转换(&L)"),
+               QKeySequence(Qt::CTRL | Qt::Key_L));
+
+    QMenu* help = AddMenu("Menu_Help", QStringLiteral("帮助(&H)"));
+    AddCommand(help, kCmdHelp, QStringLiteral("帮助(&H)\tF1"), QKeySequence(Qt::Key_F1));
+    AddCommand(help, kCmdAppAbout, QStringLiteral("关于(&A)..."));
+}
+
+void MainWindow::BuildToolBar() {
+    m_toolBar = addToolBar(QStringLiteral("Standard"));
+    m_toolBar->setObjectName(QStringLiteral("toolBar"));
+    m_toolBar->setIconSize(QSize(16, 16));
+    m_toolBar->setMovable(true);
+    QStyle* s = style();
+    const std::pair<int, QIcon> buttons[] = {
+        {kCmdFileNew, ThemeIcon("document-new", s->standardIcon(QStyle::SP_FileIcon))},
+        {kCmdFileOpen, ThemeIcon("document-open", s->standardIcon(QStyle::SP_DialogOpenButton))},
+        {kCmdFileSave, ThemeIcon("document-save", s->standardIcon(QStyle::SP_DialogSaveButton))},
+        {0, {}},
+        {kCmdReadData, DrawnIcon(Drawn::ReadRadio)},
+        {kCmdWriteData, DrawnIcon(Drawn::WriteRadio)},
+        {0, {}},
+        {kCmdFilePrint, ThemeIcon("document-print", DrawnIcon(Drawn::Print))},
+    };
+    for (const auto& [command, icon] : buttons) {
+        if (command == 0) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction* action = Action(command);
+        action->setIcon(icon);
+        m_toolBar->addAction(action);
+        QWidget* button = m_toolBar->widgetForAction(action);
+        button->setProperty(kCommandProperty, command);
+        button->installEventFilter(this);
+    }
+}
+
+void MainWindow::BuildStatusBar() {
+    m_portPane = new QLabel(this);
+    m_portPane->setObjectName(QStringLiteral("portPane"));
+    m_portPane->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("COMXXX")) + 8);
+    statusBar()->addWidget(m_portPane);
+    statusBar()->setSizeGripEnabled(true);
+}
+
+QAction* MainWindow::Action(int command) const {
+    for (QAction* action : findChildren<QAction*>()) {
+        if (CommandOf(action) == command) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+void MainWindow::ShowPort(int portNumber) {
+    m_portPane->setText(QStringLiteral("COM%1").arg(portNumber));
+    m_portPane->setToolTip(QString::fromStdString(PortDevice(portNumber, SettingsPath())));
+    m_portPane->repaint();
+}
+
+void MainWindow::TranslateMenu() {
+    for (const auto& [menu, key] : m_menuKeys) {
+        menu->setTitle(LookupQ(key));
+    }
+    for (const auto& [command, key] : m_commandKeys) {
+        if (QAction* action = Action(command)) {
+            action->setText(LookupQ(key));
+        }
+    }
+}
+
+void MainWindow::ApplyLanguage() {
+    TranslateMenu();
+    m_doc.RefreshViews();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const QString tip = ToolTipText(CommandOf(watched));
+        if (widget != nullptr && !tip.isEmpty()) {
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, widget);
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Commands
+
+void MainWindow::RunCommand(int command) {
+    if (command >= kCmdFileRecent && command < kCmdFileRecent + kRecentFileCount) {
+        const QStringList files = RecentFiles();
+        const int i = command - kCmdFileRecent;
+        if (i < files.size()) {
+            OpenDocumentFile(files[i]);
+        }
+        return;
+    }
+    // Whatever a cell editor holds belongs to the document before any command looks at it.
+    m_view->CommitPendingEdit();
+    switch (command) {
+        case kCmdFileNew:
+            FileNew();
+            break;
+        case kCmdFileOpen:
+            FileOpen();
+            break;
+        case kCmdFileSave:
+            FileSave();
+            break;
+        case kCmdFileSaveAs:
+            FileSaveAs();
+            break;
+        case kCmdFilePrint:
+            PrintChannels(*this);
+            break;
+        case kCmdFilePrintPreview:
+            PrintPreviewChannels(*this);
+            break;
+        case kCmdFilePrintSetup:
+            PrintSetup(*this);
+            break;
+        case kCmdAppExit:
+            close();
+            break;
+        case kCmdAppAbout:
+            RunAboutDialog(*this);
+            break;
+        case kCmdReadData:
+            RunTransferDialog(*this, true);
+            break;
+        case kCmdWriteData:
+            RunTransferDialog(*this, false);
+            break;
+        case kCmdPort:
+            RunPortDialog(*this);
+            break;
+        case kCmdLanguage:
+            RunLanguageDialog(*this);
+            break;
+        case kCmdHelp:
+            OpenHelp(*this);
+            break;
+        case kCmdRadiogram:
+            RunFmPresetsDialog(*this);
+            break;
+        default:
+            break;
+    }
+}
+
+void MainWindow::FileNew() {
+    m_view->CommitPendingEdit();
+    if (!SaveModified()) {
+        return;
+    }
+    // Cancel leaves the document exactly as it is.
+    if (!AskOkCancel(this, LookupQ("IDS_WARN_CLEAR"), LookupQ("IDS_PROMPT"))) {
+        return;
+    }
+    m_doc.NewDocument();
+}
+
+void MainWindow::FileOpen() {
+    const QString path = AskFileName(false);
+    if (!path.isEmpty()) {
+        OpenDocumentFile(path);
+    }
+}
+
+bool MainWindow::FileSave() {
+    m_view->CommitPendingEdit();
+    const QString path = QFile::decodeName(QByteArray::fromStdString(m_doc.PathName()));
+    if (path.isEmpty()) {
+        const QString chosen = AskFileName(true);
+        if (chosen.isEmpty()) {
+            return false;
+        }
+        m_doc.PrepareSave();
+        return StoreTo(chosen);
+    }
+    if (!AskOkCancel(this, LookupQ("IDS_WARN_SAVE") + path, LookupQ("IDS_PROMPT"))) {
+        return false;
+    }
+    m_doc.PrepareSave();
+    return StoreTo(path);
+}
+
+bool MainWindow::FileSaveAs() {
+    m_view->CommitPendingEdit();
+    const QString path = AskFileName(true);
+    return !path.isEmpty() && StoreTo(path);
+}
+
+bool MainWindow::OpenDocumentFile(const QString& path) {
+    m_view->CommitPendingEdit();
+    if (!SaveModified()) {
+        return false;
+    }
+    m_doc.NewDocument();
+    std::string reason;
+    const CTavrikDoc::LoadResult result = m_doc.Load(LocalPath(path), &reason);
+    setWindowTitle(LookupQ("IDS_WINDOWNAME"));
+    if (result != CTavrikDoc::LoadResult::Ok) {
+        if (result == CTavrikDoc::LoadResult::CannotOpen) {
+            RemoveRecentFile(path);
+        }
+        ShowLoadError(result, path, reason);
+        return false;
+    }
+    AddRecentFile(path);
+    return true;
+}
+
+void MainWindow::ShowLoadError(CTavrikDoc::LoadResult result, const QString& path,
+                               const std::string& reason) {
+    QString text = QString::fromStdString(reason);
+    if (text.isEmpty()) {
+        text = QDir::toNativeSeparators(path);
+    }
+    // A file that is not a data file gets the program's own warning; a file that cannot be
+    // read at all is reported with the system's reason alone.
+    if (result != CTavrikDoc::LoadResult::CannotOpen) {
+        text = LookupQ("IDS_WARN_LOAD") + QStringLiteral("\n\n") + text;
+    }
+    ShowError(this, text, QApplication::applicationName());
+}
+
+bool MainWindow::SaveModified() {
+    if (!m_doc.IsModified()) {
+        return true;
+    }
+    const QString path = QFile::decodeName(QByteArray::fromStdString(m_doc.PathName()));
+    switch (AskSaveChanges(this, path)) {
+        case 1:
+            // Saving from the question stores at once, or asks for a name first.
+            return path.isEmpty() ? FileSaveAs() : StoreTo(path);
+        case 0:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool MainWindow::StoreTo(const QString& chosen) {
+    QString path = chosen;
+    if (QFileInfo(path).suffix().isEmpty()) {
+        path += QStringLiteral(".8Q");
+    }
+    std::string reason;
+    if (!m_doc.Store(LocalPath(path), &reason)) {
+        const QString text =
+            reason.empty() ? QStringLiteral("Cannot save %1").arg(QDir::toNativeSeparators(path))
+                           : QString::fromStdString(reason);
+        ShowError(this, text, QApplication::applicationName());
+        return false;
+    }
+    AddRecentFile(path);
+    setWindowTitle(LookupQ("IDS_WINDOWNAME"));
+    return true;
+}
+
+QString MainWindow::AskFileName(bool save) {
+    const QString current = QFile::decodeName(QByteArray::fromStdString(m_doc.PathName()));
+    const QString suggestion = current.isEmpty() ? QStringLiteral("Item.8Q") : current;
+    if (m_fileDialog) {
+        return m_fileDialog(save, suggestion);
+    }
+    QFileDialog dialog(this);
+    dialog.setNameFilter(QString::fromLatin1(kFileFilter));
+    if (save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(QStringLiteral("8Q"));
+        dialog.selectFile(suggestion);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        if (!current.isEmpty()) {
+            dialog.setDirectory(QFileInfo(current).absolutePath());
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+// ---- Recent files
+
+QStringList MainWindow::RecentFiles() const {
+    QSettings settings(QString::fromLatin1(kProfileKey), QApplication::applicationName());
+    settings.beginGroup(QString::fromLatin1(kRecentGroup));
+    QStringList files;
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        const QString file = settings.value(QStringLiteral("File%1").arg(i)).toString();
+        if (!file.isEmpty()) {
+            files << file;
+        }
+    }
+    return files;
+}
+
+void MainWindow::WriteRecentFiles(const QStringList& files) {
+    QSettings settings(QString::fromLatin1(kProfileKey), QApplication::applicationName());
+    settings.beginGroup(QString::fromLatin1(kRecentGroup));
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        const QString key = QStringLiteral("File%1").arg(i);
+        if (i <= files.size()) {
+            settings.setValue(key, files[i - 1]);
+        } else {
+            settings.remove(key);
+        }
+    }
+    settings.endGroup();
+    settings.sync();
+    UpdateRecentMenu();
+}
+
+void MainWindow::AddRecentFile(const QString& path) {
+    const QString full = QFileInfo(path).absoluteFilePath();
+    QStringList files = RecentFiles();
+    files.removeAll(full);
+    files.prepend(full);
+    WriteRecentFiles(files.mid(0, kRecentFileCount));
+}
+
+void MainWindow::RemoveRecentFile(const QString& path) {
+    QStringList files = RecentFiles();
+    if (files.removeAll(QFileInfo(path).absoluteFilePath()) > 0) {
+        WriteRecentFiles(files);
+    }
+}
+
+void MainWindow::UpdateRecentMenu() {
+    for (QAction* action : m_recentActions) {
+        m_fileMenu->removeAction(action);
+        action->deleteLater();
+    }
+    m_recentActions.clear();
+    const QStringList files = RecentFiles();
+    if (files.isEmpty()) {
+        auto* placeholder = new QAction(QStringLiteral("Recent File"), this);
+        placeholder->setProperty(kCommandProperty, static_cast<int>(kCmdFileRecent));
+        placeholder->setEnabled(false);
+        m_fileMenu->insertAction(m_recentAnchor, placeholder);
+        m_recentActions.push_back(placeholder);
+        return;
+    }
+    for (int i = 0; i < files.size(); ++i) {
+        const int command = kCmdFileRecent + i;
+        auto* action = new QAction(
+            QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(files[i])), this);
+        action->setProperty(kCommandProperty, command);
+        action->setData(command);
+        connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
+        m_fileMenu->insertAction(m_recentAnchor, action);
+        m_recentActions.push_back(action);
+    }
+}
+
+// ---- Window events
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    m_view->CommitPendingEdit();
+    if (!SaveModified()) {
+        event->ignore();
+        return;
+    }
+    m_port.Close();
+    event->accept();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.constFirst().isLocalFile()) {
+        event->acceptProposedAction();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            event->acceptProposedAction();
+            // Not inside the drop: the questions and messages of the open would hold up the
+            // program the file came from.
+            const QString path = url.toLocalFile();
+            QTimer::singleShot(0, this, [this, path] { OpenDocumentFile(path); });
+            return;
+        }
+    }
+}
+
+}  // namespace tavrik::gui

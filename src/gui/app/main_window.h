@@ -1,0 +1,130 @@
+// The main window: menu, tool bar, the status bar pane with the serial port, the form with
+// the channel grid, and the file commands around the single document.
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "app/shell.h"
+#include "image/tavrik_doc.h"
+#include "link/serial_port.h"
+
+class QLabel;
+class QMenu;
+class QToolBar;
+
+namespace tavrik::gui {
+
+class TavrikView;
+
+// Command numbers of the menu, the tool bar and the keys; the language files and the tool
+// tips address the items by them.
+enum Command : int {
+    kCmdFileNew = 57600,
+    kCmdFileOpen = 57601,
+    kCmdFileSave = 57603,
+    kCmdFileSaveAs = 57604,
+    kCmdFilePrintSetup = 57606,
+    kCmdFilePrint = 57607,
+    kCmdFilePrintPreview = 57609,
+    kCmdFileRecent = 57616,  // and the three after it
+    kCmdAppAbout = 57664,
+    kCmdAppExit = 57665,
+    kCmdReadData = 32771,
+    kCmdWriteData = 32772,
+    kCmdPort = 32773,
+    kCmdLanguage = 32774,
+    kCmdHelp = 32775,
+    kCmdRadiogram = 32785,
+};
+
+// Where the recent-file list is kept (QSettings organisation name); everything else the
+// program keeps lives in setting.ini.
+inline constexpr const char* kProfileKey = "ZQ-470 radio program software";
+
+class MainWindow : public QMainWindow, public Shell {
+    Q_OBJECT
+public:
+    static constexpr int kRecentFileCount = 4;
+    static constexpr const char* kFileFilter = "Radio Program Data Files(*.8Q *.8q)";
+
+    // Uses ProgramFolder, SettingsPath and LanguagePath as they are set, and starts with a
+    // new document made without a question.
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Shell
+    CTavrikDoc& Document() override { return m_doc; }
+    SerialPort& Port() override { return m_port; }
+    QWidget* Window() override { return this; }
+    void ShowPort(int portNumber) override;
+    void ApplyLanguage() override;
+
+    // Menu titles and items from the Menu_* texts of the current language.
+    void TranslateMenu();
+
+    // Every way of opening a file ends here: the save question for a modified document,
+    // a fresh default document, then the file. False when nothing was loaded.
+    bool OpenDocumentFile(const QString& path);
+
+    // The file commands.
+    void FileNew();
+    void FileOpen();
+    bool FileSave();
+    bool FileSaveAs();
+
+    // The item of a command number (menu and tool bar share it); nullptr when none.
+    QAction* Action(int command) const;
+    TavrikView* View() const { return m_view; }
+    QLabel* PortPane() const { return m_portPane; }
+    QToolBar* ToolBar() const { return m_toolBar; }
+    QStringList RecentFiles() const;
+
+    // Asks for a file name to open (save false) or to save to (save true); an empty result
+    // cancels. Replaceable so that the file commands can run without a native dialog.
+    using FileDialogHook = std::function<QString(bool save, const QString& suggestion)>;
+    void SetFileDialogHook(FileDialogHook hook) { m_fileDialog = std::move(hook); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildStatusBar();
+    QMenu* AddMenu(const char* key, const QString& builtInText);
+    QAction* AddCommand(QMenu* menu, int command, const QString& builtInText,
+                        const QKeySequence& key = {});
+    void RunCommand(int command);
+
+    // The save question; false when the user cancelled (or the save failed).
+    bool SaveModified();
+    bool StoreTo(const QString& path);
+    QString AskFileName(bool save);
+    void ShowLoadError(CTavrikDoc::LoadResult result, const QString& path,
+                       const std::string& reason);
+    void AddRecentFile(const QString& path);
+    void RemoveRecentFile(const QString& path);
+    void WriteRecentFiles(const QStringList& files);
+    void UpdateRecentMenu();
+
+    CTavrikDoc m_doc;
+    SerialPort m_port;
+    TavrikView* m_view = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QLabel* m_portPane = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QAction* m_recentAnchor = nullptr;
+    std::vector<QAction*> m_recentActions;
+    std::vector<std::pair<QMenu*, const char*>> m_menuKeys;
+    std::vector<std::pair<int, const char*>> m_commandKeys;
+    FileDialogHook m_fileDialog;
+};
+
+}  // namespace tavrik::gui

@@ -1,0 +1,142 @@
+#include "dialogs/about_help.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/shell.h"
+#include "common/message_box.h"
+#include "common/translate.h"
+#include "dialogs/dialogs.h"
+#include "i18n/app_paths.h"
+#include "i18n/language.h"
+#include "i18n/profile.h"
+
+namespace tavrik::gui {
+namespace {
+
+QPointer<QWidget> s_helpWindow;
+QPointer<QTextBrowser> s_helpBrowser;
+
+bool HasText(const char* key) {
+    std::string value;
+    return profile::ReadString("String", key, "", &value, 1000, LanguagePath()) > 0;
+}
+
+void ShowHelpPage(Shell& shell, const QString& page) {
+    if (s_helpWindow.isNull()) {
+        // A window of its own that lives with the main window and is kept when closed, so
+        // that the next Help shows the same window again.
+        auto* window = new QWidget(shell.Window(), Qt::Window);
+        window->setObjectName(QStringLiteral("HelpWindow"));
+        window->resize(720, 560);
+        auto* browser = new QTextBrowser(window);
+        browser->setOpenExternalLinks(true);
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(browser);
+        QObject::connect(browser, &QTextBrowser::sourceChanged, window, [window, browser] {
+            const QString title = browser->documentTitle();
+            window->setWindowTitle(title.isEmpty() ? QStringLiteral("Help") : title);
+        });
+        s_helpWindow = window;
+        s_helpBrowser = browser;
+    }
+    s_helpBrowser->setSource(QUrl::fromLocalFile(page));
+    s_helpWindow->show();
+    s_helpWindow->raise();
+    s_helpWindow->activateWindow();
+}
+
+}  // namespace
+
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("AboutDialog"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setWindowTitle(QStringLiteral("关于 Tavrik"));
+
+    auto* icon = new QLabel(this);
+    QIcon appIcon = QApplication::windowIcon();
+    if (appIcon.isNull()) {
+        appIcon = style()->standardIcon(QStyle::SP_ComputerIcon);
+    }
+    icon->setPixmap(appIcon.pixmap(32, 32));
+    icon->setAlignment(Qt::AlignTop);
+
+    auto* version = new QLabel(QStringLiteral("VKL-8Q 1.01"), this);
+    version->setTextFormat(Qt::PlainText);
+    SetCtrlId(version, 1015);
+    auto* notice = new QLabel(QStringLiteral("Tavrik radio programmer — free software"), this);
+    notice->setTextFormat(Qt::PlainText);
+
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(version);
+    texts->addWidget(notice);
+    texts->addStretch();
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(icon);
+    layout->addSpacing(12);
+    layout->addLayout(texts, 1);
+    setMinimumWidth(340);
+
+    TranslateDialog(this, 100);
+}
+
+void AboutDialog::keyPressEvent(QKeyEvent* event) {
+    // There is no button to be the default, so Enter closes the box itself.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+QString HelpFilePath(const QString& languagePath, const QString& extension) {
+    const int dot = languagePath.lastIndexOf(QLatin1Char('.'));
+    const int slash = languagePath.lastIndexOf(QLatin1Char('/'));
+    const QString base = dot > slash ? languagePath.left(dot) : languagePath;
+    return base + extension;
+}
+
+QWidget* HelpWindow() { return s_helpWindow.data(); }
+QTextBrowser* HelpBrowser() { return s_helpBrowser.data(); }
+
+void RunAboutDialog(Shell& shell) {
+    AboutDialog dialog(shell.Window());
+    dialog.exec();
+}
+
+void OpenHelp(Shell& shell) {
+    const QString language = QString::fromStdString(LanguagePath());
+    const QString chm = HelpFilePath(language, QStringLiteral(".chm"));
+    if (QFileInfo(chm).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(chm))) {
+        return;
+    }
+    const QString html = HelpFilePath(language, QStringLiteral(".html"));
+    if (QFileInfo(html).isFile()) {
+        ShowHelpPage(shell, html);
+        return;
+    }
+    const QString text = HasText("IDS_HELP_MISSING")
+                             ? Text("IDS_HELP_MISSING")
+                             : QStringLiteral("No help file was found for this language:\n%1")
+                                   .arg(QDir::toNativeSeparators(html));
+    QMessageBox box(QMessageBox::Information, Text("IDS_PROMPT"), text, QMessageBox::NoButton,
+                    shell.Window());
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setObjectName(QStringLiteral("tavrikHelpMissing"));
+    box.exec();
+}
+
+}  // namespace tavrik::gui

@@ -1,0 +1,155 @@
+#include "dialogs/language_dialog.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "app/shell.h"
+#include "common/translate.h"
+#include "dialogs/dialogs.h"
+#include "i18n/app_paths.h"
+#include "i18n/profile.h"
+
+namespace tavrik::gui {
+namespace {
+
+constexpr int kDisplayNameCapacity = 100;
+
+bool SamePath(const std::string& a, const std::string& b) {
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) ==
+           0;
+}
+
+// Makes path the current language file, now and at the next start.
+void SelectLanguageFile(const std::string& path) {
+    const std::string stem = std::filesystem::path(path).stem().string();
+    profile::WriteString("setup", "language", stem, SettingsPath());
+    SetLanguagePath(path);
+}
+
+}  // namespace
+
+std::vector<std::string> LanguageFiles(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::vector<std::pair<std::string, std::string>> found;  // file name, full path
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) {
+            continue;
+        }
+        const std::string name = it->path().filename().string();
+        const QString qname = QString::fromStdString(name);
+        if (qname.size() <= 5 || !qname.endsWith(QLatin1String(".lang"), Qt::CaseInsensitive)) {
+            continue;
+        }
+        found.emplace_back(name, folder + "/" + name);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> paths;
+    paths.reserve(found.size());
+    for (auto& entry : found) {
+        paths.push_back(std::move(entry.second));
+    }
+    return paths;
+}
+
+bool ReadDisplayName(const std::string& languageFile, std::string* name) {
+    return profile::ReadString("Face", "disp", "-----", name, kDisplayNameCapacity,
+                               languageFile) > 0;
+}
+
+LanguageDialog::LanguageDialog(Shell& shell, QWidget* parent) : QDialog(parent), m_shell(shell) {
+    setObjectName(QStringLiteral("LanguageDialog"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setWindowTitle(QStringLiteral("语言转换"));
+
+    auto* label = new QLabel(QStringLiteral("语言转换"), this);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SetCtrlId(label, 1013);
+    m_list = new QComboBox(this);
+    m_list->setMinimumWidth(140);
+    SetCtrlId(m_list, 1014);
+    auto* ok = new QPushButton(QStringLiteral("确定"), this);
+    ok->setDefault(true);
+    SetCtrlId(ok, 1);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    SetCtrlId(cancel, 2);
+    connect(ok, &QPushButton::clicked, this, &LanguageDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &LanguageDialog::reject);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(label, 0, 0);
+    layout->addWidget(m_list, 0, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    layout->addLayout(buttons, 1, 0, 1, 2);
+
+    TranslateDialog(this, 131);
+
+    // The list is sorted by name, as a sorted list box shows it; equal names keep their
+    // folder order, and each stays its own entry.
+    QStringList names;
+    QString currentName;
+    bool currentListed = false;
+    const std::string current = LanguagePath();
+    for (const std::string& file : LanguageFiles(ProgramFolder())) {
+        std::string name;
+        if (!ReadDisplayName(file, &name)) {
+            continue;
+        }
+        names.append(QString::fromStdString(name));
+        if (!currentListed && SamePath(file, current)) {
+            currentListed = true;
+            currentName = names.back();
+        }
+    }
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    m_list->addItems(names);
+    m_list->setCurrentIndex(currentListed ? m_list->findText(currentName, Qt::MatchStartsWith)
+                                          : -1);
+}
+
+void LanguageDialog::accept() {
+    const QString selected = m_list->currentIndex() >= 0 ? m_list->currentText() : QString();
+    for (const std::string& file : LanguageFiles(ProgramFolder())) {
+        std::string name;
+        if (ReadDisplayName(file, &name) && QString::fromStdString(name) == selected) {
+            SelectLanguageFile(file);
+            break;
+        }
+    }
+    m_shell.ApplyLanguage();
+    QDialog::accept();
+}
+
+void RunLanguageDialog(Shell& shell) {
+    LanguageDialog dialog(shell);
+    dialog.exec();
+}
+
+void NextLanguage(Shell& shell) {
+    const std::vector<std::string> files = LanguageFiles(ProgramFolder());
+    if (!files.empty()) {
+        const std::string current = LanguagePath();
+        auto it = std::find_if(files.begin(), files.end(),
+                               [&](const std::string& f) { return SamePath(f, current); });
+        if (it != files.end()) {
+            ++it;
+        }
+        SelectLanguageFile(it == files.end() ? files.front() : *it);
+    }
+    shell.ApplyLanguage();
+}
+
+}  // namespace tavrik::gui

@@ -1,0 +1,39 @@
+// Choice of the user-interface language among the *.lang files of the program folder.
+#pragma once
+
+#include <QDialog>
+#include <string>
+#include <vector>
+
+class QComboBox;
+
+namespace tavrik::gui {
+
+class Shell;
+
+// The language files of folder: regular files named *.lang, full paths sorted by file
+// name. This is the "folder order" that the next-language command cycles through and that
+// decides between two files with the same display name.
+std::vector<std::string> LanguageFiles(const std::string& folder);
+
+// [Face] disp of a language file, "-----" when the key is missing; false when the file
+// is not to be offered (an explicitly empty disp).
+bool ReadDisplayName(const std::string& languageFile, std::string* name);
+
+class LanguageDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit LanguageDialog(Shell& shell, QWidget* parent = nullptr);
+
+    QComboBox* List() const { return m_list; }
+
+public slots:
+    void accept() override;
+
+private:
+    Shell& m_shell;
+    QComboBox* m_list = nullptr;
+};
+
+}  // namespace tavrik::gui

@@ -1,0 +1,269 @@
+#include "dialogs/transfer_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/shell.h"
+#include "common/message_box.h"
+#include "common/translate.h"
+#include "dialogs/dialogs.h"
+#include "i18n/app_paths.h"
+#include "i18n/profile.h"
+#include "image/tavrik_doc.h"
+#include "link/serial_port.h"
+
+namespace tavrik::gui {
+namespace {
+
+constexpr int kBarRange = 1024;
+constexpr int kPollMs = 20;
+
+int s_openDialogs = 0;
+
+bool IsFinal(int status) {
+    switch (status) {
+        case TS_PORT_ERROR:
+        case TS_TYPE_ERROR:
+        case TS_READ_FAILED:
+        case TS_READ_DONE:
+        case TS_WRITE_FAILED:
+        case TS_WRITE_DONE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Why the radio could not be reached, for the port error box. The worker's port search
+// may have tried many ports since the configured one, so that port is opened once more
+// (nothing is sent) to learn its own reason.
+QString PortFailureReason(SerialPort& port, const std::string& settingsPath) {
+    const int configured = profile::ReadInt("setup", "com", 1, settingsPath);
+    port.SetSettingsPath(settingsPath);
+    if (port.Open(configured, 9600) > 0) {
+        const QString device = QString::fromStdString(port.DevicePath());
+        port.Close();
+        return QStringLiteral("No radio answered on COM%1 (%2).").arg(configured).arg(device);
+    }
+    return QString::fromStdString(port.LastErrorText());
+}
+
+}  // namespace
+
+bool TransferDialog::AnyOpen() { return s_openDialogs > 0; }
+
+TransferDialog::TransferDialog(Shell& shell, bool isRead, QWidget* parent)
+    : QDialog(parent), m_shell(shell), m_isRead(isRead) {
+    ++s_openDialogs;
+    setObjectName(QStringLiteral("TransferDialog"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    m_text = new QLabel(this);
+    m_text->setMinimumWidth(260);
+    SetCtrlId(m_text, 1010);
+    m_bar = new QProgressBar(this);
+    m_bar->setRange(0, kBarRange);
+    m_bar->setValue(0);
+    m_bar->setTextVisible(false);
+    SetCtrlId(m_bar, 1009);
+    m_ok = new QPushButton(QStringLiteral("确定"), this);
+    m_ok->setDefault(true);
+    SetCtrlId(m_ok, 1);
+    m_cancel = new QPushButton(QStringLiteral("取消"), this);
+    SetCtrlId(m_cancel, 2);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_text);
+    layout->addWidget(m_bar);
+    layout->addSpacing(12);
+    layout->addLayout(buttons);
+
+    TranslateDialog(this, 132);
+    setWindowTitle(Text(m_isRead ? "IDS_READDATA" : "IDS_WRITEDATA"));
+
+    m_timer.setInterval(kPollMs);
+    connect(&m_timer, &QTimer::timeout, this, &TransferDialog::Poll);
+    connect(m_ok, &QPushButton::clicked, this, &TransferDialog::StartTransfer);
+    connect(m_cancel, &QPushButton::clicked, this, &TransferDialog::reject);
+}
+
+TransferDialog::~TransferDialog() {
+    // Normally the worker has ended long before; if the dialog goes away some other way,
+    // the port may only be closed once the worker no longer uses it.
+    m_timer.stop();
+    m_runner.Cancel();
+    m_runner.Join();
+    m_shell.Port().Close();
+    --s_openDialogs;
+}
+
+void TransferDialog::StartTransfer() {
+    if (m_runner.Running() || m_cancelling) {
+        return;
+    }
+    m_runner.Join();  // a previous, failed try has ended; release its thread
+
+    CTavrikDoc& doc = m_shell.Document();
+    doc.UpdateImageIndexes();
+    m_buffer = doc.Image();
+
+    SerialPort& port = m_shell.Port();
+    port.SetSettingsPath(SettingsPath());
+    m_state.port = &port;
+    m_state.settingsPath = SettingsPath();
+    m_state.isRead = m_isRead ? 1 : 0;
+    m_state.image = m_buffer.data();
+    m_state.fixedPort = 0;
+    m_state.fixedDevice.clear();
+    m_state.status = TS_IDLE;
+    m_state.cancel = 0;
+    m_state.foundPort = -1;
+    m_state.failedAddress = -1;
+
+    m_text->setText(Text(m_isRead ? "IDS_PROMPT_READ" : "IDS_PROMPT_WRITE"));
+    if (!m_runner.Start(m_state)) {
+        return;
+    }
+    m_ok->setEnabled(false);
+    m_timer.start();
+}
+
+void TransferDialog::reject() {
+    if (m_runner.Running()) {
+        if (!m_cancelling) {
+            m_cancelling = true;
+            m_runner.Cancel();
+            m_ok->setEnabled(false);
+            m_cancel->setEnabled(false);
+            m_timer.start();
+        }
+        return;
+    }
+    StopAndClosePort();
+    QDialog::reject();
+}
+
+void TransferDialog::StopAndClosePort() {
+    m_timer.stop();
+    m_runner.Join();
+    m_shell.Port().Close();
+}
+
+void TransferDialog::Poll() {
+    if (m_cancelling) {
+        if (!m_runner.Running()) {
+            StopAndClosePort();
+            QDialog::reject();
+        }
+        return;
+    }
+
+    // Running() first: once it reads false, the status read after it is the worker's last.
+    const bool running = m_runner.Running();
+    const int status = m_state.status.load();
+    const int progress = m_state.progress.load();
+    if (m_state.foundPort.load() > 0) {
+        m_shell.ShowPort(progress);
+    }
+    // A final status is acted on once the worker has returned, so the buffer and the port
+    // are no longer in its hands.
+    if (IsFinal(status) && running) {
+        return;
+    }
+    switch (status) {
+        case TS_READ_PROGRESS:
+            ShowProgress("IDS_PROMPT_READ", progress);
+            break;
+        case TS_WRITE_PROGRESS:
+            ShowProgress("IDS_PROMPT_WRITE", progress);
+            break;
+        case TS_SEARCHING:
+            m_text->setText(Text("IDS_SEARCHCOMPORT") + QString(progress % 16, QLatin1Char('.')));
+            break;
+        case TS_READ_FAILED:
+            Fail("IDS_PROMPT_READFAIL");
+            break;
+        case TS_WRITE_FAILED:
+            Fail("IDS_PROMPT_WRITEFAIL");
+            break;
+        case TS_PORT_ERROR:
+            EndWithError("IDS_ERROR_PORTCONN");
+            break;
+        case TS_TYPE_ERROR:
+            EndWithError("IDS_ERROR_TYPE");
+            break;
+        case TS_READ_DONE:
+            StopAndClosePort();
+            CopyBackRead();
+            done(kEnded);
+            break;
+        case TS_WRITE_DONE:
+            StopAndClosePort();
+            done(kEnded);
+            break;
+        default:
+            break;
+    }
+    if (!running && !IsFinal(status)) {
+        // The worker ended without a final status; leave the dialog ready for another try
+        // rather than polling for ever.
+        StopAndClosePort();
+        m_ok->setEnabled(true);
+    }
+}
+
+void TransferDialog::ShowProgress(const char* promptKey, int percent) {
+    m_text->setText(Text(promptKey) + QString::asprintf(" %d%%", percent));
+    m_bar->setValue(percent * kBarRange / 100);
+}
+
+void TransferDialog::Fail(const char* textKey) {
+    StopAndClosePort();
+    m_text->setText(Text(textKey));
+    m_ok->setEnabled(true);
+}
+
+void TransferDialog::EndWithError(const char* textKey) {
+    StopAndClosePort();
+    QString text = Text(textKey);
+    if (std::string_view(textKey) == "IDS_ERROR_PORTCONN") {
+        const QString reason = PortFailureReason(m_shell.Port(), m_state.settingsPath);
+        if (!reason.isEmpty()) {
+            text += QStringLiteral("\n\n") + reason;
+        }
+    }
+    ShowError(this, text, Text("IDS_ERROR"));
+    done(kEnded);
+}
+
+void TransferDialog::CopyBackRead() {
+    CTavrikDoc& doc = m_shell.Document();
+    // The image now matches the radio, so a read is not an edit of the document: the
+    // modified flag stays as it was, but the read can still be undone.
+    const bool wasModified = doc.IsModified();
+    doc.BeginStep("Read from radio");
+    doc.ReplaceImage(m_buffer);
+    doc.EndStep();
+    if (doc.IsModified() != wasModified) {
+        doc.SetModifiedFlag(wasModified);
+    }
+    m_shell.ApplyLanguage();
+}
+
+void RunTransferDialog(Shell& shell, bool isRead) {
+    if (TransferDialog::AnyOpen()) {
+        return;
+    }
+    TransferDialog dialog(shell, isRead);
+    dialog.exec();
+}
+
+}  // namespace tavrik::gui

@@ -1,0 +1,73 @@
+// The channel table's contents: channel n is row n - 1, the eight columns of the grid
+// (0 number, 1 receive frequency, 2 receive tone, 3 transmit frequency, 4 transmit tone,
+// 5 bandwidth, 6 power, 7 name). The rows are refilled from the document; the commits of
+// the cell editors write back into it, each as one undo step.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <array>
+#include <functional>
+
+#include "image/channel_cells.h"
+#include "image/codecs.h"
+
+namespace tavrik {
+class CTavrikDoc;
+}
+
+namespace tavrik::gui {
+
+class ChannelModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { kNumber, kRxFreq, kRxTone, kTxFreq, kTxTone, kBandwidth, kPower, kName };
+    static constexpr int kColumnCount = 8;
+    // The value behind a choice cell: ToneCode for the tone columns, GetWide and
+    // GetHighPower for bandwidth and power. The editors start from it.
+    static constexpr int kValueRole = Qt::UserRole;
+
+    explicit ChannelModel(CTavrikDoc& doc, QObject* parent = nullptr);
+
+    static int ChannelOfRow(int row) { return row + 1; }
+    static int RowOfChannel(int channel) { return channel - 1; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Text for the frequency and name columns, the chosen position for the others.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    // Headers and all 99 rows from the document, announced as one change.
+    void Refill();
+    // One row from the document, announced alone.
+    void FillChannelRow(int channel);
+    const ChannelCells& Cells(int channel) const { return m_cells[RowOfChannel(channel)]; }
+
+    // Runs after every frequency commit: the priority channel list follows the used channels.
+    void SetFrequencyCommitHook(std::function<void()> hook) { m_afterFrequency = std::move(hook); }
+
+    // The commits of the cell editors.
+    void CommitFrequency(int channel, bool receiveColumn, const QString& text);
+    void CommitTone(int channel, bool receive, int toneCode);
+    void CommitChoice(int channel, int column, int position);
+    void CommitName(int channel, const QString& text);
+
+private:
+    void ReadRow(int channel);
+    // Offset and direction from the receive and transmit texts.
+    void UpdateOffset(int channel, const std::string& rx, const std::string& tx);
+    void ClearChannel(int channel);
+    // Marks the document modified when the commit changed the image (or was said to).
+    void FinishCommit(const ImageBytes& before, bool changed);
+
+    CTavrikDoc& m_doc;
+    std::array<ChannelCells, kChannelCount> m_cells{};
+    std::array<QString, kColumnCount> m_headers{};
+    char m_nameSwitch = '1';
+    std::function<void()> m_afterFrequency;
+};
+
+}  // namespace tavrik::gui

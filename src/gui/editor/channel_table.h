@@ -1,0 +1,62 @@
+// The channel grid: a table view over ChannelModel whose cells are edited in place by the
+// cell editors. An edit starts on a click or on Enter; Enter or leaving the editor commits,
+// Esc puts the old text back and ends the edit without storing anything.
+#pragma once
+
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+namespace tavrik::gui {
+
+class ChannelModel;
+
+class ChannelDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
+
+    // The editor that is open now, or nullptr.
+    QWidget* OpenEditor() const { return m_editor; }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    mutable QPointer<QWidget> m_editor;
+};
+
+class ChannelTable : public QTableView {
+    Q_OBJECT
+public:
+    static constexpr int kHeaderHeight = 28;
+    static constexpr int kRowHeight = 21;
+
+    explicit ChannelTable(ChannelModel* model, QWidget* parent = nullptr);
+
+    ChannelModel* Model() const { return m_model; }
+    QWidget* OpenEditor() const { return IsEditing() ? m_delegate->OpenEditor() : nullptr; }
+    bool IsEditing() const { return state() == EditingState; }
+    // Stores what the open editor holds and closes it (before the document is replaced,
+    // saved or closed).
+    void CommitPendingEdit();
+    // Closes the open editor without storing (the rows are about to be refilled).
+    void CancelPendingEdit();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    ChannelModel* m_model;
+    ChannelDelegate* m_delegate;
+};
+
+}  // namespace tavrik::gui

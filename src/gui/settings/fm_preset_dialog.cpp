@@ -1,0 +1,223 @@
+#include "settings/fm_preset_dialog.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <string>
+
+#include "app/shell.h"
+#include "common/translate.h"
+#include "i18n/app_paths.h"
+#include "i18n/profile.h"
+#include "image/codecs.h"
+#include "image/tavrik_doc.h"
+#include "settings/settings_common.h"
+#include "settings/settings_panels.h"
+
+namespace tavrik::gui {
+namespace {
+
+constexpr int kDialogNumber = 155;
+constexpr int kNumberColumnWidth = 40;
+constexpr int kPresetColumnWidth = 100;
+constexpr int kHeaderHeight = 28;
+constexpr int kRowHeight = 21;
+
+QStringList FmListTexts() {
+    QStringList items;
+    items.reserve(kFmListSize);
+    for (int v = 0; v < kFmListSize; ++v) {
+        items << QString::fromStdString(FmListText(v));
+    }
+    return items;
+}
+
+// Selects the first item that begins with text; a blank cell selects nothing.
+void SelectByText(QComboBox* list, const QString& text) {
+    list->setCurrentIndex(text.isEmpty() ? -1
+                                         : list->findText(text, Qt::MatchStartsWith));
+}
+
+// The in-place list of the preset cells. A choice is stored the moment it is made; Enter
+// keeps it; Esc and a list left without any choice store nothing.
+class PresetDelegate : public QStyledItemDelegate {
+public:
+    PresetDelegate(Shell& shell, QObject* parent) : QStyledItemDelegate(parent), m_shell(shell) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex&) const override {
+        auto* list = new QComboBox(parent);
+        SetCtrlId(list, 1048);
+        list->addItems(FmListTexts());
+        list->setMaxVisibleItems(16);
+        connect(list, &QComboBox::activated, this, [this, list](int) {
+            auto* self = const_cast<PresetDelegate*>(this);
+            emit self->commitData(list);
+            emit self->closeEditor(list, QAbstractItemDelegate::NoHint);
+        });
+        return list;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* list = static_cast<QComboBox*>(editor);
+        const QSignalBlocker block(list);
+        SelectByText(list, index.data(Qt::DisplayRole).toString());
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        const int position = static_cast<QComboBox*>(editor)->currentIndex();
+        if (position < 0) {
+            // Nothing chosen in a blank cell: its word stays as it is.
+            return;
+        }
+        const int preset = index.row() + 1;
+        CTavrikDoc& doc = m_shell.Document();
+        settings::EditStep(doc, "Edit of FM preset " + std::to_string(preset), [&] {
+            doc.SetWordBE(CFmPresetDlg::kPresetBase, preset, position);
+        });
+        model->setData(index, QString::fromStdString(FmListText(
+                                  doc.GetWordBE(CFmPresetDlg::kPresetBase, preset))));
+    }
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex&) const override {
+        editor->setGeometry(option.rect);
+    }
+
+private:
+    Shell& m_shell;
+};
+
+// A grid that edits its focus cell on a click or on Enter, and keeps Enter away from the
+// dialog's default button while a cell is being edited.
+class PresetGrid : public QTableWidget {
+public:
+    using QTableWidget::QTableWidget;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            if (state() != EditingState && currentIndex().isValid()) {
+                edit(currentIndex());
+            }
+            event->accept();
+            return;
+        }
+        QTableWidget::keyPressEvent(event);
+    }
+};
+
+}  // namespace
+
+CFmPresetDlg::CFmPresetDlg(Shell& shell, QWidget* parent) : QDialog(parent), m_shell(shell) {
+    setWindowTitle(QString::fromUtf8("收音机频率"));
+
+    auto* label = new QLabel(QString::fromUtf8("收音机频率"), this);
+    SetCtrlId(label, 1050);
+    m_frequency = new QComboBox(this);
+    SetCtrlId(m_frequency, 1051);
+    m_frequency->setMaxVisibleItems(16);
+
+    m_grid = new PresetGrid(kPresetCount, 2, this);
+    SetCtrlId(m_grid, 1049);
+    m_grid->setItemDelegateForColumn(1, new PresetDelegate(shell, m_grid));
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionMode(QAbstractItemView::NoSelection);
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->verticalHeader()->hide();
+    for (QHeaderView* header : {m_grid->horizontalHeader(), m_grid->verticalHeader()}) {
+        header->setSectionResizeMode(QHeaderView::Fixed);
+        header->setMinimumSectionSize(0);
+        header->setHighlightSections(false);
+    }
+    m_grid->horizontalHeader()->setFixedHeight(kHeaderHeight);
+    m_grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    m_grid->setColumnWidth(0, kNumberColumnWidth);
+    m_grid->setColumnWidth(1, kPresetColumnWidth);
+    const int frame = 2 * m_grid->frameWidth();
+    m_grid->setFixedSize(kNumberColumnWidth + kPresetColumnWidth + frame,
+                         kHeaderHeight + kPresetCount * kRowHeight + frame);
+    connect(m_grid, &QTableWidget::clicked, m_grid,
+            [grid = m_grid](const QModelIndex& index) { grid->edit(index); });
+
+    auto* ok = new QPushButton(QString::fromUtf8("确定"), this);
+    SetCtrlId(ok, 1);
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QString::fromUtf8("取消"), this);
+    SetCtrlId(cancel, 2);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* frequencyRow = new QHBoxLayout;
+    frequencyRow->addWidget(label);
+    frequencyRow->addWidget(m_frequency, 1);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addStretch(1);
+    auto* body = new QHBoxLayout;
+    body->addWidget(m_grid);
+    body->addLayout(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(frequencyRow);
+    layout->addLayout(body);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    TranslateDialog(this, kDialogNumber);
+    FillGrid();
+    CTavrikDoc& doc = m_shell.Document();
+    settings::FillList(m_frequency, FmListTexts(), doc.GetWordBE(kFrequencyBase, 1));
+    connect(m_frequency, &QComboBox::currentIndexChanged, this, [this](int position) {
+        if (position < 0) {
+            return;
+        }
+        CTavrikDoc& doc = m_shell.Document();
+        settings::EditStep(doc, "Edit of FM frequency",
+                           [&] { doc.SetWordBE(kFrequencyBase, 1, position); });
+    });
+}
+
+void CFmPresetDlg::FillGrid() {
+    // A missing header text repeats the one before it.
+    QStringList headers;
+    QString previous;
+    for (int i = 0; i < 2; ++i) {
+        std::string text;
+        if (profile::ReadString("RadiogramText", "IDS_RadiogramText" + std::to_string(i), "",
+                                &text, settings::kListCapacity, LanguagePath()) > 0) {
+            previous = QString::fromStdString(text);
+        }
+        headers << previous;
+    }
+    m_grid->setUpdatesEnabled(false);
+    m_grid->setHorizontalHeaderLabels(headers);
+    const CTavrikDoc& doc = m_shell.Document();
+    for (int k = 1; k <= kPresetCount; ++k) {
+        auto* number = new QTableWidgetItem(QString::number(k));
+        number->setFlags(Qt::ItemIsEnabled);
+        number->setTextAlignment(Qt::AlignCenter);
+        number->setBackground(palette().button());
+        m_grid->setItem(k - 1, 0, number);
+        auto* preset =
+            new QTableWidgetItem(QString::fromStdString(FmListText(doc.GetWordBE(kPresetBase, k))));
+        preset->setFlags(Qt::ItemIsEnabled | Qt::ItemIsEditable);
+        preset->setTextAlignment(Qt::AlignCenter);
+        m_grid->setItem(k - 1, 1, preset);
+    }
+    m_grid->setUpdatesEnabled(true);
+}
+
+void RunFmPresetsDialog(Shell& shell) {
+    CFmPresetDlg dialog(shell, shell.Window());
+    dialog.exec();
+}
+
+}  // namespace tavrik::gui

@@ -1,0 +1,51 @@
+// Small pieces the option panel, the VFO panels and the FM presets dialog share.
+#pragma once
+
+#include <QComboBox>
+#include <QSignalBlocker>
+#include <QString>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+#include "image/tavrik_doc.h"
+
+namespace tavrik::gui::settings {
+
+// Language-file and settings-file list values are read into 30-byte buffers.
+constexpr int kListCapacity = 30;
+
+inline QString ToQ(const std::string& s) { return QString::fromStdString(s); }
+
+inline QStringList ToQList(const std::vector<std::string>& items) {
+    QStringList list;
+    list.reserve(static_cast<int>(items.size()));
+    for (const std::string& s : items) {
+        list << ToQ(s);
+    }
+    return list;
+}
+
+// Refills a list without reporting the refill as a user's choice. An index outside the
+// list leaves it without a selection, as a failed selection does.
+inline void FillList(QComboBox* list, const QStringList& items, int selected) {
+    const QSignalBlocker block(list);
+    list->clear();
+    list->addItems(items);
+    list->setCurrentIndex(selected >= 0 && selected < list->count() ? selected : -1);
+}
+
+inline void SelectQuietly(QComboBox* list, int index) {
+    const QSignalBlocker block(list);
+    list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
+}
+
+// One user edit: a named undo step around the change, and the document marked modified.
+template <typename Change>
+void EditStep(CTavrikDoc& doc, const std::string& name, Change&& change) {
+    const CTavrikDoc::StepScope step(doc, name);
+    change();
+    doc.SetModifiedFlag(true);
+}
+
+}  // namespace tavrik::gui::settings

@@ -1,0 +1,120 @@
+#include "settings/vfo_rules.h"
+
+#include <cstdio>
+#include <strings.h>
+
+#include "image/codecs.h"
+
+namespace tavrik::gui::vfo {
+namespace {
+
+constexpr int32_t k200MHz = 20000000;
+
+// Nearest multiple of 5 kHz; an exact half rounds down.
+int32_t Round5k(int32_t v) {
+    const int32_t q = v / 500;
+    const int32_t up = 500 * (q + 1);
+    return v % 500 > up - v ? up : 500 * q;
+}
+
+// "%.5f" of a signed count of 10 Hz units, without going through floating point.
+std::string FormatMHz(int64_t tenHz) {
+    const bool negative = tenHz < 0;
+    const int64_t m = negative ? -tenHz : tenHz;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%s%lld.%05lld", negative ? "-" : "",
+                  static_cast<long long>(m / 100000), static_cast<long long>(m % 100000));
+    return buf;
+}
+
+}  // namespace
+
+std::string StepRound(int32_t tenHz, int stepIndex) {
+    const int32_t grid = ((tenHz + 75) / 625) * 625;
+    const bool fineStep = stepIndex == 1 || stepIndex == 3;
+    if (fineStep && grid / 100 == tenHz / 100) {
+        return FormatFrequency(grid);
+    }
+    return FormatFrequency(Round5k(tenHz));
+}
+
+std::optional<std::string> LeaveText(const CTavrikDoc& doc, int record, const std::string& text) {
+    const bool isA = record == kVfoA;
+    if (doc.m_nGapLow != 0) {
+        // Two bands: VFO A lives in band 1, VFO B in band 2 (or the gap above band 1).
+        const int32_t v = ParseFrequency(text);
+        if (isA && (text.empty() || v > doc.m_nGapLow)) {
+            return FormatFrequency(doc.m_nLowLimit);
+        }
+        if (!isA && (text.empty() || v < doc.m_nGapLow)) {
+            return FormatFrequency(doc.m_nGapHigh);
+        }
+        return text;
+    }
+    // One band: it is VFO A's when below 200 MHz, VFO B's otherwise.
+    const bool lowBand = doc.m_nLowLimit < k200MHz;
+    if (isA != lowBand) {
+        return std::nullopt;
+    }
+    return text.empty() ? FormatFrequency(doc.m_nLowLimit) : text;
+}
+
+void CommitVfo(CTavrikDoc& doc, int record, std::string rx, std::string tx) {
+    if (rx.empty()) {
+        // Without this the receive field would be stored as 0 MHz, outside every band.
+        rx = LeaveText(doc, record, rx).value_or(doc.GetLimitText(0));
+    }
+    for (std::string* text : {&rx, &tx}) {
+        const int range = doc.CheckFrequency(*text);
+        if (range == 1) {
+            *text = doc.GetLimitText(1);
+        } else if (range == -1) {
+            *text = doc.GetLimitText(0);
+        }
+    }
+    const Limits limits = doc.GetLimits();
+    const int step = doc.GetStep(record);
+    tx = StepRound(SnapFrequency(ParseFrequency(tx), limits), step);
+    rx = StepRound(SnapFrequency(ParseFrequency(rx), limits), step);
+    doc.SetFreqText(record, true, rx);
+    rx = doc.GetFreqText(record, true);
+
+    const int32_t rxValue = ParseFrequency(rx);
+    const int32_t txValue = ParseFrequency(tx);
+    int direction = 0;
+    int32_t offset = 0;
+    if (rxValue > txValue) {
+        direction = 1;
+        offset = rxValue - txValue;
+    } else if (rxValue < txValue) {
+        direction = 2;
+        offset = txValue - rxValue;
+    }
+    doc.SetShift(record, direction);
+    doc.SetFreqText(record, false, FormatFrequency(offset));
+}
+
+VfoTexts ShowVfo(const CTavrikDoc& doc, int record) {
+    VfoTexts texts;
+    texts.rx = doc.GetFreqText(record, true);
+    const std::string offset = doc.GetFreqText(record, false);
+    if (strcasecmp(texts.rx.c_str(), offset.c_str()) == 0) {
+        return texts;  // receive only, or both fields empty
+    }
+    const int64_t rx = ParseFrequency(texts.rx);
+    const int64_t off = ParseFrequency(offset);
+    switch (doc.GetShift(record)) {
+        case 1:
+            texts.tx = FormatMHz(rx - off);
+            break;
+        case 2:
+            texts.tx = FormatMHz(rx + off);
+            break;
+        default:
+            texts.tx = texts.rx;
+            break;
+    }
+    return texts;
+}
+
+}  // namespace tavrik::gui::vfo

@@ -1,0 +1,228 @@
+// tavrik-cli export and import: files, exit status and the report on stderr.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../fixtures/temp_folder.h"
+#include "exchange/channel_csv.h"
+#include "image/codecs.h"
+#include "image/tavrik_doc.h"
+
+namespace tavrik {
+namespace {
+
+using testing::TempFolder;
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ShellQuote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return q + "'";
+}
+
+std::string AsText(const std::vector<unsigned char>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+class CliCsvTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        settings = folder.Write(
+            "setting.ini", "[ModelInfo]\r\ndata0=6013401700400048\r\nFreq0=136-174/400-480\r\n");
+        // A data file with a repeater channel and a receive-only one beside the defaults.
+        CTavrikDoc doc(settings);
+        doc.NewDocument();
+        doc.SetFreqText(2, true, "145.50000");
+        doc.SetFreqText(2, false, "000.60000");
+        doc.SetShift(2, 1);
+        doc.SetToneCode(2, false, 13);
+        doc.SetName(2, EncodeName("RPT"));
+        doc.SetNamePresent(2, 1);
+        doc.SetFreqText(7, true, "162.55000");
+        doc.SetFreqText(7, false, "162.55000");
+        doc.SetShift(7, 1);
+        doc.PrepareSave();
+        ASSERT_TRUE(doc.Store(folder.File("radio.8Q")));
+    }
+
+    Result Run(const std::vector<std::string>& args, const std::string& dataFolder = {}) const {
+        std::string command = ShellQuote(std::string(TAVRIK_BIN_DIR) + "/tavrik-cli") +
+                              " --folder " +
+                              ShellQuote(dataFolder.empty() ? folder.Path() : dataFolder);
+        for (const std::string& a : args) {
+            command += " " + ShellQuote(a);
+        }
+        const std::string outPath = folder.File("stdout.txt");
+        const std::string errPath = folder.File("stderr.txt");
+        command += " >" + ShellQuote(outPath) + " 2>" + ShellQuote(errPath);
+        Result r;
+        const int raw = std::system(command.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = AsText(TempFolder::Read(outPath));
+        r.err = AsText(TempFolder::Read(errPath));
+        return r;
+    }
+
+    TempFolder folder;
+    std::string settings;
+};
+
+TEST_F(CliCsvTest, ExportWritesTheListToStdoutOrAFile) {
+    CTavrikDoc doc(settings);
+    ASSERT_EQ(doc.Load(folder.File("radio.8Q")), CTavrikDoc::LoadResult::Ok);
+    const std::string expected = ExportChannelsCsv(doc);
+    ASSERT_NE(expected.find("\r\n2,RPT,145.500000,-,0.600000,Tone,100.0"), std::string::npos);
+    ASSERT_NE(expected.find("\r\n7,,162.550000,off,"), std::string::npos);
+
+    Result r = Run({"export", folder.File("radio.8Q")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
+
+    r = Run({"export", folder.File("radio.8Q"), "-o", folder.File("list.csv")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(AsText(TempFolder::Read(folder.File("list.csv"))), expected);
+}
+
+TEST_F(CliCsvTest, ExportRefusesMissingAndForeignFiles) {
+    folder.Write("foreign.8Q", std::string(4144, 'x'));
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* fragment;
+    } cases[] = {
+        {{"export", folder.File("missing.8Q")}, 1, "cannot open"},
+        {{"export", folder.File("foreign.8Q")}, 1, "not a radio program data file"},
+        {{"export"}, 2, "usage: tavrik-cli export"},
+        {{"export", folder.File("radio.8Q"), "-o", folder.File("no/such/dir/x.csv")},
+         1,
+         "cannot write"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fragment);
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.fragment), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(CliCsvTest, ImportStoresTheChannelsAndReportsBadRows) {
+    folder.Write("in.csv",
+                 "Location,Name,Frequency,Duplex,Offset\n"
+                 "2,NEW,440.000000,+,5.000000\n"
+                 "3,BAD,600.000000,,0.000000\n"
+                 "9,NINE,146.52,,\n");
+    const auto original = TempFolder::Read(folder.File("radio.8Q"));
+    const Result r = Run(
+        {"import", folder.File("radio.8Q"), folder.File("in.csv"), "-o", folder.File("out.8Q")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("line 3: receive frequency 600.000000 MHz is outside"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("2 channels imported, 1 row skipped"), std::string::npos) << r.err;
+    EXPECT_EQ(TempFolder::Read(folder.File("radio.8Q")), original);
+
+    CTavrikDoc doc(settings);
+    ASSERT_EQ(doc.Load(folder.File("out.8Q")), CTavrikDoc::LoadResult::Ok);
+    EXPECT_EQ(doc.GetTransmitText(2), "445.00000");
+    EXPECT_EQ(DecodeName(doc.GetName(2).data()), "NEW");
+    EXPECT_EQ(doc.GetFreqText(9, true), "146.52000");
+    EXPECT_TRUE(doc.IsTxBlank(7));  // not in the list: kept
+    EXPECT_TRUE(doc.IsRxEmpty(3));
+    // Stored as Save stores: the channel-in-use bitmap covers the imported channel 9.
+    EXPECT_EQ(doc.Image()[0x7D1] & 0x01, 0x01);
+}
+
+TEST_F(CliCsvTest, ImportFailsWhenNothingCanBeImported) {
+    folder.Write("bad.csv", "Location,Frequency\n1,600\n");
+    folder.Write("foreign.8Q", std::string(4144, 'x'));
+    folder.Write("in.csv", "Location,Frequency\n1,146.52\n");
+    TempFolder empty;
+    const struct {
+        std::vector<std::string> args;
+        std::string dataFolder;
+        int status;
+        const char* fragment;
+    } cases[] = {
+        {{"import", folder.File("radio.8Q"), folder.File("bad.csv"), "-o", folder.File("o.8Q")},
+         {},
+         1,
+         "0 channels imported, 1 row skipped"},
+        {{"import", folder.File("missing.8Q"), folder.File("in.csv"), "-o", folder.File("o.8Q")},
+         {},
+         1,
+         "cannot open"},
+        {{"import", folder.File("foreign.8Q"), folder.File("in.csv"), "-o", folder.File("o.8Q")},
+         {},
+         1,
+         "not a radio program data file"},
+        {{"import", folder.File("radio.8Q"), folder.File("none.csv"), "-o", folder.File("o.8Q")},
+         {},
+         1,
+         "cannot open"},
+        {{"import", folder.File("radio.8Q"), folder.File("in.csv")},
+         {},
+         2,
+         "usage: tavrik-cli import"},
+        {{"import", folder.File("radio.8Q"), folder.File("in.csv"), "-o", folder.File("o.8Q")},
+         empty.Path(),
+         1,
+         "setting.ini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fragment);
+        const Result r = Run(c.args, c.dataFolder);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.fragment), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(folder.File("o.8Q")));
+    }
+}
+
+TEST_F(CliCsvTest, ExportThenImportGivesTheSameChannels) {
+    CTavrikDoc blank(settings);
+    blank.NewDocument();
+    ASSERT_TRUE(blank.Store(folder.File("blank.8Q")));
+
+    ASSERT_EQ(Run({"export", folder.File("radio.8Q"), "-o", folder.File("list.csv")}).status, 0);
+    const Result r = Run(
+        {"import", folder.File("blank.8Q"), folder.File("list.csv"), "-o", folder.File("copy.8Q")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "3 channels imported\n");
+
+    const auto a = TempFolder::Read(folder.File("radio.8Q"));
+    const auto b = TempFolder::Read(folder.File("copy.8Q"));
+    ASSERT_EQ(a.size(), 4144u);
+    ASSERT_EQ(b.size(), 4144u);
+    const size_t channels = 48 + 16, end = 48 + 16 * 100;  // records 1 to 99
+    EXPECT_TRUE(std::equal(a.begin() + channels, a.begin() + end, b.begin() + channels));
+}
+
+TEST_F(CliCsvTest, HelpDescribesEachCommand) {
+    for (const char* command : {"export", "import"}) {
+        SCOPED_TRACE(command);
+        const Result r = Run({command, "--help"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.rfind(std::string("usage: tavrik-cli ") + command, 0), 0u) << r.out;
+    }
+    const Result overview = Run({"--help"});
+    EXPECT_NE(overview.out.find("export"), std::string::npos);
+    EXPECT_NE(overview.out.find("import"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavrik

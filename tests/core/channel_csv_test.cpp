@@ -1,0 +1,599 @@
+// Channel lists as CSV: export, import of files written by other programs, the report,
+// and the record operations shared with copy and paste.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../fixtures/temp_folder.h"
+#include "exchange/channel_csv.h"
+#include "image/codecs.h"
+#include "image/tavrik_doc.h"
+
+namespace tavrik {
+namespace {
+
+using testing::TempFolder;
+
+// Two bands, 136 to 174 MHz and 400 to 480 MHz, with the gap between them.
+constexpr char kSettings[] =
+    "[ModelInfo]\r\ndata0=6013401700400048\r\nFreq0=136-174MHz/400-480MHz\r\n";
+
+using Record = std::array<uint8_t, 16>;
+
+Record RecordOf(const CTavrikDoc& doc, int n) {
+    Record r;
+    std::copy_n(doc.Image().begin() + 16 * n, 16, r.begin());
+    return r;
+}
+
+std::string Fixture(const std::string& name) {
+    std::ifstream in(std::string(TAVRIK_SOURCE_DIR) + "/tests/fixtures/csv/" + name,
+                     std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream s(text);
+    for (std::string line; std::getline(s, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> SplitCells(const std::string& row) {
+    std::vector<std::string> cells;
+    std::stringstream s(row);
+    for (std::string cell; std::getline(s, cell, ',');) {
+        cells.push_back(cell);
+    }
+    if (!row.empty() && row.back() == ',') {
+        cells.push_back("");
+    }
+    return cells;
+}
+
+// A channel as the channel editors leave it.
+struct Programmed {
+    const char* rx;
+    const char* tx;  // nullptr: receive-only
+    int rxTone, txTone;
+    bool wide, high;
+    const char* name;
+};
+
+void Program(CTavrikDoc& doc, int n, const Programmed& c) {
+    doc.SetFreqText(n, true, c.rx);
+    const int32_t rx = ParseFrequency(c.rx);
+    const int32_t tx = c.tx ? ParseFrequency(c.tx) : 0;
+    doc.SetShift(n, rx > tx ? 1 : (rx < tx ? 2 : 0));
+    doc.SetFreqText(n, false, FormatFrequency(rx > tx ? rx - tx : tx - rx));
+    doc.SetToneCode(n, true, c.rxTone);
+    doc.SetToneCode(n, false, c.txTone);
+    doc.SetWide(n, c.wide);
+    doc.SetHighPower(n, c.high);
+    const NameBytes name = EncodeName(c.name);
+    doc.SetName(n, name);
+    doc.SetNamePresent(n, !DecodeName(name.data()).empty());
+}
+
+class ChannelCsvTest : public ::testing::Test {
+  protected:
+    void SetUp() override { settings = folder.Write("setting.ini", kSettings); }
+
+    std::unique_ptr<CTavrikDoc> NewDoc() const {
+        auto doc = std::make_unique<CTavrikDoc>(settings);
+        doc->NewDocument();
+        return doc;
+    }
+
+    // Imports a one-row list with the given header and row into a new document.
+    ImportReport ImportRow(const std::string& header, const std::string& row,
+                           std::unique_ptr<CTavrikDoc>* out = nullptr) const {
+        auto doc = NewDoc();
+        ImportReport report = ImportChannelsCsv(*doc, header + "\n" + row + "\n");
+        if (out) {
+            *out = std::move(doc);
+        }
+        return report;
+    }
+
+    TempFolder folder;
+    std::string settings;
+};
+
+// Tone codes used below.
+constexpr int k67_0 = 1, k88_5 = 9, k100_0 = 13, k103_5 = 14, k123_0 = 19, k254_1 = 50;
+constexpr int kD023N = 51, kD025N = 52, kD053N = 60, kD754N = 154;
+constexpr int kD023I = 155, kD053I = 164, kD754I = 258;
+
+struct RoundTripCase {
+    const char* label;
+    Programmed channel;
+    const char* cells;  // exported Duplex .. Power
+};
+
+const RoundTripCase kRoundTrips[] = {
+    {"simplex, no tones",
+     {"145.00000", "145.00000", 0, 0, true, true, ""},
+     ",0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,5.0W"},
+    {"minus, encode only",
+     {"145.50000", "144.90000", 0, k100_0, true, true, "RPT1"},
+     "-,0.600000,Tone,100.0,88.5,023,NN,023,Tone->Tone,FM,5.00,,5.0W"},
+    {"plus, TSQL, narrow, low",
+     {"440.00000", "445.00000", k254_1, k254_1, false, false, "UHF"},
+     "+,5.000000,TSQL,254.1,254.1,023,NN,023,Tone->Tone,NFM,5.00,,1.0W"},
+    {"DTCS NN",
+     {"146.00000", "146.00000", kD023N, kD023N, true, true, "D1"},
+     ",0.000000,DTCS,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,5.0W"},
+    {"DTCS RN",
+     {"146.01250", "146.01250", kD023N, kD023I, true, true, "D2"},
+     ",0.000000,DTCS,88.5,88.5,023,RN,023,Tone->Tone,FM,5.00,,5.0W"},
+    {"DTCS NR",
+     {"146.02500", "146.02500", kD754I, kD754N, true, true, "D3"},
+     ",0.000000,DTCS,88.5,88.5,754,NR,754,Tone->Tone,FM,5.00,,5.0W"},
+    {"DTCS RR",
+     {"146.03750", "146.03750", kD053I, kD053I, true, true, "D4"},
+     ",0.000000,DTCS,88.5,88.5,053,RR,053,Tone->Tone,FM,5.00,,5.0W"},
+    {"Tone->Tone",
+     {"146.05000", "146.05000", k88_5, k100_0, true, true, ""},
+     ",0.000000,Cross,100.0,88.5,023,NN,023,Tone->Tone,FM,5.00,,5.0W"},
+    {"->Tone",
+     {"146.06250", "146.06250", k123_0, 0, true, true, ""},
+     ",0.000000,Cross,88.5,123.0,023,NN,023,->Tone,FM,5.00,,5.0W"},
+    {"Tone->DTCS",
+     {"146.07500", "146.07500", kD053I, k100_0, true, true, ""},
+     ",0.000000,Cross,100.0,88.5,023,NR,053,Tone->DTCS,FM,5.00,,5.0W"},
+    {"DTCS->Tone",
+     {"146.08750", "146.08750", k67_0, kD025N, true, true, ""},
+     ",0.000000,Cross,88.5,67.0,025,NN,023,DTCS->Tone,FM,5.00,,5.0W"},
+    {"DTCS->DTCS",
+     {"146.10000", "146.10000", kD754I, kD023N, true, true, ""},
+     ",0.000000,Cross,88.5,88.5,023,NR,754,DTCS->DTCS,FM,5.00,,5.0W"},
+    {"DTCS->",
+     {"146.11250", "146.11250", 0, kD754I, true, true, ""},
+     ",0.000000,Cross,88.5,88.5,754,RN,023,DTCS->,FM,5.00,,5.0W"},
+    {"->DTCS",
+     {"146.12500", "146.12500", kD023I, 0, true, true, ""},
+     ",0.000000,Cross,88.5,88.5,023,NR,023,->DTCS,FM,5.00,,5.0W"},
+    {"DTCS NN, another code",
+     {"146.13750", "146.13750", kD053N, kD053N, true, true, ""},
+     ",0.000000,DTCS,88.5,88.5,053,NN,053,Tone->Tone,FM,5.00,,5.0W"},
+    {"receive-only with a decode tone",
+     {"162.55000", nullptr, k123_0, 0, true, true, "WX"},
+     "off,0.000000,Cross,88.5,123.0,023,NN,023,->Tone,FM,5.00,,5.0W"},
+    {"receive-only, narrow, low",
+     {"470.00625", nullptr, 0, 0, false, false, "RX"},
+     "off,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,NFM,5.00,,1.0W"},
+    {"name with a leading space",
+     {"147.00000", "147.60000", 0, 0, true, false, " A-1"},
+     "+,0.600000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,1.0W"},
+    {"name with a space inside",
+     {"147.50000", "147.50000", 0, 0, false, true, "A B"},
+     ",0.000000,,88.5,88.5,023,NN,023,Tone->Tone,NFM,5.00,,5.0W"},
+};
+
+// Each case is exported from its own channel, read back into a new document, and must give
+// the same sixteen record bytes; the exported cells show the mapping itself.
+TEST_F(ChannelCsvTest, RoundTripKeepsEveryChannelRecord) {
+    auto original = NewDoc();
+    const int first = 3;
+    for (size_t i = 0; i < std::size(kRoundTrips); ++i) {
+        Program(*original, first + static_cast<int>(i), kRoundTrips[i].channel);
+    }
+    const std::string csv = ExportChannelsCsv(*original);
+    const std::vector<std::string> lines = SplitLines(csv);
+    ASSERT_EQ(lines.size(), 1 + 1 + std::size(kRoundTrips));  // header, channel 1, cases
+    EXPECT_EQ(lines[0], ChannelCsvHeader());
+
+    auto copy = NewDoc();
+    const ImportReport report = ImportChannelsCsv(*copy, csv);
+    EXPECT_EQ(report.imported, static_cast<int>(lines.size() - 1)) << report.Text();
+    EXPECT_TRUE(report.issues.empty()) << report.Text();
+
+    for (size_t i = 0; i < std::size(kRoundTrips); ++i) {
+        SCOPED_TRACE(kRoundTrips[i].label);
+        const int n = first + static_cast<int>(i);
+        const std::vector<std::string> cells = SplitCells(lines[2 + i]);
+        ASSERT_EQ(cells.size(), 21u);
+        EXPECT_EQ(cells[0], std::to_string(n));
+        std::string middle;
+        for (int c = 3; c <= 15; ++c) {
+            middle += (c > 3 ? "," : "") + cells[c];
+        }
+        EXPECT_EQ(middle, kRoundTrips[i].cells);
+        EXPECT_EQ(RecordOf(*copy, n), RecordOf(*original, n));
+    }
+    for (int n = 1; n <= kChannelCount; ++n) {
+        EXPECT_EQ(RecordOf(*copy, n), RecordOf(*original, n)) << "channel " << n;
+    }
+}
+
+TEST_F(ChannelCsvTest, ExportWritesTheGenericColumnsAndSkipsEmptyChannels) {
+    auto doc = NewDoc();
+    Program(*doc, 2, {"145.50000", "144.90000", kD053I, k100_0, true, true, "rpt1"});
+    Program(*doc, 40, {"446.00625", nullptr, 0, 0, false, false, " X"});
+    // A transmit tone on a receive-only channel is not shown by the table, nor exported.
+    doc->SetToneCode(40, false, k88_5);
+
+    EXPECT_EQ(ExportChannelsCsv(*doc),
+              "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,"
+              "DtcsPolarity,RxDtcsCode,CrossMode,Mode,TStep,Skip,Power,Comment,URCALL,"
+              "RPT1CALL,RPT2CALL,DVCODE\r\n"
+              "1,,136.000000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,5.0W,,,,,\r\n"
+              "2,RPT1,145.500000,-,0.600000,Cross,100.0,88.5,023,NR,053,Tone->DTCS,FM,5.00,,"
+              "5.0W,,,,,\r\n"
+              "40,\" X\",446.006250,off,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,NFM,5.00,,"
+              "1.0W,,,,,\r\n");
+
+    // A chosen set, in the given order; empty and impossible channels are left out.
+    const std::vector<std::string> lines = SplitLines(ExportChannelsCsv(*doc, {40, 5, 2, 0, 100}));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].substr(0, 3), "40,");
+    EXPECT_EQ(lines[2].substr(0, 2), "2,");
+
+    doc->SetFreqText(1, true, "");
+    doc->SetFreqText(2, true, "");
+    doc->SetFreqText(40, true, "");
+    EXPECT_EQ(ExportChannelsCsv(*doc), std::string(ChannelCsvHeader()) + "\r\n");
+}
+
+TEST_F(ChannelCsvTest, ReadsAFileWrittenByAnotherProgram) {
+    auto doc = NewDoc();
+    const ImportReport report = ImportChannelsCsv(*doc, Fixture("other_program.csv"));
+    EXPECT_EQ(report.imported, 7) << report.Text();
+    EXPECT_EQ(report.skipped, 0) << report.Text();
+    EXPECT_TRUE(report.issues.empty()) << report.Text();
+
+    struct Expected {
+        int n;
+        const char* rx;
+        const char* tx;
+        int rxTone, txTone, wide, high;
+        const char* name;
+    };
+    const Expected expected[] = {
+        {1, "146.52000", "146.52000", 0, 0, 1, 1, "CALL"},
+        {2, "147.00000", "147.60000", 0, k103_5, 1, 1, "RPT"},
+        {5, "146.94000", "146.34000", k100_0, k100_0, 0, 0, "SPLT"},  // split, TSQL
+        {7, "162.55000", "", 0, 0, 1, 1, "WX1"},                      // off
+        {8, "446.10000", "446.10000", kD754N, kD754I, 0, 0, "DCS"},   // RN
+        {9, "145.20000", "144.60000", k123_0, kD025N, 1, 1, "X"},     // DTCS->Tone
+        {10, "145.10000", "145.70000", 0, 0, 1, 1, "UP"},             // split upwards
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE("channel " + std::to_string(e.n));
+        EXPECT_EQ(doc->GetFreqText(e.n, true), e.rx);
+        EXPECT_EQ(doc->GetTransmitText(e.n), e.tx);
+        EXPECT_EQ(doc->GetToneCode(e.n, true), e.rxTone);
+        EXPECT_EQ(doc->GetToneCode(e.n, false), e.txTone);
+        EXPECT_EQ(doc->GetWide(e.n), e.wide);
+        EXPECT_EQ(doc->GetHighPower(e.n), e.high);
+        EXPECT_EQ(DecodeName(doc->GetName(e.n).data()), e.name);
+    }
+    // Receive-only is stored as the editors store it: offset bytes = receive bytes, minus.
+    const Record wx = RecordOf(*doc, 7);
+    EXPECT_TRUE(std::equal(wx.begin(), wx.begin() + 4, wx.begin() + 5));
+    EXPECT_EQ(doc->GetShift(7), 1);
+    EXPECT_TRUE(doc->IsRxEmpty(3));
+}
+
+TEST_F(ChannelCsvTest, MatchesColumnsByNameInAnyOrderAndCase) {
+    auto doc = NewDoc();
+    const ImportReport report = ImportChannelsCsv(*doc, Fixture("reordered_columns.csv"));
+    EXPECT_EQ(report.imported, 3) << report.Text();
+    ASSERT_EQ(report.issues.size(), 1u) << report.Text();
+    EXPECT_EQ(report.issues[0].line, 3);
+    EXPECT_FALSE(report.issues[0].isError);
+    EXPECT_NE(report.issues[0].message.find("\"Rpt, 2\" stored as \"RPT\""), std::string::npos)
+        << report.issues[0].message;
+
+    EXPECT_EQ(doc->GetFreqText(10, true), "145.50000");
+    EXPECT_EQ(doc->GetWide(10), 0);
+    EXPECT_EQ(doc->GetHighPower(10), 1);  // no Power column: high, as a new channel
+    EXPECT_EQ(DecodeName(doc->GetName(10).data()), "HOME");
+    EXPECT_EQ(doc->GetTransmitText(11), "431.55000");
+    EXPECT_EQ(doc->GetToneCode(11, false), 0);
+    // Quoted cells keep their blanks; the name alphabet has the space.
+    EXPECT_EQ(DecodeName(doc->GetName(12).data()), "  Z ");
+    EXPECT_TRUE(doc->IsTxBlank(12));
+}
+
+TEST_F(ChannelCsvTest, ReportsEachRefusedRowByLineAndImportsTheRest) {
+    auto doc = NewDoc();
+    const auto before = NewDoc();
+    const ImportReport report = ImportChannelsCsv(*doc, Fixture("bad_rows.csv"));
+
+    struct Issue {
+        int line;
+        bool isError;
+        const char* fragment;
+    };
+    const Issue expected[] = {
+        {3, true,
+         "receive frequency 600.000000 MHz is outside the radio's range 136.00000 to "
+         "479.99500 MHz"},
+        {4, true, "rToneFreq \"88.6\" is not one of the radio's CTCSS tones"},
+        {5, true, "Location \"0\" is not a channel number"},
+        {6, true, "Location \"abc\" is not a channel number"},
+        {7, true, "the row has 5 cells where the header has 21"},
+        {8, true, "Duplex \"x\""},
+        {9, true, "Mode \"AM\" is not available"},
+        {12, true, "DtcsCode \"024\" is not one of the radio's DCS codes"},  // after 2-line cell
+        {13, true, "transmit frequency 483.000000 MHz is outside"},
+        {14, true, "DtcsPolarity \"XN\""},
+        {15, false, "name \"A?B\" stored as \"A\""},
+        {16, false, "receive frequency 145.003000 MHz stored as 145.00500 MHz"},
+        {17, true, "Tone \"TSQL-R\""},
+        {18, true, "300.000000 MHz lies between the radio's bands (174.00000 to 400.00000"},
+        {20, true, "Power \"Mid\""},
+        {21, true, "quoted cell is not closed"},
+    };
+    ASSERT_EQ(report.issues.size(), std::size(expected)) << report.Text();
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i].fragment);
+        EXPECT_EQ(report.issues[i].line, expected[i].line);
+        EXPECT_EQ(report.issues[i].isError, expected[i].isError);
+        EXPECT_NE(report.issues[i].message.find(expected[i].fragment), std::string::npos)
+            << report.issues[i].message;
+    }
+    EXPECT_EQ(report.imported, 5);  // OK1, ML, A?B, SNAP, FILL
+    EXPECT_EQ(report.skipped, 14);
+
+    EXPECT_EQ(DecodeName(doc->GetName(1).data()), "OK1");
+    EXPECT_EQ(doc->GetFreqText(9, true), "145.70000");
+    EXPECT_EQ(DecodeName(doc->GetName(13).data()), "A");
+    EXPECT_EQ(doc->GetFreqText(14, true), "145.00500");
+    // Filler cells that the tone mode does not use are not read, whatever they hold.
+    EXPECT_EQ(doc->GetToneCode(16, true), 0);
+    EXPECT_EQ(doc->GetToneCode(16, false), 0);
+    for (int n : {2, 3, 6, 7, 8, 10, 11, 12, 15, 17, 18, 19}) {
+        EXPECT_EQ(RecordOf(*doc, n), RecordOf(*before, n)) << "channel " << n;
+    }
+
+    const std::string text = report.Text();
+    EXPECT_NE(text.find("line 3: receive frequency 600.000000 MHz"), std::string::npos) << text;
+    EXPECT_NE(text.find("line 15: note: name"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 1),
+              "5 channels imported, 14 rows skipped\n");
+}
+
+struct CellCase {
+    const char* label;
+    const char* cells;  // Location,Frequency,Duplex,Offset,Mode,Power
+    bool ok;
+    const char* rx;
+    const char* tx;
+    int wide, high;
+};
+
+TEST_F(ChannelCsvTest, ReadsTheUsualSpellingsOfFrequenciesModesAndPowers) {
+    const CellCase cases[] = {
+        {"short MHz", "1,146.52,,,FM,5.0W", true, "146.52000", "146.52000", 1, 1},
+        {"six decimals", "1,146.520000,,,FM,5.0W", true, "146.52000", "146.52000", 1, 1},
+        {"unit", "1,146.52 MHz,,,FM,5.0W", true, "146.52000", "146.52000", 1, 1},
+        {"unit without space", "1,146.52mhz,,,FM,5.0W", true, "146.52000", "146.52000", 1, 1},
+        {"blanks around", "1 , 146.52 ,,,FM,5.0W", true, "146.52000", "146.52000", 1, 1},
+        {"whole MHz", "1,146,,,FM,5.0W", true, "146.00000", "146.00000", 1, 1},
+        {"comma decimal", "1,\"146,52\",,,FM,5.0W", false, "", "", 0, 0},
+        {"no frequency", "1,,,,FM,5.0W", false, "", "", 0, 0},
+        {"below range", "1,135.995,,,FM,5.0W", false, "", "", 0, 0},
+        {"upper limit", "1,479.995,,,FM,5.0W", true, "479.99500", "479.99500", 1, 1},
+        {"above range", "1,479.996,,,FM,5.0W", false, "", "", 0, 0},
+        {"huge", "1,99999999999,,,FM,5.0W", false, "", "", 0, 0},
+        {"upper-case OFF", "1,146.52,OFF,,FM,5.0W", true, "146.52000", "", 1, 1},
+        {"plus without offset", "1,146.52,+,,FM,5.0W", true, "146.52000", "146.52000", 1, 1},
+        {"split needs Offset", "1,146.52,split,,FM,5.0W", false, "", "", 0, 0},
+        {"split equal", "1,146.52,split,146.52,FM,5.0W", true, "146.52000", "146.52000", 1, 1},
+        {"minus below zero", "1,146.52,-,200,FM,5.0W", false, "", "", 0, 0},
+        {"bad offset", "1,146.52,-,0.6.0,FM,5.0W", false, "", "", 0, 0},
+        {"nfm lower case", "1,146.52,,,nfm,5.0W", true, "146.52000", "146.52000", 0, 1},
+        {"empty mode", "1,146.52,,,,5.0W", true, "146.52000", "146.52000", 1, 1},
+        {"WFM", "1,146.52,,,WFM,5.0W", false, "", "", 0, 0},
+        {"2.5 W is high", "1,146.52,,,FM,2.5W", true, "146.52000", "146.52000", 1, 1},
+        {"2.4 W is low", "1,146.52,,,FM,2.4 W", true, "146.52000", "146.52000", 1, 0},
+        {"plain watts", "1,146.52,,,FM,5", true, "146.52000", "146.52000", 1, 1},
+        {"HIGH", "1,146.52,,,FM,HIGH", true, "146.52000", "146.52000", 1, 1},
+        {"low", "1,146.52,,,FM,low", true, "146.52000", "146.52000", 1, 0},
+        {"empty power", "1,146.52,,,FM,", true, "146.52000", "146.52000", 1, 1},
+        {"location 99", "99,146.52,,,FM,5.0W", true, "146.52000", "146.52000", 1, 1},
+        {"location 100", "100,146.52,,,FM,5.0W", false, "", "", 0, 0},
+        {"location 1.5", "1.5,146.52,,,FM,5.0W", false, "", "", 0, 0},
+        {"no location", ",146.52,,,FM,5.0W", false, "", "", 0, 0},
+    };
+    for (const CellCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::unique_ptr<CTavrikDoc> doc;
+        const ImportReport report =
+            ImportRow("Location,Frequency,Duplex,Offset,Mode,Power", c.cells, &doc);
+        EXPECT_EQ(report.imported, c.ok ? 1 : 0) << report.Text();
+        if (!c.ok) {
+            ASSERT_EQ(report.issues.size(), 1u) << report.Text();
+            EXPECT_TRUE(report.issues[0].isError);
+            EXPECT_EQ(report.issues[0].line, 2);
+            continue;
+        }
+        const int n = c.cells[0] == '9' ? 99 : 1;
+        EXPECT_EQ(doc->GetFreqText(n, true), c.rx);
+        EXPECT_EQ(doc->GetTransmitText(n), c.tx);
+        EXPECT_EQ(doc->GetWide(n), c.wide);
+        EXPECT_EQ(doc->GetHighPower(n), c.high);
+    }
+}
+
+// Receive and transmit frequencies are snapped as the channel editors snap them, and the
+// offset is worked out from the snapped pair.
+TEST_F(ChannelCsvTest, SnapsFrequenciesLikeTheEditors) {
+    struct SnapCase {
+        const char* cells;  // Frequency,Duplex,Offset
+        const char* rx;
+        const char* tx;
+        int notes;
+    };
+    const SnapCase cases[] = {
+        {"145.003,,", "145.00500", "145.00500", 1},
+        {"145.00625,,", "145.00625", "145.00625", 0},
+        {"145.0075,,", "145.00500", "145.00500", 1},
+        {"145.000001,,", "145.00000", "145.00000", 1},  // 1 Hz is below the field's 10 Hz
+        {"145.003,+,0.6", "145.00500", "145.60500", 2},
+        {"145.00625,-,0.6", "145.00625", "144.40625", 0},
+        {"145.0,split,144.403", "145.00000", "144.40500", 1},
+    };
+    for (const SnapCase& c : cases) {
+        SCOPED_TRACE(c.cells);
+        std::unique_ptr<CTavrikDoc> doc;
+        const ImportReport report =
+            ImportRow("Location,Frequency,Duplex,Offset", std::string("4,") + c.cells, &doc);
+        ASSERT_EQ(report.imported, 1) << report.Text();
+        EXPECT_EQ(static_cast<int>(report.issues.size()), c.notes) << report.Text();
+        for (const ImportIssue& issue : report.issues) {
+            EXPECT_FALSE(issue.isError);
+        }
+        EXPECT_EQ(doc->GetFreqText(4, true), c.rx);
+        EXPECT_EQ(doc->GetTransmitText(4), c.tx);
+    }
+}
+
+TEST_F(ChannelCsvTest, ImportIsOneUndoStepAndMarksTheDocumentModified) {
+    auto doc = NewDoc();
+    Program(*doc, 30, {"440.00000", "445.00000", 0, k100_0, true, true, "KEEP"});
+    Program(*doc, 31, {"441.00000", "441.00000", kD053N, kD053N, false, false, "OLD"});
+    doc->SetModifiedFlag(false);
+    doc->ClearHistory();
+    const ImageBytes before = doc->Image();
+
+    const ImportReport report =
+        ImportChannelsCsv(*doc, "Location,Name,Frequency\n31,NEW,146.5\n2,TWO,147.0\n");
+    ASSERT_EQ(report.imported, 2) << report.Text();
+    EXPECT_TRUE(doc->IsModified());
+    ASSERT_TRUE(doc->CanUndo());
+    EXPECT_EQ(doc->UndoName(), "Import channels");
+
+    // The row replaces the whole record: nothing of the old channel 31 survives.
+    EXPECT_EQ(DecodeName(doc->GetName(31).data()), "NEW");
+    EXPECT_EQ(doc->GetToneCode(31, true), 0);
+    EXPECT_EQ(doc->GetWide(31), 1);
+    EXPECT_EQ(doc->GetHighPower(31), 1);
+    EXPECT_EQ(RecordOf(*doc, 30), [&] {
+        Record r;
+        std::copy_n(before.begin() + 16 * 30, 16, r.begin());
+        return r;
+    }());
+
+    doc->Undo();
+    EXPECT_EQ(doc->Image(), before);
+    EXPECT_FALSE(doc->CanUndo());
+
+    // Nothing importable: no step, no modification.
+    auto untouched = NewDoc();
+    const ImportReport none = ImportChannelsCsv(*untouched, "Location,Frequency\n1,600\n");
+    EXPECT_EQ(none.imported, 0);
+    EXPECT_FALSE(untouched->IsModified());
+    EXPECT_FALSE(untouched->CanUndo());
+}
+
+TEST_F(ChannelCsvTest, RefusesTextsWithoutRowsOrChannelNumbers) {
+    struct TextCase {
+        const char* label;
+        const char* text;
+        int line;
+        const char* fragment;
+        int skipped;
+    };
+    const TextCase cases[] = {
+        {"empty", "", 0, "no channel rows", 0},
+        {"only comments and blanks", "\xEF\xBB\xBF# nothing\r\n\r\n  \r\n,,,\r\n", 0,
+         "no channel rows", 0},
+        {"header only", "Location,Frequency\r\n", 0, "no channel rows", 0},
+        {"no Location column", "# list\nName,Frequency\nA,146.5\nB,146.6\n", 2,
+         "no Location column", 2},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto doc = NewDoc();
+        const ImportReport report = ImportChannelsCsv(*doc, c.text);
+        EXPECT_EQ(report.imported, 0);
+        EXPECT_EQ(report.skipped, c.skipped);
+        ASSERT_EQ(report.issues.size(), 1u) << report.Text();
+        EXPECT_TRUE(report.issues[0].isError);
+        EXPECT_EQ(report.issues[0].line, c.line);
+        EXPECT_NE(report.issues[0].message.find(c.fragment), std::string::npos);
+        EXPECT_FALSE(doc->IsModified());
+    }
+}
+
+TEST_F(ChannelCsvTest, LaterRowForTheSameChannelWinsWithANote) {
+    auto doc = NewDoc();
+    const ImportReport report =
+        ImportChannelsCsv(*doc, "Location,Name,Frequency\n5,AAA,146.5\n5,BBB,146.6\n");
+    EXPECT_EQ(report.imported, 2);
+    ASSERT_EQ(report.issues.size(), 1u) << report.Text();
+    EXPECT_EQ(report.issues[0].line, 3);
+    EXPECT_FALSE(report.issues[0].isError);
+    EXPECT_NE(report.issues[0].message.find("also given in line 2"), std::string::npos);
+    EXPECT_EQ(DecodeName(doc->GetName(5).data()), "BBB");
+}
+
+TEST_F(ChannelCsvTest, ClearChannelEmptiesTheRecordLikeTheTable) {
+    auto doc = NewDoc();
+    Program(*doc, 12, {"145.50000", "144.90000", kD754I, k100_0, false, false, "AB"});
+    doc->MutableImage()[16 * 12 + 11] = 0x5A;  // not used in channels: left alone
+    doc->MutableImage()[16 * 12 + 10] |= 0x04;
+    ClearChannel(*doc, 12);
+    const Record expected = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF,
+                             0xFF, 0x00, 0xC0, 0x5A, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(RecordOf(*doc, 12), expected);
+
+    // Outside 1..99 both operations leave the image alone (records 100 up are not ours).
+    const ImageBytes before = doc->Image();
+    ParsedChannel row;
+    row.rxFreq = 14500000;
+    for (int n : {0, 100, 121, -1}) {
+        ClearChannel(*doc, n);
+        ApplyChannel(*doc, n, row);
+    }
+    EXPECT_EQ(doc->Image(), before);
+}
+
+TEST_F(ChannelCsvTest, PasteFillsConsecutiveChannelsWhateverTheLocations) {
+    auto doc = NewDoc();
+    Program(*doc, 10, {"440.00000", "445.00000", 0, 0, true, true, "SRC"});
+    Program(*doc, 11, {"162.55000", nullptr, k88_5, 0, false, false, "WX"});
+    const std::string copied = ExportChannelsCsv(*doc, {10, 11});
+
+    ImportReport report = PasteChannelsCsv(*doc, copied, 50);
+    EXPECT_EQ(report.imported, 2) << report.Text();
+    EXPECT_TRUE(report.issues.empty()) << report.Text();
+    EXPECT_EQ(RecordOf(*doc, 50), RecordOf(*doc, 10));
+    EXPECT_EQ(RecordOf(*doc, 51), RecordOf(*doc, 11));
+    EXPECT_EQ(doc->UndoName(), "Paste channels");
+
+    // Rows that would fall past channel 99 are reported and dropped.
+    report = PasteChannelsCsv(*doc, copied, 99);
+    EXPECT_EQ(report.imported, 1);
+    EXPECT_EQ(report.skipped, 1);
+    ASSERT_EQ(report.issues.size(), 1u);
+    EXPECT_EQ(report.issues[0].line, 3);
+    EXPECT_EQ(RecordOf(*doc, 99), RecordOf(*doc, 10));
+
+    // Rows without a header are taken in the standard column order, with a note.
+    const std::string rowsOnly = copied.substr(copied.find('\n') + 1);
+    report = PasteChannelsCsv(*doc, rowsOnly, 70);
+    EXPECT_EQ(report.imported, 2) << report.Text();
+    ASSERT_EQ(report.issues.size(), 1u);
+    EXPECT_FALSE(report.issues[0].isError);
+    EXPECT_EQ(RecordOf(*doc, 71), RecordOf(*doc, 11));
+}
+
+}  // namespace
+}  // namespace tavrik

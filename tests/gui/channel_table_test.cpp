@@ -1,0 +1,465 @@
+// The channel grid as a user drives it: clicks and keys into the real cell editors, and
+// what the document holds afterwards.
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "app/main_window.h"
+#include "editor/cell_editors.h"
+#include "editor/channel_model.h"
+#include "editor/channel_table.h"
+#include "editor/tavrik_view.h"
+#include "i18n/profile.h"
+#include "image/tavrik_doc.h"
+#include "mainwin_test_support.h"
+
+using namespace tavrik;
+using namespace tavrik::gui;
+using Col = ChannelModel::Column;
+
+class ChannelTableTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::ProgramFolder> m_folder;
+    std::unique_ptr<MainWindow> m_window;
+    QTemporaryDir m_userSettings;
+
+    CTavrikDoc& Doc() { return m_window->Document(); }
+    ChannelTable* Table() { return m_window->View()->Table(); }
+    ChannelModel* Model() { return m_window->View()->Model(); }
+    QString CellText(int channel, int column) {
+        return Model()->index(ChannelModel::RowOfChannel(channel), column).data().toString();
+    }
+    bool CellEditable(int channel, int column) {
+        return Model()->index(ChannelModel::RowOfChannel(channel), column).flags() &
+               Qt::ItemIsEditable;
+    }
+    uint8_t Byte(int channel, int offset) { return Doc().Image()[16 * channel + offset]; }
+
+    void Click(int channel, int column) {
+        const QModelIndex index = Model()->index(ChannelModel::RowOfChannel(channel), column);
+        Table()->scrollTo(index);
+        QTest::mouseClick(Table()->viewport(), Qt::LeftButton, {},
+                          Table()->visualRect(index).center());
+    }
+    // A click starts the edit; the editor then holds the keyboard focus.
+    QWidget* StartEdit(int channel, int column) {
+        Click(channel, column);
+        if (!Table()->IsEditing()) {
+            return nullptr;
+        }
+        QWidget* editor = Table()->OpenEditor();
+        if (editor == nullptr ||
+            !QTest::qWaitFor([editor] { return QApplication::focusWidget() == editor; })) {
+            return nullptr;
+        }
+        return editor;
+    }
+    // Typing goes to the focused editor; Return commits on the next turn of the event loop.
+    void TypeAndCommit(const QString& keys) {
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor != nullptr);
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        QVERIFY(line != nullptr);
+        line->selectAll();
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClicks(editor, keys);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!Table()->IsEditing());
+    }
+    void EnterFrequency(int channel, int column, const QString& keys) {
+        QVERIFY(StartEdit(channel, column) != nullptr);
+        TypeAndCommit(keys);
+    }
+    // Channel at 145.00000 MHz, simplex, the document unmodified.
+    void Program145(int channel) {
+        EnterFrequency(channel, Col::kRxFreq, QStringLiteral("145"));
+        QCOMPARE(QString::fromStdString(Doc().GetFreqText(channel, true)),
+                 QStringLiteral("145.00000"));
+        Doc().SetModifiedFlag(false);
+    }
+
+private slots:
+    void initTestCase() { test::RedirectUserSettings(m_userSettings.path()); }
+
+    void init() {
+        m_folder = std::make_unique<test::ProgramFolder>();
+        m_window = std::make_unique<MainWindow>();
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    void cleanup() {
+        Doc().SetModifiedFlag(false);
+        m_window.reset();
+        m_folder.reset();
+    }
+
+    void gridHasTheFixedGeometry() {
+        QCOMPARE(Model()->rowCount(), 99);
+        QCOMPARE(Model()->columnCount(), 8);
+        const int widths[] = {40, 100, 90, 100, 90, 70, 70, 70};
+        for (int c = 0; c < 8; ++c) {
+            QCOMPARE(Table()->columnWidth(c), widths[c]);
+        }
+        QCOMPARE(Table()->horizontalHeader()->height(), 28);
+        QCOMPARE(Table()->rowHeight(0), 21);
+        QCOMPARE(Table()->rowHeight(98), 21);
+        QCOMPARE(Table()->horizontalHeader()->sectionResizeMode(1), QHeaderView::Fixed);
+        QCOMPARE(Table()->verticalHeader()->sectionResizeMode(1), QHeaderView::Fixed);
+        QCOMPARE(Table()->selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(CellText(7, Col::kNumber), QStringLiteral("7"));
+        QCOMPARE(Model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QString::fromStdString(profile::ReadString("ChText", "IDS_ChText1", "", 30,
+                                                            LanguagePath())));
+    }
+
+    void newDocumentShowsChannelOneAndEmptyRows() {
+        QCOMPARE(CellText(1, Col::kRxFreq), QStringLiteral("136.00000"));
+        QCOMPARE(CellText(1, Col::kTxFreq), QStringLiteral("136.00000"));
+        QCOMPARE(CellText(1, Col::kRxTone), QStringLiteral("Off"));
+        QCOMPARE(CellText(1, Col::kTxTone), QStringLiteral("Off"));
+        QCOMPARE(CellText(1, Col::kBandwidth), QStringLiteral("Wide"));
+        QCOMPARE(CellText(1, Col::kPower), QStringLiteral("High"));
+        for (int c = Col::kRxFreq; c <= Col::kName; ++c) {
+            QVERIFY(CellEditable(1, c));
+            QVERIFY(CellText(2, c).isEmpty());
+            QCOMPARE(CellEditable(2, c), c == Col::kRxFreq);
+        }
+        // Read-only cells are drawn grey.
+        const QVariant grey =
+            Model()->index(1, Col::kRxTone).data(Qt::ForegroundRole);
+        QVERIFY(grey.isValid());
+        QVERIFY(!Model()->index(0, Col::kRxTone).data(Qt::ForegroundRole).isValid());
+    }
+
+    void typedFrequencyProgramsChannel_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("simplex") << "145.125" << "145.12500";
+        QTest::newRow("snapped to 5 kHz") << "145.003" << "145.00500";
+        QTest::newRow("6.25 kHz kept") << "145.00625" << "145.00625";
+        QTest::newRow("above upper limit") << "600" << "173.99500";
+        QTest::newRow("below lower limit") << "100" << "136.00000";
+    }
+    void typedFrequencyProgramsChannel() {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QVERIFY(!Doc().IsModified());
+        EnterFrequency(5, Col::kRxFreq, typed);
+        QTRY_COMPARE(QString::fromStdString(Doc().GetFreqText(5, true)), stored);
+        // A newly programmed channel is simplex: no offset, no direction.
+        QCOMPARE(Doc().GetShift(5), 0);
+        QCOMPARE(QString::fromStdString(Doc().GetFreqText(5, false)), QStringLiteral("00.00000"));
+        QCOMPARE(CellText(5, Col::kRxFreq), stored);
+        QCOMPARE(CellText(5, Col::kTxFreq), stored);
+        QVERIFY(CellEditable(5, Col::kTxTone));
+        QVERIFY(Doc().IsModified());
+        QVERIFY(Doc().CanUndo());
+    }
+
+    void transmitFrequencyGivesDirectionAndOffset_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<QString>("offset");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("minus") << "144.4" << 1 << "00.60000" << "144.40000";
+        QTest::newRow("plus") << "145.6" << 2 << "00.60000" << "145.60000";
+        QTest::newRow("equal") << "145" << 0 << "00.00000" << "145.00000";
+        QTest::newRow("clamped high") << "300" << 2 << "28.99500" << "173.99500";
+    }
+    void transmitFrequencyGivesDirectionAndOffset() {
+        QFETCH(QString, typed);
+        QFETCH(int, direction);
+        QFETCH(QString, offset);
+        QFETCH(QString, shown);
+        Program145(8);
+        EnterFrequency(8, Col::kTxFreq, typed);
+        QTRY_COMPARE(Doc().GetShift(8), direction);
+        QCOMPARE(QString::fromStdString(Doc().GetFreqText(8, false)), offset);
+        QCOMPARE(QString::fromStdString(Doc().GetFreqText(8, true)), QStringLiteral("145.00000"));
+        QCOMPARE(CellText(8, Col::kTxFreq), shown);
+        // Only the offset changed, yet it is an edit to be saved.
+        QCOMPARE(Doc().IsModified(), typed != QStringLiteral("145"));
+    }
+
+    void clearingTransmitMakesReceiveOnly() {
+        Program145(9);
+        Doc().SetToneCode(9, false, 12);
+        Doc().RefreshViews();
+        QCOMPARE(CellText(9, Col::kTxTone), QStringLiteral("97.4"));
+        EnterFrequency(9, Col::kTxFreq, QString());
+        QTRY_VERIFY(Doc().IsTxBlank(9));
+        QCOMPARE(Doc().GetToneCode(9, false), 0);
+        QVERIFY(CellText(9, Col::kTxFreq).isEmpty());
+        QVERIFY(CellText(9, Col::kTxTone).isEmpty());
+        QVERIFY(!CellEditable(9, Col::kTxTone));
+        QVERIFY(Doc().IsModified());
+
+        // A new receive frequency keeps the channel receive-only.
+        EnterFrequency(9, Col::kRxFreq, QStringLiteral("146"));
+        QTRY_COMPARE(QString::fromStdString(Doc().GetFreqText(9, true)),
+                     QStringLiteral("146.00000"));
+        QVERIFY(Doc().IsTxBlank(9));
+    }
+
+    void receiveChangeKeepsTransmitFrequency() {
+        Program145(10);
+        EnterFrequency(10, Col::kTxFreq, QStringLiteral("144.4"));
+        QTRY_COMPARE(Doc().GetShift(10), 1);
+        EnterFrequency(10, Col::kRxFreq, QStringLiteral("146"));
+        QTRY_COMPARE(QString::fromStdString(Doc().GetFreqText(10, true)),
+                     QStringLiteral("146.00000"));
+        QCOMPARE(Doc().GetShift(10), 1);
+        QCOMPARE(QString::fromStdString(Doc().GetFreqText(10, false)), QStringLiteral("01.60000"));
+        QCOMPARE(CellText(10, Col::kTxFreq), QStringLiteral("144.40000"));
+    }
+
+    void clearingReceiveEmptiesChannel() {
+        Program145(11);
+        Doc().SetToneCode(11, true, 200);
+        Doc().SetToneCode(11, false, 3);
+        Doc().SetWide(11, 0);
+        Doc().SetName(11, NameBytes{0x0C, 0x0D, 0xFF, 0xFF});
+        Doc().RefreshViews();
+        EnterFrequency(11, Col::kRxFreq, QString());
+        QTRY_VERIFY(Doc().IsRxEmpty(11));
+        QVERIFY(Doc().IsOffsetEmpty(11));
+        QCOMPARE(Byte(11, 4), uint8_t{0});
+        QCOMPARE(Byte(11, 9), uint8_t{0});
+        QCOMPARE(Byte(11, 10), uint8_t{0xC0});
+        QCOMPARE(Doc().GetName(11), (NameBytes{0xFF, 0xFF, 0xFF, 0xFF}));
+        for (int c = Col::kRxTone; c <= Col::kName; ++c) {
+            QVERIFY(CellText(11, c).isEmpty());
+            QVERIFY(!CellEditable(11, c));
+        }
+        QVERIFY(Doc().IsModified());
+    }
+
+    void frequencyEditorRefusesWrongCharacters_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("second point dropped") << "145.1.25" << "145.125";
+        QTest::newRow("tenth character refused") << "1234567890" << "123456789";
+        QTest::newRow("letters dropped") << "14a5x.5" << "145.5";
+    }
+    void frequencyEditorRefusesWrongCharacters() {
+        QFETCH(QString, keys);
+        QFETCH(QString, text);
+        QWidget* editor = StartEdit(3, Col::kRxFreq);
+        QVERIFY(qobject_cast<CFreqEdit*>(editor) != nullptr);
+        QTest::keyClicks(editor, keys);
+        QCOMPARE(static_cast<QLineEdit*>(editor)->text(), text);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTRY_VERIFY(!Table()->IsEditing());
+    }
+
+    void escapeRestoresAndStoresNothing() {
+        const ImageBytes before = Doc().Image();
+        auto* editor = qobject_cast<CFreqEdit*>(StartEdit(1, Col::kRxFreq));
+        QVERIFY(editor != nullptr);
+        QCOMPARE(editor->SavedText(), QStringLiteral("136.00000"));
+        QCOMPARE(editor->selectedText(), QStringLiteral("136.00000"));
+        QTest::keyClicks(editor, QStringLiteral("150"));
+        QCOMPARE(editor->text(), QStringLiteral("150"));
+        QPointer<CFreqEdit> alive(editor);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        if (alive) {
+            QCOMPARE(alive->text(), QStringLiteral("136.00000"));
+        }
+        QTRY_VERIFY(!Table()->IsEditing());
+        QCOMPARE(CellText(1, Col::kRxFreq), QStringLiteral("136.00000"));
+        QVERIFY(Doc().Image() == before);
+        QVERIFY(!Doc().IsModified());
+    }
+
+    void standaloneEscapeRestoresAndHandsFocusOn() {
+        QWidget host;
+        auto* owner = new QLineEdit(&host);
+        auto* edit = new CFreqEdit(&host);
+        edit->SetOwner(owner);
+        host.show();
+        host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        edit->ShowOverCell(QRect(0, 30, 80, 20), QStringLiteral("145.00000"));
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::keyClicks(edit, QStringLiteral("7"));
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QCOMPARE(edit->text(), QStringLiteral("145.00000"));
+        QTRY_VERIFY(owner->hasFocus());
+        m_window->activateWindow();
+    }
+
+    void nameIsEncodedAndShownUpperCase_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ab-1") << "ab-1" << QByteArray("\x0C\x0D\x0A\x01", 4) << "AB-1";
+        QTest::newRow("AB") << "AB" << QByteArray("\x0C\x0D\xFF\xFF", 4) << "AB";
+        QTest::newRow("refused characters") << "a?b!" << QByteArray("\x0C\x0D\xFF\xFF", 4)
+                                            << "AB";
+        QTest::newRow("fifth refused") << "abcde" << QByteArray("\x0C\x0D\x0E\x0F", 4)
+                                       << "ABCD";
+    }
+    void nameIsEncodedAndShownUpperCase() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        QVERIFY(StartEdit(1, Col::kName) != nullptr);
+        QVERIFY(qobject_cast<CNameEdit*>(QApplication::focusWidget()) != nullptr);
+        TypeAndCommit(keys);
+        const NameBytes name = Doc().GetName(1);
+        QTRY_COMPARE(QByteArray(reinterpret_cast<const char*>(name.data()), 4), bytes);
+        QCOMPARE(CellText(1, Col::kName), shown);
+        QVERIFY(Byte(1, 10) & 0x10);  // name present
+        QVERIFY(Doc().IsModified());
+    }
+
+    void emptyNameClearsNamePresent() {
+        Doc().SetName(1, NameBytes{0x0C, 0xFF, 0xFF, 0xFF});
+        Doc().RefreshViews();
+        QVERIFY(Byte(1, 10) & 0x10);
+        QVERIFY(StartEdit(1, Col::kName) != nullptr);
+        TypeAndCommit(QString());
+        QTRY_COMPARE(Doc().GetName(1), (NameBytes{0xFF, 0xFF, 0xFF, 0xFF}));
+        QVERIFY(!(Byte(1, 10) & 0x10));
+    }
+
+    void fillingNameCellTracksNamePresentWithoutModifying() {
+        Doc().SetName(1, NameBytes{0x0C, 0x0A, 0x01, 0xFF});
+        Doc().SetNamePresent(1, 0);
+        Doc().RefreshViews();
+        QCOMPARE(CellText(1, Col::kName), QStringLiteral("A-1"));
+        QVERIFY(Byte(1, 10) & 0x10);
+        QVERIFY(!Doc().IsModified());
+    }
+
+    void nameColumnSwitchedOff() {
+        Doc().SetName(1, NameBytes{0x0C, 0xFF, 0xFF, 0xFF});
+        m_folder->SetSetup("name", "0");
+        Doc().RefreshViews();
+        for (int channel : {1, 2, 99}) {
+            QVERIFY(CellText(channel, Col::kName).isEmpty());
+            QVERIFY(!CellEditable(channel, Col::kName));
+            QVERIFY(Model()->index(channel - 1, Col::kName).data(Qt::BackgroundRole).isValid());
+        }
+        QVERIFY(StartEdit(1, Col::kName) == nullptr);
+    }
+
+    void toneChoiceCommitsAtOnce() {
+        auto* combo = qobject_cast<CToneCombo*>(StartEdit(1, Col::kRxTone));
+        QVERIFY(combo != nullptr);
+        QCOMPARE(combo->count(), 259);
+        QCOMPARE(combo->currentIndex(), 0);
+        QTest::keyClick(combo, Qt::Key_Down);
+        QTRY_COMPARE(Doc().GetToneCode(1, true), 1);
+        QTRY_VERIFY(!Table()->IsEditing());
+        QCOMPARE(CellText(1, Col::kRxTone), QStringLiteral("67.0"));
+        QVERIFY(Doc().IsModified());
+
+        // The last item is the last inverted DCS code: tone byte and polarity bit.
+        combo = qobject_cast<CToneCombo*>(StartEdit(1, Col::kTxTone));
+        QVERIFY(combo != nullptr);
+        QTest::keyClick(combo, Qt::Key_End);
+        QTRY_COMPARE(Doc().GetToneCode(1, false), 258);
+        QCOMPARE(Byte(1, 9), uint8_t{154});
+        QVERIFY(Byte(1, 10) & 0x20);
+        QCOMPARE(CellText(1, Col::kTxTone), QStringLiteral("D754I"));
+    }
+
+    void bandwidthAndPowerChoices() {
+        auto* combo = qobject_cast<CCellCombo*>(StartEdit(1, Col::kBandwidth));
+        QVERIFY(combo != nullptr);
+        QCOMPARE(combo->count(), 2);
+        QCOMPARE(combo->itemText(0), QStringLiteral("Narrow"));
+        QCOMPARE(combo->currentIndex(), 1);
+        QTest::keyClick(combo, Qt::Key_Up);
+        QTRY_COMPARE(Doc().GetWide(1), 0);
+        QCOMPARE(CellText(1, Col::kBandwidth), QStringLiteral("Narrow"));
+        QVERIFY(Doc().IsModified());
+
+        Doc().SetModifiedFlag(false);
+        combo = qobject_cast<CCellCombo*>(StartEdit(1, Col::kPower));
+        QVERIFY(combo != nullptr);
+        QCOMPARE(combo->itemText(1), QStringLiteral("High"));
+        QTest::keyClick(combo, Qt::Key_Up);
+        QTRY_COMPARE(Doc().GetHighPower(1), 0);
+        QCOMPARE(CellText(1, Col::kPower), QStringLiteral("Low"));
+        QVERIFY(Doc().IsModified());
+    }
+
+    void readOnlyCellsRefuseEdits() {
+        // Empty channel: only the receive frequency.
+        for (int c = Col::kRxTone; c <= Col::kName; ++c) {
+            QVERIFY2(StartEdit(4, c) == nullptr, qPrintable(QString::number(c)));
+        }
+        QVERIFY(StartEdit(4, Col::kNumber) == nullptr);
+        // Enter on a read-only cell starts nothing either.
+        Table()->setCurrentIndex(Model()->index(3, Col::kPower));
+        QTest::keyClick(Table(), Qt::Key_Return);
+        QVERIFY(!Table()->IsEditing());
+        // Receive-only channel: no transmit tone.
+        Program145(6);
+        EnterFrequency(6, Col::kTxFreq, QString());
+        QTRY_VERIFY(Doc().IsTxBlank(6));
+        QVERIFY(StartEdit(6, Col::kTxTone) == nullptr);
+    }
+
+    void enterStartsEditOnCurrentCell() {
+        Table()->setFocus();
+        Table()->setCurrentIndex(Model()->index(ChannelModel::RowOfChannel(12), Col::kRxFreq));
+        QTest::keyClick(Table(), Qt::Key_Return);
+        QVERIFY(Table()->IsEditing());
+        QTRY_VERIFY(qobject_cast<CFreqEdit*>(QApplication::focusWidget()) != nullptr);
+        TypeAndCommit(QStringLiteral("146.5"));
+        QTRY_COMPARE(QString::fromStdString(Doc().GetFreqText(12, true)),
+                     QStringLiteral("146.50000"));
+    }
+
+    void clickingElsewhereCommits() {
+        QWidget* editor = StartEdit(13, Col::kRxFreq);
+        QVERIFY(editor != nullptr);
+        QTest::keyClicks(editor, QStringLiteral("147"));
+        Click(20, Col::kRxFreq);
+        QTRY_COMPARE(QString::fromStdString(Doc().GetFreqText(13, true)),
+                     QStringLiteral("147.00000"));
+    }
+
+    void editRepaintsOneRowAndRefreshRepaintsAllOnce() {
+        QSignalSpy changed(Model(), &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(Model(), &QAbstractItemModel::modelReset);
+        EnterFrequency(14, Col::kRxFreq, QStringLiteral("145.5"));
+        QTRY_VERIFY(!changed.isEmpty());
+        for (const QList<QVariant>& args : changed) {
+            const auto from = args[0].value<QModelIndex>();
+            const auto to = args[1].value<QModelIndex>();
+            QCOMPARE(from.row(), ChannelModel::RowOfChannel(14));
+            QCOMPARE(to.row(), ChannelModel::RowOfChannel(14));
+        }
+        changed.clear();
+        Doc().RefreshViews();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed[0][0].value<QModelIndex>(), Model()->index(0, 0));
+        QCOMPARE(changed[0][1].value<QModelIndex>(), Model()->index(98, 7));
+        QCOMPARE(reset.size(), 0);
+    }
+
+    void editIsOneUndoStep() {
+        const ImageBytes before = Doc().Image();
+        EnterFrequency(15, Col::kRxFreq, QStringLiteral("145.5"));
+        QTRY_VERIFY(!Doc().IsRxEmpty(15));
+        QVERIFY(Doc().CanUndo());
+        QCOMPARE(QString::fromStdString(Doc().UndoName()), QStringLiteral("Edit of channel 15"));
+        Doc().Undo();
+        QVERIFY(Doc().Image() == before);
+        QVERIFY(CellText(15, Col::kRxFreq).isEmpty());
+    }
+};
+
+QTEST_MAIN(ChannelTableTest)
+#include "channel_table_test.moc"

@@ -1,0 +1,175 @@
+// The language dialog and the next-language command over a folder of language files.
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include "dialogs/dialogs.h"
+#include "dialogs/language_dialog.h"
+#include "dialogs_test_support.h"
+#include "i18n/profile.h"
+
+using namespace tavrik;
+using namespace tavrik::gui;
+using namespace tavrik::gui::testing;
+
+class LanguageDialogTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+    std::unique_ptr<TestShell> m_shell;
+
+    std::string Lang(const char* name) const { return m_folder->File(name).toStdString(); }
+    static QStringList Entries(const QComboBox* list) {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i) {
+            texts.append(list->itemText(i));
+        }
+        return texts;
+    }
+    std::string StoredLanguage() const {
+        return profile::ReadString("setup", "language", "<none>", 260, SettingsPath());
+    }
+
+    // Folder order a .. f; display names sorted: "-----", "alpha", "English" twice, "Zulu".
+    void WriteMixedFolder() {
+        m_folder->Write("a.lang", "[Face]\ndisp=Zulu\n");
+        m_folder->Write("b.lang", "[Face]\nother=1\n");  // no disp: "-----"
+        m_folder->Write("c.lang", "[Face]\ndisp=\n");    // explicitly empty: not offered
+        m_folder->Write("d.lang", "[Face]\ndisp=English\n");
+        m_folder->Write("e.lang", "[Face]\ndisp=English\n");
+        m_folder->Write("f.lang", "[Face]\ndisp=alpha\n");
+        m_folder->Write("notes.txt", "[Face]\ndisp=Text\n");
+        QVERIFY(QDir(m_folder->Path()).mkdir("g.lang"));  // a folder is no language file
+    }
+
+private slots:
+    void init() {
+        m_folder = std::make_unique<ProgramFolderFixture>();
+        m_folder->Write("setting.ini", "[setup]\nlanguage=old\n");
+        m_shell = std::make_unique<TestShell>();
+    }
+    void cleanup() {
+        m_shell.reset();
+        m_folder.reset();
+    }
+
+    void listsDisplayNamesSortedWithTheCurrentOneSelected_data() {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("listed") << "d.lang" << 2;
+        QTest::newRow("second of equal names") << "e.lang" << 2;
+        QTest::newRow("no display name") << "b.lang" << 0;
+        QTest::newRow("path in other case") << "A.LANG" << 4;
+        QTest::newRow("empty display name") << "c.lang" << -1;
+        QTest::newRow("not in the folder") << "x.lang" << -1;
+    }
+    void listsDisplayNamesSortedWithTheCurrentOneSelected() {
+        QFETCH(QString, current);
+        QFETCH(int, selected);
+        WriteMixedFolder();
+        SetLanguagePath(m_folder->File(current).toStdString());
+        LanguageDialog dialog(*m_shell);
+        QCOMPARE(Entries(dialog.List()),
+                 QStringList({"-----", "alpha", "English", "English", "Zulu"}));
+        QCOMPARE(dialog.List()->currentIndex(), selected);
+    }
+
+    void okTakesTheFirstFileInFolderOrderWithTheChosenName_data() {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<int>("choose");
+        QTest::addColumn<QString>("expected");  // empty: nothing changes
+        QTest::newRow("equal names give the first") << "e.lang" << 3 << "d.lang";
+        QTest::newRow("another language") << "d.lang" << 4 << "a.lang";
+        QTest::newRow("default name") << "d.lang" << 0 << "b.lang";
+        QTest::newRow("the current one again") << "f.lang" << 1 << "f.lang";
+        QTest::newRow("nothing chosen") << "c.lang" << -1 << "";
+    }
+    void okTakesTheFirstFileInFolderOrderWithTheChosenName() {
+        QFETCH(QString, current);
+        QFETCH(int, choose);
+        QFETCH(QString, expected);
+        WriteMixedFolder();
+        SetLanguagePath(Lang(qPrintable(current)));
+        LanguageDialog dialog(*m_shell);
+        dialog.show();
+        dialog.List()->setCurrentIndex(choose);
+        QTest::mouseClick(FindCtrl<QPushButton>(&dialog, 1), Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        // The texts are applied again in every case.
+        QCOMPARE(m_shell->applied, 1);
+        if (expected.isEmpty()) {
+            QCOMPARE(LanguagePath(), Lang(qPrintable(current)));
+            QCOMPARE(StoredLanguage(), std::string("old"));
+        } else {
+            QCOMPARE(LanguagePath(), Lang(qPrintable(expected)));
+            QCOMPARE(StoredLanguage(), QFileInfo(expected).completeBaseName().toStdString());
+        }
+    }
+
+    void cancelChangesNothing() {
+        WriteMixedFolder();
+        SetLanguagePath(Lang("d.lang"));
+        LanguageDialog dialog(*m_shell);
+        dialog.show();
+        dialog.List()->setCurrentIndex(4);
+        QTest::mouseClick(FindCtrl<QPushButton>(&dialog, 2), Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(LanguagePath(), Lang("d.lang"));
+        QCOMPARE(StoredLanguage(), std::string("old"));
+        QCOMPARE(m_shell->applied, 0);
+    }
+
+    void emptyFolderOffersNothing() {
+        LanguageDialog dialog(*m_shell);
+        QCOMPARE(dialog.List()->count(), 0);
+        dialog.show();
+        QTest::mouseClick(FindCtrl<QPushButton>(&dialog, 1), Qt::LeftButton);
+        QCOMPARE(StoredLanguage(), std::string("old"));
+        QCOMPARE(m_shell->applied, 1);
+    }
+
+    void translatedByNumber131() {
+        m_folder->Write("english.lang",
+                        "[Face]\ndisp=English\n[Resource]\n131=Language\n1013=Choose\n2=Back\n");
+        LanguageDialog dialog(*m_shell);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Language"));
+        QCOMPARE(FindCtrl<QLabel>(&dialog, 1013)->text(), QStringLiteral("Choose"));
+        QCOMPARE(FindCtrl<QPushButton>(&dialog, 2)->text(), QStringLiteral("Back"));
+        QCOMPARE(dialog.List()->currentText(), QStringLiteral("English"));
+    }
+
+    void nextLanguageCyclesInFolderOrder() {
+        // Created out of order: folder order is the order of the file names.
+        m_folder->Write("c.lang", "[Face]\ndisp=\n");
+        m_folder->Write("a.lang", "[Face]\ndisp=A\n");
+        m_folder->Write("b.lang", "");
+        QVERIFY(QDir(m_folder->Path()).mkdir("d.lang"));
+        SetLanguagePath(Lang("b.lang"));
+        const char* expected[] = {"c", "a", "b", "c"};
+        for (const char* name : expected) {
+            NextLanguage(*m_shell);
+            QCOMPARE(LanguagePath(), Lang(qPrintable(QString(name) + ".lang")));
+            QCOMPARE(StoredLanguage(), std::string(name));
+        }
+        QCOMPARE(m_shell->applied, 4);
+
+        SetLanguagePath(Lang("gone.lang"));  // a current file not found leads to the first
+        NextLanguage(*m_shell);
+        QCOMPARE(LanguagePath(), Lang("a.lang"));
+    }
+
+    void nextLanguageWithoutFilesOnlyReapplies() {
+        SetLanguagePath(Lang("english.lang"));
+        NextLanguage(*m_shell);
+        QCOMPARE(LanguagePath(), Lang("english.lang"));
+        QCOMPARE(StoredLanguage(), std::string("old"));
+        QCOMPARE(m_shell->applied, 1);
+    }
+};
+
+QTEST_MAIN(LanguageDialogTest)
+#include "dialogs_language_test.moc"

@@ -1,0 +1,187 @@
+// The port dialog against two virtual radios: the probe greys out ports that cannot be
+// opened, OK stores "com" only when the choice changed, the hidden search box writes at once.
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "dialogs/port_dialog.h"
+#include "dialogs_test_support.h"
+#include "i18n/profile.h"
+
+using namespace tavrik;
+using namespace tavrik::gui;
+using namespace tavrik::gui::testing;
+
+class PortDialogTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+    std::unique_ptr<Sim> m_sim1;
+    std::unique_ptr<Sim> m_sim2;
+    std::unique_ptr<TestShell> m_shell;
+
+    QString Settings() const { return m_folder->File("setting.ini"); }
+
+    // Ports 1 and 2 are radios, 3 a missing device, 4 a plain file, 5..8 missing too.
+    void WriteSettings(const QByteArray& setup) {
+        QByteArray ini = "[setup]\n" + setup + "[ports]\n";
+        ini += "1=" + m_sim1->Device().toLocal8Bit() + "\n";
+        ini += "2=" + m_sim2->Device().toLocal8Bit() + "\n";
+        ini += "3=" + m_folder->File("gone").toLocal8Bit() + "\n";
+        ini += "4=" + m_folder->File("english.lang").toLocal8Bit() + "\n";
+        for (int n = 5; n <= 8; ++n) {
+            ini += QByteArray::number(n) + "=" + m_folder->File("gone").toLocal8Bit() + "\n";
+        }
+        m_folder->Write("setting.ini", ini);
+    }
+
+    static void ClickOk(PortDialog& d) {
+        QTest::mouseClick(FindCtrl<QPushButton>(&d, 1), Qt::LeftButton);
+    }
+
+private slots:
+    void initTestCase() {
+        m_sim1 = std::make_unique<Sim>(QStringList{});
+        m_sim2 = std::make_unique<Sim>(QStringList{});
+        QVERIFY(!m_sim1->Device().isEmpty());
+        QVERIFY(!m_sim2->Device().isEmpty());
+    }
+    void cleanupTestCase() {
+        m_sim1.reset();
+        m_sim2.reset();
+    }
+    void init() {
+        m_folder = std::make_unique<ProgramFolderFixture>();
+        m_folder->Write("english.lang", StandardLanguage());
+        m_folder->Write("setting.ini", "[setup]\n");
+        m_shell = std::make_unique<TestShell>();
+    }
+    void cleanup() {
+        m_shell.reset();
+        m_folder.reset();
+    }
+
+    void probeGreysOutWhatCannotBeOpened() {
+        WriteSettings("com=3\n");
+        // Whatever the program had open is closed first, so that the probe can open it.
+        QCOMPARE(m_shell->Port().Open(1, 9600), 1);
+        PortDialog dialog(*m_shell);
+        QVERIFY(!m_shell->Port().IsOpen());
+
+        QVERIFY(dialog.PortButton(1)->isEnabled());
+        QVERIFY(dialog.PortButton(2)->isEnabled());
+        for (int n = 3; n <= 8; ++n) {
+            QVERIFY2(!dialog.PortButton(n)->isEnabled(), qPrintable(QString::number(n)));
+        }
+        // The stored port stays ticked though it cannot be opened.
+        QVERIFY(dialog.PortButton(3)->isChecked());
+        QVERIFY(!dialog.PortButton(1)->isChecked());
+        // Beside each number: the device, and why a greyed-out one cannot be used.
+        QVERIFY(dialog.PortLabel(1)->text().startsWith(m_sim1->Device()));
+        QVERIFY(dialog.PortLabel(2)->text().startsWith(m_sim2->Device()));
+        QCOMPARE(dialog.PortLabel(3)->text(), m_folder->File("gone") + " (not present)");
+        QVERIFY(dialog.PortLabel(4)->text().endsWith("(not a serial port)"));
+        QVERIFY(dialog.PortButton(3)->toolTip().contains("no such device"));
+        // Each probe closed its port again.
+        QCOMPARE(m_shell->Port().Open(2, 9600), 1);
+        m_shell->Port().Close();
+    }
+
+    void okWritesComOnlyWhenTheChoiceChanged_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("click");  // 0: no click
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("another port") << QByteArray("1") << 2 << true << 2;
+        QTest::newRow("the stored port again") << QByteArray("1") << 1 << false << 1;
+        QTest::newRow("stored port missing") << QByteArray("3") << 0 << false << 3;
+        QTest::newRow("beyond COM8") << QByteArray("12") << 0 << false << 12;
+        QTest::newRow("no com key") << QByteArray() << 2 << true << 2;
+    }
+    void okWritesComOnlyWhenTheChoiceChanged() {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, click);
+        QFETCH(bool, written);
+        QFETCH(int, shown);
+        WriteSettings(stored.isEmpty() ? QByteArray() : "com=" + stored + "\n");
+        const auto before = ProgramFolderFixture::Identity(Settings());
+        const QByteArray content = m_folder->Read("setting.ini");
+
+        PortDialog dialog(*m_shell);
+        dialog.show();
+        if (stored == "12") {
+            for (int n = 1; n <= 8; ++n) {
+                QVERIFY(!dialog.PortButton(n)->isChecked());
+            }
+        }
+        if (click != 0) {
+            QTest::mouseClick(dialog.PortButton(click), Qt::LeftButton);
+            QVERIFY(dialog.PortButton(click)->isChecked());
+        }
+        ClickOk(dialog);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+
+        if (written) {
+            QCOMPARE(profile::ReadInt("setup", "com", 0, SettingsPath()), click);
+        } else {
+            QCOMPARE(ProgramFolderFixture::Identity(Settings()), before);
+            QCOMPARE(m_folder->Read("setting.ini"), content);
+        }
+        QCOMPARE(m_shell->shownPorts, std::vector<int>{shown});
+    }
+
+    void cancelWritesNothing() {
+        WriteSettings("com=1\n");
+        const auto before = ProgramFolderFixture::Identity(Settings());
+        PortDialog dialog(*m_shell);
+        dialog.show();
+        QTest::mouseClick(dialog.PortButton(2), Qt::LeftButton);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(ProgramFolderFixture::Identity(Settings()), before);
+        QVERIFY(m_shell->shownPorts.empty());
+    }
+
+    void hiddenSearchBoxWritesAtEveryClick() {
+        WriteSettings("com=1\nsearchcom=0\n");
+        PortDialog dialog(*m_shell);
+        dialog.show();
+        QCheckBox* search = dialog.SearchBox();
+        QCOMPARE(CtrlId(search), 1012);
+        QVERIFY(!search->isVisible());
+        QVERIFY(!search->isChecked());
+        search->click();
+        QCOMPARE(profile::ReadString("setup", "searchcom", "", 8, SettingsPath()),
+                 std::string("1"));
+        search->click();
+        QCOMPARE(profile::ReadString("setup", "searchcom", "", 8, SettingsPath()),
+                 std::string("0"));
+        dialog.reject();  // the clicks stay written without OK
+        QCOMPARE(profile::ReadString("setup", "searchcom", "", 8, SettingsPath()),
+                 std::string("0"));
+
+        WriteSettings("com=1\n");  // no key: the search is on
+        PortDialog fresh(*m_shell);
+        QVERIFY(fresh.SearchBox()->isChecked());
+    }
+
+    void translatedByNumber130() {
+        WriteSettings("com=1\n");
+        m_folder->Write("english.lang", StandardLanguage() +
+                                            "[Resource]\n130=Port\n1011=Ports\n1002=Second\n");
+        PortDialog dialog(*m_shell);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Port"));
+        QCOMPARE(FindCtrl<QGroupBox>(&dialog, 1011)->title(), QStringLiteral("Ports"));
+        QCOMPARE(dialog.PortButton(2)->text(), QStringLiteral("Second"));
+        QCOMPARE(dialog.PortButton(1)->text(), QStringLiteral("COM1"));
+    }
+};
+
+QTEST_MAIN(PortDialogTest)
+#include "dialogs_port_test.moc"

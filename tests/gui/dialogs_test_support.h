@@ -1,0 +1,158 @@
+// Shared pieces of the dialog tests: a shell around a document and a port, a program folder
+// of its own, the virtual radio, and a catcher for the program's message boxes.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell.h"
+#include "common/translate.h"
+#include "i18n/app_paths.h"
+#include "image/tavrik_doc.h"
+#include "link/serial_port.h"
+
+namespace tavrik::gui::testing {
+
+class TestShell : public Shell {
+public:
+    TestShell() : m_doc(SettingsPath()) {
+        m_doc.SetSettingsPath(SettingsPath());
+        m_port.SetSettingsPath(SettingsPath());
+        m_doc.NewDocument();
+    }
+    CTavrikDoc& Document() override { return m_doc; }
+    SerialPort& Port() override { return m_port; }
+    QWidget* Window() override { return &m_window; }
+    void ShowPort(int portNumber) override { shownPorts.push_back(portNumber); }
+    void ApplyLanguage() override { ++applied; }
+
+    std::vector<int> shownPorts;
+    int applied = 0;
+
+private:
+    CTavrikDoc m_doc;
+    SerialPort m_port;
+    QWidget m_window;
+};
+
+// A program folder in a temporary directory: setting.ini and language files.
+class ProgramFolderFixture {
+public:
+    ProgramFolderFixture() {
+        SetProgramFolder(Path().toStdString());
+        SetLanguagePath(File("english.lang").toStdString());
+    }
+    QString Path() const { return m_dir.path(); }
+    QString File(const QString& name) const { return m_dir.filePath(name); }
+    void Write(const QString& name, const QByteArray& content) const {
+        QFile f(File(name));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+    QByteArray Read(const QString& name) const {
+        QFile f(File(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Inode and modification time: a rewrite with the same content still changes them.
+    static std::pair<ino_t, long> Identity(const QString& path) {
+        struct stat st {};
+        ::stat(path.toLocal8Bit().constData(), &st);
+        return {st.st_ino, static_cast<long>(st.st_mtim.tv_nsec) + st.st_mtim.tv_sec};
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The virtual radio on a pseudo-terminal.
+class Sim {
+public:
+    explicit Sim(const QStringList& args) {
+        m_process.setProgram(QStringLiteral(TAVRIK_BIN_DIR "/tavrik-sim"));
+        m_process.setArguments(QStringList{QStringLiteral("--no-pacing")} + args);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start();
+        if (!m_process.waitForStarted(10000)) {
+            return;
+        }
+        while (!m_process.canReadLine() && m_process.state() == QProcess::Running) {
+            m_process.waitForReadyRead(10000);
+        }
+        m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    }
+    ~Sim() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    QString Device() const { return m_device; }
+
+private:
+    QProcess m_process;
+    QString m_device;
+};
+
+// Answers the program's modal message boxes with their first button, keeping their texts.
+class BoxCatcher : public QObject {
+public:
+    BoxCatcher() {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (box != nullptr && box->isVisible()) {
+                    texts.append(box->text());
+                    captions.append(box->windowTitle());
+                    box->buttons().first()->click();
+                }
+            }
+        });
+        m_timer.start(10);
+    }
+    QStringList texts;
+    QStringList captions;
+
+private:
+    QTimer m_timer;
+};
+
+template <typename T>
+T* FindCtrl(QWidget* window, int id) {
+    for (T* w : window->findChildren<T*>()) {
+        if (CtrlId(w) == id) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+inline QByteArray StandardLanguage(const QByteArray& disp = "English") {
+    return "[Face]\ndisp=" + disp +
+           "\n[String]\n"
+           "IDS_READDATA=Read data\nIDS_WRITEDATA=Write data\n"
+           "IDS_PROMPT_READ=Reading\nIDS_PROMPT_WRITE=Writing\n"
+           "IDS_PROMPT_READFAIL=Read failed\nIDS_PROMPT_WRITEFAIL=Write failed\n"
+           "IDS_SEARCHCOMPORT=Searching\n"
+           "IDS_ERROR=Error\nIDS_ERROR_PORTCONN=Cannot connect\nIDS_ERROR_TYPE=Wrong radio\n"
+           "IDS_OFF=OFF\nIDS_WIDE=Wide\nIDS_NARROW=Narrow\nIDS_HIGH=High\nIDS_LOW=Low\n"
+           "IDS_PROMPT=Tavrik\n"
+           "[ChText]\n"
+           "IDS_ChText0=CH\nIDS_ChText1=RxFreq\nIDS_ChText2=RxTone\nIDS_ChText3=TxFreq\n"
+           "IDS_ChText4=TxTone\nIDS_ChText5=Band\nIDS_ChText6=Power\nIDS_ChText7=Name\n";
+}
+
+}  // namespace tavrik::gui::testing

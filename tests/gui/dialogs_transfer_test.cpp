@@ -1,0 +1,397 @@
+// The transfer dialog against the virtual radio: reads and writes that succeed, the error
+// boxes, a failed block with another try by OK, and Cancel at every stage.
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include "dialogs/dialogs.h"
+#include "dialogs/transfer_dialog.h"
+#include "dialogs_test_support.h"
+#include "i18n/profile.h"
+
+using namespace tavrik;
+using namespace tavrik::gui;
+using namespace tavrik::gui::testing;
+
+namespace {
+
+constexpr int kTransferLimitMs = 20000;  // far above any transfer here; only bounds a hang
+
+// A radio memory that differs from a new document everywhere it matters.
+ImageBytes RadioMemory() {
+    CTavrikDoc doc;
+    doc.NewDocument();
+    for (int n : {2, 7, 50, 99}) {
+        doc.SetFreqText(n, true, "435.12500");
+        doc.SetFreqText(n, false, "005.00000");
+        doc.SetShift(n, 1);
+    }
+    doc.SetSquelch(7);
+    doc.UpdateImageIndexes();
+    ImageBytes image = doc.Image();
+    for (int i = kRadioBytes; i < kImageSize; ++i) {
+        image[i] = 0x5A;  // never travels: the radio has no such memory
+    }
+    return image;
+}
+
+QByteArray DataFile(const ImageBytes& image) {
+    QByteArray bytes(kHeaderSize, '\0');
+    const QByteArray header("VKL-8Q Radio Program data v1.11");
+    bytes.replace(0, header.size(), header);
+    bytes.append(reinterpret_cast<const char*>(image.data()), kImageSize);
+    return bytes;
+}
+
+QByteArray RadioPart(const ImageBytes& image) {
+    return QByteArray(reinterpret_cast<const char*>(image.data()), kRadioBytes);
+}
+
+}  // namespace
+
+class TransferDialogTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+    std::unique_ptr<TestShell> m_shell;
+
+    // setting.ini with port 1 on device; ports 2..8 lead nowhere unless given.
+    void WriteSettings(const QString& device, const QByteArray& search = "0",
+                       const QString& port2 = QString()) {
+        QByteArray ini = "[setup]\ncom=1\nsearchcom=" + search + "\n[ports]\n1=" +
+                         device.toLocal8Bit() + "\n";
+        for (int n = 2; n <= 8; ++n) {
+            const QString target = n == 2 && !port2.isEmpty()
+                                       ? port2
+                                       : m_folder->File(QStringLiteral("missing%1").arg(n));
+            ini += QByteArray::number(n) + "=" + target.toLocal8Bit() + "\n";
+        }
+        m_folder->Write("setting.ini", ini);
+    }
+
+    QString RadioFile(const ImageBytes& image) {
+        m_folder->Write("radio.8Q", DataFile(image));
+        return m_folder->File("radio.8Q");
+    }
+
+    static QPushButton* Ok(TransferDialog& d) { return FindCtrl<QPushButton>(&d, 1); }
+    static QPushButton* Cancel(TransferDialog& d) { return FindCtrl<QPushButton>(&d, 2); }
+    static QLabel* TextOf(TransferDialog& d) { return FindCtrl<QLabel>(&d, 1010); }
+    static QProgressBar* Bar(TransferDialog& d) { return FindCtrl<QProgressBar>(&d, 1009); }
+
+    QByteArray SimLog() const { return m_folder->Read("sim.log"); }
+    QStringList SimArgs(const QStringList& extra) const {
+        return QStringList{"--log", m_folder->File("sim.log")} + extra;
+    }
+
+private slots:
+    void init() {
+        m_folder = std::make_unique<ProgramFolderFixture>();
+        m_folder->Write("english.lang", StandardLanguage());
+        m_folder->Write("setting.ini", "[setup]\n");
+        m_shell = std::make_unique<TestShell>();
+    }
+    void cleanup() {
+        m_shell.reset();
+        m_folder.reset();
+    }
+
+    void opensTranslatedAndStartsNothing() {
+        Sim sim(SimArgs({}));
+        WriteSettings(sim.Device());
+        m_folder->Write("english.lang", StandardLanguage() + "[Resource]\n1=Start\n2=Stop\n");
+        const ImageBytes before = m_shell->Document().Image();
+        {
+            TransferDialog read(*m_shell, true);
+            QCOMPARE(read.windowTitle(), QStringLiteral("Read data"));
+            QCOMPARE(Ok(read)->text(), QStringLiteral("Start"));
+            QCOMPARE(Cancel(read)->text(), QStringLiteral("Stop"));
+            QCOMPARE(Bar(read)->maximum(), 1024);
+            QCOMPARE(Bar(read)->value(), 0);
+            read.show();
+            QTest::mouseClick(Cancel(read), Qt::LeftButton);
+            QVERIFY(!read.isVisible());
+            QCOMPARE(read.result(), int(QDialog::Rejected));
+        }
+        TransferDialog write(*m_shell, false);
+        QCOMPARE(write.windowTitle(), QStringLiteral("Write data"));
+        QTest::qWait(100);
+        // Cancel before OK: nothing was sent and the document was not touched.
+        QVERIFY(!SimLog().contains("wake"));
+        QVERIFY(m_shell->Document().Image() == before);
+        QCOMPARE(m_shell->applied, 0);
+    }
+
+    void readReplacesRadioPartAndLeavesDocumentUnmodified() {
+        const ImageBytes radio = RadioMemory();
+        Sim sim(SimArgs({"--load", RadioFile(radio)}));
+        WriteSettings(sim.Device());
+        CTavrikDoc& doc = m_shell->Document();
+        doc.MutableImage()[0x900] = 0xA7;  // beyond the radio's memory: must survive the read
+
+        TransferDialog dialog(*m_shell, true);
+        dialog.show();
+        QTest::mouseClick(Ok(dialog), Qt::LeftButton);
+        QVERIFY(!Ok(dialog)->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kTransferLimitMs);
+
+        QCOMPARE(dialog.result(), TransferDialog::kEnded);
+        QCOMPARE(RadioPart(doc.Image()), RadioPart(radio));
+        QCOMPARE(doc.Image()[0x900], uint8_t(0xA7));
+        QCOMPARE(doc.Image()[0xA00], uint8_t(0));
+        QVERIFY(!doc.IsModified());
+        QCOMPARE(m_shell->applied, 1);
+        QVERIFY(!m_shell->Port().IsOpen());
+        // The read is one step of the history and can be taken back.
+        QVERIFY(doc.CanUndo());
+        doc.Undo();
+        QVERIFY(RadioPart(doc.Image()) != RadioPart(radio));
+        QVERIFY(SimLog().contains("end"));
+    }
+
+    void readKeepsModifiedFlagOfAnEditedDocument() {
+        Sim sim(SimArgs({"--load", RadioFile(RadioMemory())}));
+        WriteSettings(sim.Device());
+        m_shell->Document().SetModifiedFlag(true);
+        TransferDialog dialog(*m_shell, true);
+        dialog.show();
+        QTest::mouseClick(Ok(dialog), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kTransferLimitMs);
+        QCOMPARE(dialog.result(), TransferDialog::kEnded);
+        QVERIFY(m_shell->Document().IsModified());
+    }
+
+    void writeSendsTheRadioPart() {
+        Sim sim(SimArgs({"--save", m_folder->File("saved.8Q")}));
+        WriteSettings(sim.Device());
+        CTavrikDoc& doc = m_shell->Document();
+        doc.SetFreqText(12, true, "146.52000");
+        doc.SetFreqText(12, false, "000.60000");
+
+        TransferDialog dialog(*m_shell, false);
+        dialog.show();
+        QTest::mouseClick(Ok(dialog), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kTransferLimitMs);
+        QCOMPARE(dialog.result(), TransferDialog::kEnded);
+        QTRY_VERIFY(!m_folder->Read("saved.8Q").isEmpty());
+
+        // OK ran UpdateImageIndexes on the document first; exactly that went to the radio.
+        const QByteArray saved = m_folder->Read("saved.8Q").mid(kHeaderSize, kRadioBytes);
+        QCOMPARE(saved, RadioPart(doc.Image()));
+        QCOMPARE(m_shell->applied, 0);
+        QVERIFY(!m_shell->Port().IsOpen());
+        QCOMPARE(QString::fromLatin1(SimLog()).count(QRegularExpression("write 0x0[0-7][0-9A-F]0\\n")),
+                 128);
+    }
+
+    void errorBoxesEndTheDialog_data() {
+        QTest::addColumn<QString>("case_");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing device") << "missing" << "Cannot connect" << "no such device";
+        QTest::newRow("radio silent") << "silent" << "Cannot connect" << "No radio answered on COM1";
+        QTest::newRow("wrong radio") << "ident" << "Wrong radio" << "";
+    }
+    void errorBoxesEndTheDialog() {
+        QFETCH(QString, case_);
+        QFETCH(QString, text);
+        QFETCH(QString, reason);
+        std::unique_ptr<Sim> sim;
+        if (case_ == "missing") {
+            WriteSettings(m_folder->File("no-such-tty"));
+        } else {
+            sim = std::make_unique<Sim>(case_ == "silent"
+                                            ? SimArgs({"--ignore-wakeups", "1000"})
+                                            : SimArgs({"--ident", "wrong"}));
+            WriteSettings(sim->Device());
+        }
+        CTavrikDoc& doc = m_shell->Document();
+        ImageBytes expected = doc.Image();
+        {
+            CTavrikDoc indexed;
+            indexed.ReplaceImage(expected);
+            indexed.UpdateImageIndexes();
+            expected = indexed.Image();
+        }
+        const QByteArray settingsBefore = m_folder->Read("setting.ini");
+
+        BoxCatcher boxes;
+        TransferDialog dialog(*m_shell, true);
+        dialog.show();
+        QTest::mouseClick(Ok(dialog), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kTransferLimitMs);
+
+        QCOMPARE(dialog.result(), TransferDialog::kEnded);
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts[0].startsWith(text), qPrintable(boxes.texts[0]));
+        QCOMPARE(boxes.captions[0], QStringLiteral("Error"));
+        if (reason.isEmpty()) {
+            QCOMPARE(boxes.texts[0], text);
+        } else {
+            QVERIFY2(boxes.texts[0].contains(reason), qPrintable(boxes.texts[0]));
+        }
+        QVERIFY(doc.Image() == expected);
+        QCOMPARE(m_shell->applied, 0);
+        QCOMPARE(m_folder->Read("setting.ini"), settingsBefore);
+        QVERIFY(!m_shell->Port().IsOpen());
+    }
+
+    void failedBlockLeavesDialogOpenAndOkTriesAgain_data() {
+        QTest::addColumn<bool>("isRead");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("failText");
+        QTest::newRow("read") << true << "--drop-block" << "Read failed";
+        QTest::newRow("write") << false << "--no-ack" << "Write failed";
+    }
+    void failedBlockLeavesDialogOpenAndOkTriesAgain() {
+        QFETCH(bool, isRead);
+        QFETCH(QString, fault);
+        QFETCH(QString, failText);
+        const ImageBytes radio = RadioMemory();
+        // Three silent tries of block 0x0200 fail the first transfer; the fourth works.
+        Sim sim(SimArgs({"--load", RadioFile(radio), "--save", m_folder->File("saved.8Q"), fault,
+                         "0x200:3"}));
+        WriteSettings(sim.Device());
+        CTavrikDoc& doc = m_shell->Document();
+        doc.UpdateImageIndexes();
+        const ImageBytes before = doc.Image();
+
+        TransferDialog dialog(*m_shell, isRead);
+        dialog.show();
+        QTest::mouseClick(Ok(dialog), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(Ok(dialog)->isEnabled(), kTransferLimitMs);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(TextOf(dialog)->text(), failText);
+        QVERIFY(!m_shell->Port().IsOpen());
+        // The blocks read before the failure stay in the dialog's buffer.
+        QVERIFY(doc.Image() == before);
+        QCOMPARE(m_shell->applied, 0);
+
+        QTest::mouseClick(Ok(dialog), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kTransferLimitMs);
+        QCOMPARE(dialog.result(), TransferDialog::kEnded);
+        // The second try is a whole new transfer, wake-up included, from the first block.
+        const QString log = QString::fromLatin1(SimLog());
+        QCOMPARE(log.count(QRegularExpression("wake\\n")), 2);
+        const QString first = isRead ? "read 0x0000\n" : "write 0x0000\n";
+        QCOMPARE(log.count(first), 2);
+        if (isRead) {
+            QCOMPARE(RadioPart(doc.Image()), RadioPart(radio));
+            QCOMPARE(m_shell->applied, 1);
+        } else {
+            QTRY_VERIFY(log.contains("end"));
+            QTRY_COMPARE(m_folder->Read("saved.8Q").mid(kHeaderSize, kRadioBytes),
+                         RadioPart(doc.Image()));
+        }
+    }
+
+    void cancelWaitsForTheWorkerWithoutBlocking_data() {
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<bool>("untilBlocks");
+        QTest::newRow("during wake-up") << QStringList{"--ignore-wakeups", "1000"} << false;
+        QTest::newRow("during blocks") << QStringList{"--drop-block", "0x400"} << true;
+    }
+    void cancelWaitsForTheWorkerWithoutBlocking() {
+        QFETCH(QStringList, simArgs);
+        QFETCH(bool, untilBlocks);
+        Sim sim(SimArgs(simArgs));
+        WriteSettings(sim.Device());
+        CTavrikDoc& doc = m_shell->Document();
+        doc.UpdateImageIndexes();
+        const ImageBytes before = doc.Image();
+
+        TransferDialog dialog(*m_shell, true);
+        dialog.show();
+        QTest::mouseClick(Ok(dialog), Qt::LeftButton);
+        if (untilBlocks) {
+            // The bar follows the figure of the text: progress × 1024 / 100.
+            const QRegularExpression progress("^Reading (\\d+)%$");
+            QTRY_VERIFY_WITH_TIMEOUT(progress.match(TextOf(dialog)->text()).hasMatch(),
+                                     kTransferLimitMs);
+            const int percent = progress.match(TextOf(dialog)->text()).captured(1).toInt();
+            QCOMPARE(Bar(dialog)->value(), percent * 1024 / 100);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(SimLog().contains("wake ignored"), kTransferLimitMs);
+        }
+        QVERIFY(dialog.IsRunning());
+
+        // The click returns at once: the dialog waits for the worker in its event loop.
+        QTest::mouseClick(Cancel(dialog), Qt::LeftButton);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(dialog.IsCancelling());
+        QVERIFY(!Cancel(dialog)->isEnabled());
+        QVERIFY(!Ok(dialog)->isEnabled());
+        // A second Cancel (Esc, the close box) while waiting changes nothing.
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        dialog.close();
+        QVERIFY(dialog.IsCancelling());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kTransferLimitMs);
+        QVERIFY(!dialog.IsRunning());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!m_shell->Port().IsOpen());
+        QVERIFY(doc.Image() == before);
+        QCOMPARE(m_shell->applied, 0);
+        QVERIFY(!SimLog().contains("end"));
+    }
+
+    void destroyingTheDialogStopsTheWorkerFirst() {
+        Sim sim(SimArgs({"--ignore-wakeups", "1000"}));
+        WriteSettings(sim.Device());
+        {
+            TransferDialog dialog(*m_shell, true);
+            dialog.show();
+            QTest::mouseClick(Ok(dialog), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(SimLog().contains("wake ignored"), kTransferLimitMs);
+            QVERIFY(dialog.IsRunning());
+        }
+        QVERIFY(!m_shell->Port().IsOpen());
+        // The port is free again for the next transfer.
+        QCOMPARE(m_shell->Port().Open(1, 9600), 1);
+        m_shell->Port().Close();
+    }
+
+    void searchFindsTheRadioOnAnotherPort() {
+        // Port 1 leads nowhere; the search opens port 2, where the radio answers late enough
+        // for the dialog to show the search.
+        Sim sim(SimArgs({"--ignore-wakeups", "4", "--load", RadioFile(RadioMemory())}));
+        WriteSettings(m_folder->File("no-such-tty"), "1", sim.Device());
+
+        TransferDialog dialog(*m_shell, true);
+        dialog.show();
+        QTest::mouseClick(Ok(dialog), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(TextOf(dialog)->text().startsWith("Searching"), kTransferLimitMs);
+        QCOMPARE(TextOf(dialog)->text(), QStringLiteral("Searching.."));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kTransferLimitMs);
+
+        QCOMPARE(dialog.result(), TransferDialog::kEnded);
+        QVERIFY(!m_shell->shownPorts.empty());
+        QCOMPARE(m_shell->shownPorts.back(), 2);
+        QCOMPARE(profile::ReadInt("setup", "com", 0, SettingsPath()), 2);
+    }
+
+    void runTransferDialogIsModalAndSingle() {
+        Sim sim(SimArgs({"--load", RadioFile(RadioMemory())}));
+        WriteSettings(sim.Device());
+        bool nestedRan = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TransferDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog != nullptr);
+            // A second transfer while this one is open does not start.
+            RunTransferDialog(*m_shell, false);
+            nestedRan = true;
+            QTest::mouseClick(Ok(*dialog), Qt::LeftButton);
+        });
+        RunTransferDialog(*m_shell, true);
+        QVERIFY(nestedRan);
+        QCOMPARE(m_shell->applied, 1);
+        QVERIFY(!TransferDialog::AnyOpen());
+    }
+};
+
+QTEST_MAIN(TransferDialogTest)
+#include "dialogs_transfer_test.moc"

@@ -1,0 +1,192 @@
+// tavrik-cli read, write and ports against the virtual radio: the files they leave, their
+// exit codes and their one-line messages, and Ctrl+C.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "i18n/profile.h"
+#include "image/tavrik_doc.h"
+#include "link_harness.h"
+
+namespace tavrik {
+namespace {
+
+using namespace std::chrono;
+using testing::CliResult;
+using testing::ReadFile;
+using testing::RunCli;
+using testing::Sim;
+using testing::TempDir;
+
+class CliLinkTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        radio = testing::RandomBytes(2048, 3);
+        testing::WriteFile(dir / "radio.8Q", testing::DataFile(radio));
+    }
+    void StartSim(std::vector<std::string> options, int com = 1, const std::string& search = "0") {
+        std::vector<std::string> args = {"--no-pacing", "--load", dir / "radio.8Q", "--save",
+                                         dir / "saved.8Q"};
+        args.insert(args.end(), options.begin(), options.end());
+        sim = std::make_unique<Sim>(args);
+        ASSERT_FALSE(sim->device().empty());
+        settings = testing::WriteSettings(dir, com, search, {{1, sim->device()}});
+    }
+    CliResult Cli(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--folder", dir.path().string()});
+        return RunCli(args);
+    }
+
+    TempDir dir;
+    std::vector<uint8_t> radio;
+    std::unique_ptr<Sim> sim;
+    std::string settings;
+};
+
+TEST_F(CliLinkTest, ReadWritesTheRadioIntoANewDocument) {
+    StartSim({});
+    const CliResult r = Cli({"read", "-o", dir / "out.8Q", "--trace", dir / "trace.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string file = ReadFile(dir / "out.8Q");
+    ASSERT_EQ(file.size(), 4144u);
+    EXPECT_EQ(file.substr(48, 2048), std::string(radio.begin(), radio.end()));
+
+    // What the radio does not send is what a new document holds.
+    CTavrikDoc fresh(settings);
+    fresh.NewDocument();
+    fresh.UpdateImageIndexes();
+    EXPECT_EQ(file.substr(48 + 2048),
+              std::string(fresh.Image().begin() + 2048, fresh.Image().end()));
+    EXPECT_FALSE(testing::TraceBytes(dir / "trace.txt", "RAD<").empty());
+}
+
+TEST_F(CliLinkTest, WriteSendsTheFilesImageAfterUpdatingItsIndexes) {
+    StartSim({});
+    std::vector<uint8_t> image = testing::RandomBytes(4096, 5);
+    testing::WriteFile(dir / "in.8Q", testing::DataFile(image));
+    const CliResult r = Cli({"write", "--port", "1", dir / "in.8Q"});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    CTavrikDoc doc(settings);
+    ASSERT_EQ(doc.Load(dir / "in.8Q"), CTavrikDoc::LoadResult::Ok);
+    doc.UpdateImageIndexes();
+    const std::string saved = ReadFile(dir / "saved.8Q");
+    EXPECT_EQ(saved.substr(48, 2048), std::string(doc.Image().begin(), doc.Image().begin() + 2048));
+    // The radio's copy beyond 0x800 is its own, untouched by the PC.
+    EXPECT_EQ(saved.substr(48 + 2048), std::string(2048, '\0'));
+}
+
+TEST_F(CliLinkTest, AFailedOrCancelledReadLeavesTheFileAlone) {
+    StartSim({"--drop-block", "0x0200"});
+    testing::WriteFile(dir / "out.8Q", "keep me");
+    CliResult r = Cli({"read", "-o", dir / "out.8Q"});
+    EXPECT_EQ(r.status, 6);
+    EXPECT_EQ(r.LastLine(), "tavrik-cli: reading failed at block 0x0200; the file was not written");
+    EXPECT_EQ(ReadFile(dir / "out.8Q"), "keep me");
+
+    // Ctrl+C during the wake-up.
+    sim.reset();
+    StartSim({"--ignore-wakeups", "1000"});
+    testing::Child cli = testing::Child::Spawn(
+        testing::BinPath("tavrik-cli"),
+        {"--folder", dir.path().string(), "read", "-o", dir / "out.8Q", "--trace", dir / "t.txt"},
+        STDERR_FILENO);
+    const auto limit = steady_clock::now() + seconds(20);
+    while (testing::TraceBytes(dir / "t.txt", "PC>").size() < 3 && steady_clock::now() < limit) {
+        poll(nullptr, 0, 10);
+    }
+    kill(cli.pid, SIGINT);
+    const auto start = steady_clock::now();
+    const int status = cli.Wait(10000);
+    EXPECT_LT(duration<double>(steady_clock::now() - start).count(), 2.0);
+    r.err = cli.ReadAll(2000);
+    cli.Kill();
+    EXPECT_EQ(status, 130);
+    EXPECT_EQ(r.LastLine(), "tavrik-cli: cancelled; the file was not written");
+    EXPECT_EQ(ReadFile(dir / "out.8Q"), "keep me");
+}
+
+TEST_F(CliLinkTest, EachFailureHasItsExitCodeAndOneLine) {
+    StartSim({"--ident", "wrong"});
+    std::vector<uint8_t> image(4096, 0);
+    testing::WriteFile(dir / "in.8Q", testing::DataFile(image));
+    testing::WriteFile(dir / "bad.8Q", "not a data file at all, far too short and wrong");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string line;
+    } cases[] = {
+        {{"read"}, 2, "read needs -o FILE.8Q (try read --help)"},
+        {{"write", dir / "bad.8Q"}, 3, ""},
+        {{"read", "--port", "7", "-o", dir / "o.8Q"},
+         4,
+         "cannot open /dev/ttyUSB6: no such device"},
+        {{"write", "--port", "/dev/null", dir / "in.8Q"},
+         4,
+         "cannot open /dev/null: not a serial port"},
+        {{"read", "-o", dir / "o.8Q"},
+         5,
+         "the radio on " + sim->device() + " is not of the expected type (wrong identification)"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = Cli(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[0] << " " << r.err;
+        if (!c.line.empty()) {
+            EXPECT_EQ(r.LastLine(), "tavrik-cli: " + c.line);
+        }
+    }
+    EXPECT_FALSE(testing::fs::exists(dir / "o.8Q"));
+
+    sim.reset();
+    StartSim({"--no-ack", "0x0100"});
+    CliResult r = Cli({"write", dir / "in.8Q"});
+    EXPECT_EQ(r.status, 7);
+    EXPECT_EQ(
+        r.LastLine(),
+        "tavrik-cli: writing failed at block 0x0100; the radio holds only the blocks before it");
+
+    // No radio on the configured port, search off: the port is named with its device.
+    sim.reset();
+    StartSim({"--ignore-wakeups", "1000"});
+    r = Cli({"read", "-o", dir / "o.8Q"});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.LastLine(), "tavrik-cli: no radio answered on COM1 (" + sim->device() + ")");
+}
+
+TEST_F(CliLinkTest, SearchSavesThePortButAChosenPortSavesNothing) {
+    StartSim({});
+    settings = testing::WriteSettings(dir, 4, "1", {{2, sim->device()}});
+    const std::string before = ReadFile(settings);
+    CliResult r = Cli({"read", "--port", "2", "-o", dir / "a.8Q"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(settings), before);
+
+    r = Cli({"read", "-o", dir / "b.8Q"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("searching for the radio: COM2 (" + sim->device() + ")"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(profile::ReadInt("setup", "com", 0, settings), 2);
+    EXPECT_EQ(ReadFile(dir / "a.8Q"), ReadFile(dir / "b.8Q"));
+}
+
+TEST_F(CliLinkTest, PortsListsNumbersDevicesAndMappings) {
+    settings = testing::WriteSettings(dir, 2, "1", {{12, "/dev/null"}});
+    testing::Child c = testing::Child::Spawn(
+        testing::BinPath("tavrik-cli"), {"--folder", dir.path().string(), "ports"}, STDOUT_FILENO);
+    const std::string out = c.ReadAll(10000);
+    EXPECT_EQ(c.Wait(10000), 0);
+    c.Kill();
+    EXPECT_NE(out.find("  COM1   /dev/ttyUSB0"), std::string::npos) << out;
+    EXPECT_NE(out.find("* COM2   /dev/ttyUSB1"), std::string::npos) << out;
+    EXPECT_NE(out.find("  COM8   /dev/ttyUSB7"), std::string::npos) << out;
+    EXPECT_NE(out.find("  COM12  /dev/null                present"), std::string::npos) << out;
+    EXPECT_EQ(out.find("COM9 "), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace tavrik
