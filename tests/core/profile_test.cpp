@@ -320,9 +320,12 @@ TEST_F(ProfileTest, WriteThroughSymbolicLinkKeepsTheLink) {
     EXPECT_EQ(ReadBytes(target), "[setup]\ncom=6\n");
 }
 
-TEST_F(ProfileTest, WriteFailureIsReportedAndLeavesFileAlone) {
+TEST_F(ProfileTest, WriteIntoMissingFolderFails) {
     EXPECT_FALSE(WriteString("setup", "com", "1", dir_ + "/no/such/folder/setting.ini"));
+    EXPECT_FALSE(fs::exists(dir_ + "/no"));
+}
 
+TEST_F(ProfileTest, WriteFailureIsReportedAndLeavesFileAlone) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "permissions do not bind root";
     }

@@ -188,14 +188,10 @@ private slots:
     }
 
     void runsModallyOverTheMainWindow() {
-        QTimer::singleShot(0, [] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            QVERIFY(dialog);
-            if (auto* ok = Ctrl<QPushButton>(dialog, 1)) {
-                ok->click();
-            }
-        });
+        settings_test::BoxAnswer answer(QString::fromUtf8("确定"));
         tavrik::gui::RunFmPresetsDialog(*m_shell);
+        QVERIFY(answer.Seen());
+        QCOMPARE(answer.Title(), QString("FM radio"));
         QVERIFY(!QApplication::activeModalWidget());
     }
 };
