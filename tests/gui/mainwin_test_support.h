@@ -78,7 +78,7 @@ private:
 struct SeenBox {
     QString title;
     QString text;
-    QStringList buttons;
+    QStringList buttons;  // sorted
     QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
 
@@ -109,6 +109,8 @@ private:
                 target = b;
             }
         }
+        // The box orders its buttons by role; the test names them in any order.
+        seen.buttons.sort();
         m_seen.push_back(seen);
         m_last = box;
         m_answers.removeFirst();

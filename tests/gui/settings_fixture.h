@@ -81,7 +81,7 @@ inline void WriteFile(const QString& path, const char* text) {
 }
 
 class TestShell : public tavrik::gui::Shell {
-public:
+  public:
     TestShell() {
         const QString folder = m_dir.path();
         WriteFile(folder + "/setting.ini", kSettingIni);
@@ -120,7 +120,7 @@ public:
 
     tavrik::CTavrikDoc m_doc;
 
-private:
+  private:
     QTemporaryDir m_dir;
     tavrik::SerialPort m_port;
     QWidget m_window;
@@ -140,7 +140,7 @@ T* Ctrl(QWidget* root, int id) {
 // Clicks the button with buttonText on the next modal box and reports the box's text.
 // The box is looked for on a timer because it appears only inside the call that asks.
 class BoxAnswer : public QObject {
-public:
+  public:
     explicit BoxAnswer(QString buttonText) : m_button(std::move(buttonText)) {
         connect(&m_timer, &QTimer::timeout, this, [this] {
             QWidget* box = QApplication::activeModalWidget();
@@ -167,7 +167,7 @@ public:
     QString Title() const { return m_title; }
     QString Text() const { return m_text; }
 
-private:
+  private:
     QString m_button;
     QTimer m_timer;
     bool m_seen = false;

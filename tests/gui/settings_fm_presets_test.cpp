@@ -45,7 +45,7 @@ class FmPresetsTest : public QObject {
         return list && tavrik::gui::CtrlId(list) == 1048 ? list : nullptr;
     }
 
-private slots:
+  private slots:
     void init() { m_shell = std::make_unique<TestShell>(); }
     void cleanup() {
         m_dialog.reset();

@@ -50,7 +50,7 @@ class OptionPanelTest : public QObject {
         m_panel->Fill();
     }
 
-private slots:
+  private slots:
     void init() {
         m_shell = std::make_unique<TestShell>();
         m_panel = std::make_unique<OptionPanel>(*m_shell);
@@ -79,7 +79,8 @@ private slots:
     }
 
     void fillsListsFromSettingsAndLanguageFiles() {
-        QCOMPARE(Items(List(1022)), (QStringList{"136-174/400-480MHz", "400-470MHz", "144-148MHz"}));
+        QCOMPARE(Items(List(1022)),
+                 (QStringList{"136-174/400-480MHz", "400-470MHz", "144-148MHz"}));
         QCOMPARE(Items(List(1031)).size(), 10);
         QCOMPARE(Items(List(1035)), (QStringList{"Off", "30", "60", "90", "120", "150", "180"}));
         QCOMPARE(Items(List(1037)), (QStringList{"Number", "Name"}));

@@ -62,7 +62,7 @@ class VfoPanelTest : public QObject {
         QTest::keyClick(edit, Qt::Key_Return);
     }
 
-private slots:
+  private slots:
     void init() {
         m_shell = std::make_unique<TestShell>();
         m_form = std::make_unique<QWidget>();
@@ -116,29 +116,30 @@ private slots:
         QTest::addColumn<int>("record");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("A two-band: band 2 value -> lower limit")
-            << int(kTwoBand) << kVfoA << "440" << "136.00000";
-        QTest::newRow("A two-band: empty -> lower limit")
-            << int(kTwoBand) << kVfoA << "" << "136.00000";
-        QTest::newRow("A two-band: in band, snapped")
-            << int(kTwoBand) << kVfoA << "145.003" << "145.00500";
-        QTest::newRow("B two-band: band 1 value -> band 2 edge")
-            << int(kTwoBand) << kVfoB << "150" << "400.00000";
-        QTest::newRow("B two-band: empty -> band 2 edge")
-            << int(kTwoBand) << kVfoB << "" << "400.00000";
-        QTest::newRow("B two-band: gap value -> gap rule")
-            << int(kTwoBand) << kVfoB << "300" << "136.00000";
-        QTest::newRow("B two-band: above range -> upper limit")
-            << int(kTwoBand) << kVfoB << "600" << "479.99500";
-        QTest::newRow("A low band: above range -> upper limit")
-            << int(kVhfOnly) << kVfoA << "600" << "147.99500";
-        QTest::newRow("A low band: below range -> lower limit")
-            << int(kVhfOnly) << kVfoA << "50" << "144.00000";
-        QTest::newRow("A low band: not a number -> lower limit")
-            << int(kVhfOnly) << kVfoA << "." << "144.00000";
-        QTest::newRow("B high band: empty -> lower limit")
-            << int(kUhfOnly) << kVfoB << "" << "400.00000";
-        QTest::newRow("B high band: in band") << int(kUhfOnly) << kVfoB << "433.5" << "433.50000";
+        QTest::newRow("A two-band: band 2 value -> lower limit") << int(kTwoBand) << kVfoA << "440"
+                                                                 << "136.00000";
+        QTest::newRow("A two-band: empty -> lower limit") << int(kTwoBand) << kVfoA << ""
+                                                          << "136.00000";
+        QTest::newRow("A two-band: in band, snapped") << int(kTwoBand) << kVfoA << "145.003"
+                                                      << "145.00500";
+        QTest::newRow("B two-band: band 1 value -> band 2 edge") << int(kTwoBand) << kVfoB << "150"
+                                                                 << "400.00000";
+        QTest::newRow("B two-band: empty -> band 2 edge") << int(kTwoBand) << kVfoB << ""
+                                                          << "400.00000";
+        QTest::newRow("B two-band: gap value -> gap rule") << int(kTwoBand) << kVfoB << "300"
+                                                           << "136.00000";
+        QTest::newRow("B two-band: above range -> upper limit") << int(kTwoBand) << kVfoB << "600"
+                                                                << "479.99500";
+        QTest::newRow("A low band: above range -> upper limit") << int(kVhfOnly) << kVfoA << "600"
+                                                                << "147.99500";
+        QTest::newRow("A low band: below range -> lower limit") << int(kVhfOnly) << kVfoA << "50"
+                                                                << "144.00000";
+        QTest::newRow("A low band: not a number -> lower limit") << int(kVhfOnly) << kVfoA << "."
+                                                                 << "144.00000";
+        QTest::newRow("B high band: empty -> lower limit") << int(kUhfOnly) << kVfoB << ""
+                                                           << "400.00000";
+        QTest::newRow("B high band: in band") << int(kUhfOnly) << kVfoB << "433.5"
+                                              << "433.50000";
     }
     void leavingAnEditAppliesTheModelsBandRules() {
         QFETCH(int, model);
@@ -195,13 +196,20 @@ private slots:
         QTest::addColumn<int>("direction");
         QTest::addColumn<QString>("offset");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("above: plus") << "145.6" << 2 << "00.60000" << "145.60000";
-        QTest::newRow("below: minus") << "144.4" << 1 << "00.60000" << "144.40000";
-        QTest::newRow("equal: simplex") << "145" << 0 << "00.00000" << "145.00000";
-        QTest::newRow("snapped to 5 kHz") << "145.0074" << 2 << "00.00500" << "145.00500";
-        QTest::newRow("empty: lower limit") << "" << 1 << "09.00000" << "136.00000";
-        QTest::newRow("band 2: lower limit") << "440" << 1 << "09.00000" << "136.00000";
-        QTest::newRow("below range: lower limit") << "50" << 1 << "09.00000" << "136.00000";
+        QTest::newRow("above: plus") << "145.6" << 2 << "00.60000"
+                                     << "145.60000";
+        QTest::newRow("below: minus") << "144.4" << 1 << "00.60000"
+                                      << "144.40000";
+        QTest::newRow("equal: simplex") << "145" << 0 << "00.00000"
+                                        << "145.00000";
+        QTest::newRow("snapped to 5 kHz") << "145.0074" << 2 << "00.00500"
+                                          << "145.00500";
+        QTest::newRow("empty: lower limit") << "" << 1 << "09.00000"
+                                            << "136.00000";
+        QTest::newRow("band 2: lower limit") << "440" << 1 << "09.00000"
+                                             << "136.00000";
+        QTest::newRow("below range: lower limit") << "50" << 1 << "09.00000"
+                                                  << "136.00000";
     }
     void transmitFrequencyBecomesOffsetAndDirection() {
         QFETCH(QString, typed);
@@ -246,8 +254,10 @@ private slots:
         QTest::addColumn<int>("record");
         QTest::addColumn<QString>("typedTx");
         QTest::addColumn<QString>("rx");
-        QTest::newRow("A") << kVfoA << "145" << "136.00000";
-        QTest::newRow("B") << kVfoB << "435" << "400.00000";
+        QTest::newRow("A") << kVfoA << "145"
+                           << "136.00000";
+        QTest::newRow("B") << kVfoB << "435"
+                           << "400.00000";
     }
     void emptyReceiveTakesTheDefaultEdge() {
         QFETCH(int, record);
@@ -264,12 +274,18 @@ private slots:
         QTest::addColumn<int>("step");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("step 0 rounds to 5 kHz") << 0 << "145.00625" << "145.00500";
-        QTest::newRow("step 1 keeps 6.25 kHz") << 1 << "145.00625" << "145.00625";
-        QTest::newRow("step 3 keeps 6.25 kHz") << 3 << "145.01875" << "145.01875";
-        QTest::newRow("step 2 rounds up") << 2 << "145.0130" << "145.01500";
-        QTest::newRow("step 2 half rounds down") << 2 << "145.0125" << "145.01000";
-        QTest::newRow("step 1 off-grid rounds") << 1 << "145.0030" << "145.00500";
+        QTest::newRow("step 0 rounds to 5 kHz") << 0 << "145.00625"
+                                                << "145.00500";
+        QTest::newRow("step 1 keeps 6.25 kHz") << 1 << "145.00625"
+                                               << "145.00625";
+        QTest::newRow("step 3 keeps 6.25 kHz") << 3 << "145.01875"
+                                               << "145.01875";
+        QTest::newRow("step 2 rounds up") << 2 << "145.0130"
+                                          << "145.01500";
+        QTest::newRow("step 2 half rounds down") << 2 << "145.0125"
+                                                 << "145.01000";
+        QTest::newRow("step 1 off-grid rounds") << 1 << "145.0030"
+                                                << "145.00500";
     }
     void stepDecidesBetween625And5kHz() {
         QFETCH(int, step);

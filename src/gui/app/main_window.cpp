@@ -538,6 +538,9 @@ void MainWindow::RemoveRecentFile(const QString& path) {
 void MainWindow::UpdateRecentMenu() {
     for (QAction* action : m_recentActions) {
         m_fileMenu->removeAction(action);
+        // Possibly the very item being triggered: it goes once the event loop is back, and
+        // answers to no command number meanwhile.
+        action->setProperty(kCommandProperty, QVariant());
         action->deleteLater();
     }
     m_recentActions.clear();
@@ -545,6 +548,7 @@ void MainWindow::UpdateRecentMenu() {
     if (files.isEmpty()) {
         auto* placeholder = new QAction(QStringLiteral("Recent File"), this);
         placeholder->setProperty(kCommandProperty, static_cast<int>(kCmdFileRecent));
+        placeholder->setData(static_cast<int>(kCmdFileRecent));
         placeholder->setEnabled(false);
         m_fileMenu->insertAction(m_recentAnchor, placeholder);
         m_recentActions.push_back(placeholder);

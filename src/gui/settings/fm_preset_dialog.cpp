@@ -40,14 +40,13 @@ QStringList FmListTexts() {
 
 // Selects the first item that begins with text; a blank cell selects nothing.
 void SelectByText(QComboBox* list, const QString& text) {
-    list->setCurrentIndex(text.isEmpty() ? -1
-                                         : list->findText(text, Qt::MatchStartsWith));
+    list->setCurrentIndex(text.isEmpty() ? -1 : list->findText(text, Qt::MatchStartsWith));
 }
 
 // The in-place list of the preset cells. A choice is stored the moment it is made; Enter
 // keeps it; Esc and a list left without any choice store nothing.
 class PresetDelegate : public QStyledItemDelegate {
-public:
+  public:
     PresetDelegate(Shell& shell, QObject* parent) : QStyledItemDelegate(parent), m_shell(shell) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
@@ -79,11 +78,10 @@ public:
         }
         const int preset = index.row() + 1;
         CTavrikDoc& doc = m_shell.Document();
-        settings::EditStep(doc, "Edit of FM preset " + std::to_string(preset), [&] {
-            doc.SetWordBE(CFmPresetDlg::kPresetBase, preset, position);
-        });
-        model->setData(index, QString::fromStdString(FmListText(
-                                  doc.GetWordBE(CFmPresetDlg::kPresetBase, preset))));
+        settings::EditStep(doc, "Edit of FM preset " + std::to_string(preset),
+                           [&] { doc.SetWordBE(CFmPresetDlg::kPresetBase, preset, position); });
+        model->setData(index, QString::fromStdString(
+                                  FmListText(doc.GetWordBE(CFmPresetDlg::kPresetBase, preset))));
     }
 
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
@@ -91,17 +89,17 @@ public:
         editor->setGeometry(option.rect);
     }
 
-private:
+  private:
     Shell& m_shell;
 };
 
 // A grid that edits its focus cell on a click or on Enter, and keeps Enter away from the
 // dialog's default button while a cell is being edited.
 class PresetGrid : public QTableWidget {
-public:
+  public:
     using QTableWidget::QTableWidget;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             if (state() != EditingState && currentIndex().isValid()) {
@@ -191,8 +189,8 @@ void CFmPresetDlg::FillGrid() {
     QString previous;
     for (int i = 0; i < 2; ++i) {
         std::string text;
-        if (profile::ReadString("RadiogramText", "IDS_RadiogramText" + std::to_string(i), "",
-                                &text, settings::kListCapacity, LanguagePath()) > 0) {
+        if (profile::ReadString("RadiogramText", "IDS_RadiogramText" + std::to_string(i), "", &text,
+                                settings::kListCapacity, LanguagePath()) > 0) {
             previous = QString::fromStdString(text);
         }
         headers << previous;

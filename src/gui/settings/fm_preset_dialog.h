@@ -13,7 +13,7 @@ class Shell;
 
 class CFmPresetDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     static constexpr int kPresetCount = 15;
     static constexpr int kFrequencyBase = 1996;  // GetWordBE(1996, 1): 0x7CC
     static constexpr int kPresetBase = 2016;     // GetWordBE(2016, k): 0x7E0 + 2 (k - 1)
@@ -26,7 +26,7 @@ public:
     QComboBox* FrequencyList() const { return m_frequency; }
     QTableWidget* Grid() const { return m_grid; }
 
-private:
+  private:
     Shell& m_shell;
     QComboBox* m_frequency = nullptr;  // 1051
     QTableWidget* m_grid = nullptr;    // 1049

@@ -221,7 +221,9 @@ OptionPanel::OptionPanel(Shell& shell, QWidget* parent) : QWidget(parent), d(new
     });
 }
 
-OptionPanel::~OptionPanel() { delete d; }
+OptionPanel::~OptionPanel() {
+    delete d;
+}
 
 void OptionPanel::Fill() {
     CTavrikDoc& doc = d->Doc();

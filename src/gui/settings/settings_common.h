@@ -15,7 +15,9 @@ namespace tavrik::gui::settings {
 // Language-file and settings-file list values are read into 30-byte buffers.
 constexpr int kListCapacity = 30;
 
-inline QString ToQ(const std::string& s) { return QString::fromStdString(s); }
+inline QString ToQ(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 inline QStringList ToQList(const std::vector<std::string>& items) {
     QStringList list;

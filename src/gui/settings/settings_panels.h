@@ -11,7 +11,7 @@ class Shell;
 
 class OptionPanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     OptionPanel(Shell& shell, QWidget* parent = nullptr);
     ~OptionPanel() override;
     // Fills and selects every list and check box from the image (the view update).
@@ -19,20 +19,20 @@ public:
     // Rebuilds the priority channel list from the used channels.
     void FillPriorityList();
 
-private:
+  private:
     struct Impl;
     Impl* d;
 };
 
 class VfoPanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     VfoPanel(Shell& shell, int record, QWidget* parent = nullptr);
     ~VfoPanel() override;
     // Lists, step list and both frequency fields from the image (the view update).
     void Fill();
 
-private:
+  private:
     struct Impl;
     Impl* d;
 };

@@ -74,8 +74,8 @@ struct VfoPanel::Impl : QObject {
         const bool receive = edit == rx;
         const std::optional<std::string> text =
             vfo::LeaveText(doc, record, edit->text().toStdString());
-        const char* name = receive ? "Edit of VFO receive frequency"
-                                   : "Edit of VFO transmit frequency";
+        const char* name =
+            receive ? "Edit of VFO receive frequency" : "Edit of VFO transmit frequency";
         if (!text) {
             // This model has no such VFO: its field is emptied, which is no edit of the
             // user's, so it is neither an undo step nor a reason to save.
@@ -90,11 +90,14 @@ struct VfoPanel::Impl : QObject {
         Show();
     }
 
-    // Focus out covers Tab and clicks elsewhere; a popup menu of the edit is no leaving.
+    // Focus out covers Tab and clicks elsewhere; a popup menu of the edit is no leaving,
+    // and a form that is hidden or being torn down has nothing left to commit.
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::FocusOut && (watched == rx || watched == tx)) {
-            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-                Leave(static_cast<QLineEdit*>(watched));
+            auto* edit = static_cast<QLineEdit*>(watched);
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
+                edit->isVisible()) {
+                Leave(edit);
             }
         }
         return QObject::eventFilter(watched, event);
@@ -175,7 +178,9 @@ VfoPanel::VfoPanel(Shell& shell, int record, QWidget* parent)
     onList(d->step, "Edit of VFO step", [](CTavrikDoc& doc, int r, int p) { doc.SetStep(r, p); });
 }
 
-VfoPanel::~VfoPanel() { delete d; }
+VfoPanel::~VfoPanel() {
+    delete d;
+}
 
 void VfoPanel::Fill() {
     CTavrikDoc& doc = d->Doc();

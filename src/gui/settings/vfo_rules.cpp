@@ -1,7 +1,7 @@
 #include "settings/vfo_rules.h"
 
-#include <cstdio>
 #include <strings.h>
+#include <cstdio>
 
 #include "image/codecs.h"
 

@@ -1,0 +1,620 @@
+// The main window: commands and keys, translation of the menu and the form, tool tips, the
+// port pane, the file commands with their questions, and start-up of the real program.
+#include <QGroupBox>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProcess>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolTip>
+#include <QtTest>
+
+#include "app/application.h"
+#include "app/main_window.h"
+#include "common/translate.h"
+#include "editor/channel_model.h"
+#include "editor/tavrik_view.h"
+#include "i18n/app_paths.h"
+#include "i18n/language.h"
+#include "image/tavrik_doc.h"
+#include "link/serial_port.h"
+#include "mainwin_test_support.h"
+
+using namespace tavrik;
+using namespace tavrik::gui;
+
+namespace {
+
+QString Lookup(const char* key) { return QString::fromStdString(LookupText(key)); }
+
+QByteArray FileHead(const QString& path, int n) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(n) : QByteArray();
+}
+
+// Byte of the image inside a saved data file.
+uint8_t ImageByteInFile(const QString& path, int offset) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return 0xEE;
+    }
+    const QByteArray bytes = f.readAll();
+    return offset + 48 < bytes.size() ? static_cast<uint8_t>(bytes[48 + offset]) : 0xEE;
+}
+
+// A small language file whose texts are easy to recognise.
+const QByteArray kTestLanguage = R"([Face]
+disp=Test
+[String]
+IDS_WINDOWNAME=Test window
+IDS_PROMPT=Test prompt
+Menu_File=Datei
+Menu_Program=Programm
+Menu_Setting=Einstellungen
+Menu_File_New=Neu\tStrg+N
+Menu_File_Open=Oeffnen
+Menu_Setting_Port=Schnittstelle
+IDS_TIP_57600=Neues Dokument anlegen und alles leeren
+IDS_TIP_57601=读取对讲机数据到电脑
+IDS_OFF=Aus
+[Resource]
+1020=Modell
+1021=Bereich
+1030=
+[ChText]
+IDS_ChText1=Empfang
+)";
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::ProgramFolder> m_folder;
+    std::unique_ptr<MainWindow> m_window;
+    QTemporaryDir m_userSettings;
+    int m_dialogCalls = 0;
+    QString m_nextFileName;
+    QList<bool> m_dialogSaveFlags;
+
+    CTavrikDoc& Doc() { return m_window->Document(); }
+
+    void MakeWindow() {
+        m_window.reset();
+        m_window = std::make_unique<MainWindow>();
+        m_window->SetFileDialogHook([this](bool save, const QString&) {
+            ++m_dialogCalls;
+            m_dialogSaveFlags << save;
+            return m_nextFileName;
+        });
+        m_window->show();
+    }
+    QString DocPath() { return QFile::decodeName(QByteArray::fromStdString(Doc().PathName())); }
+    // A saved data file with channel 5 programmed.
+    QString SavedFileWithChannel5(const QString& name) {
+        Doc().SetFreqText(5, true, "145.12500");
+        Doc().SetFreqText(5, false, "000.00000");
+        const QString path = m_folder->Path(name);
+        [&] { QVERIFY(Doc().Store(QFile::encodeName(path).toStdString())); }();
+        Doc().NewDocument();
+        return path;
+    }
+
+private slots:
+    void initTestCase() {
+        test::RedirectUserSettings(m_userSettings.path());
+        QApplication::setApplicationName(QStringLiteral("tavrik"));
+    }
+
+    void init() {
+        m_folder = std::make_unique<test::ProgramFolder>();
+        m_dialogCalls = 0;
+        m_dialogSaveFlags.clear();
+        m_nextFileName.clear();
+        QSettings(QString::fromLatin1(kProfileKey), QApplication::applicationName()).clear();
+        MakeWindow();
+    }
+
+    void cleanup() {
+        if (m_window) {
+            Doc().SetModifiedFlag(false);
+        }
+        m_window.reset();
+        m_folder.reset();
+    }
+
+    // ---- Commands, keys, menu
+
+    void commandsCarryTheirKeys_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QKeySequence>("key");
+        QTest::newRow("new") << 57600 << QKeySequence(QStringLiteral("Ctrl+N"));
+        QTest::newRow("open") << 57601 << QKeySequence(QStringLiteral("Ctrl+O"));
+        QTest::newRow("save") << 57603 << QKeySequence(QStringLiteral("Ctrl+S"));
+        QTest::newRow("save as") << 57604 << QKeySequence();
+        QTest::newRow("print") << 57607 << QKeySequence(QStringLiteral("Ctrl+P"));
+        QTest::newRow("print preview") << 57609 << QKeySequence();
+        QTest::newRow("print setup") << 57606 << QKeySequence();
+        QTest::newRow("exit") << 57665 << QKeySequence();
+        QTest::newRow("read") << 32771 << QKeySequence(QStringLiteral("Ctrl+R"));
+        QTest::newRow("write") << 32772 << QKeySequence(QStringLiteral("Ctrl+W"));
+        QTest::newRow("fm presets") << 32785 << QKeySequence();
+        QTest::newRow("port is Ctrl+C") << 32773 << QKeySequence(QStringLiteral("Ctrl+C"));
+        QTest::newRow("language") << 32774 << QKeySequence(QStringLiteral("Ctrl+L"));
+        QTest::newRow("help") << 32775 << QKeySequence(QStringLiteral("F1"));
+        QTest::newRow("about") << 57664 << QKeySequence();
+    }
+    void commandsCarryTheirKeys() {
+        QFETCH(int, command);
+        QFETCH(QKeySequence, key);
+        QAction* action = m_window->Action(command);
+        QVERIFY(action != nullptr);
+        QCOMPARE(action->data().toInt(), command);
+        QCOMPARE(action->property("cmdId").toInt(), command);
+        QCOMPARE(action->shortcut(), key);
+    }
+
+    void menuLayout() {
+        const QList<QAction*> bar = m_window->menuBar()->actions();
+        QCOMPARE(bar.size(), 4);
+        auto commands = [](QMenu* menu) {
+            QList<int> ids;
+            for (QAction* a : menu->actions()) {
+                ids << (a->isSeparator() ? 0 : a->data().toInt());
+            }
+            return ids;
+        };
+        QCOMPARE(commands(bar[0]->menu()),
+                 (QList<int>{57600, 57601, 57603, 57604, 0, 57607, 57609, 57606, 0, 57616, 0,
+                             57665}));
+        QVERIFY(!m_window->Action(57616)->isEnabled());  // no recent file yet
+        QCOMPARE(commands(bar[1]->menu()), (QList<int>{32771, 32772, 0, 32785}));
+        QCOMPARE(commands(bar[2]->menu()), (QList<int>{32773, 32774}));
+        QCOMPARE(commands(bar[3]->menu()), (QList<int>{32775, 57664}));
+
+        QList<int> tools;
+        for (QAction* a : m_window->ToolBar()->actions()) {
+            tools << (a->isSeparator() ? 0 : a->data().toInt());
+        }
+        QCOMPARE(tools, (QList<int>{57600, 57601, 57603, 0, 32771, 32772, 0, 57607}));
+        for (QAction* a : m_window->ToolBar()->actions()) {
+            QVERIFY(a->isSeparator() || !a->icon().isNull());
+        }
+    }
+
+    void menuAndViewFollowTheLanguage() {
+        m_folder->Write("test.lang", kTestLanguage);
+        m_folder->UseLanguage("test");
+        m_window->ApplyLanguage();
+        const QList<QAction*> bar = m_window->menuBar()->actions();
+        QCOMPARE(bar[0]->text(), QStringLiteral("Datei"));
+        QCOMPARE(bar[1]->text(), QStringLiteral("Programm"));
+        QCOMPARE(bar[3]->text(), QStringLiteral("Not Found"));
+        QCOMPARE(m_window->Action(57600)->text(), QStringLiteral("Neu\tStrg+N"));
+        QCOMPARE(m_window->Action(57601)->text(), QStringLiteral("Oeffnen"));
+        QCOMPARE(m_window->Action(32773)->text(), QStringLiteral("Schnittstelle"));
+        QCOMPARE(m_window->Action(57665)->text(), QStringLiteral("Not Found"));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Test window"));
+        ChannelModel* model = m_window->View()->Model();
+        QCOMPARE(model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QStringLiteral("Empfang"));
+        QCOMPARE(model->index(0, ChannelModel::kRxTone).data().toString(), QStringLiteral("Aus"));
+
+        m_folder->UseLanguage("english");
+        m_window->ApplyLanguage();
+        QCOMPARE(bar[0]->text(), Lookup("Menu_File"));
+        QCOMPARE(m_window->windowTitle(), Lookup("IDS_WINDOWNAME"));
+    }
+
+    void formControlsTranslatedByNumber() {
+        // Controls of the form carry their numbers; texts come from [Resource].
+        TavrikView* view = m_window->View();
+        auto* group = new QGroupBox(QStringLiteral("built-in group"), view);
+        auto* label = new QLabel(QStringLiteral("built-in label"), group);
+        auto* keep = new QLabel(QStringLiteral("kept"), view);
+        SetCtrlId(group, 1020);
+        SetCtrlId(label, 1021);
+        SetCtrlId(keep, 1030);  // present but empty: the built-in text stays
+        m_folder->Write("test.lang", kTestLanguage);
+        m_folder->UseLanguage("test");
+        m_window->ApplyLanguage();
+        QCOMPARE(group->title(), QStringLiteral("Modell"));
+        QCOMPARE(label->text(), QStringLiteral("Bereich"));
+        QCOMPARE(keep->text(), QStringLiteral("kept"));
+        QCOMPARE(CtrlId(view->findChild<QTableView*>()), 1016);
+    }
+
+    void toolTipsAreLookedUpAndCut_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("tip");
+        // 19 bytes at most, never half a character.
+        QTest::newRow("ascii cut") << 57600 << "Neues Dokument anle";
+        QTest::newRow("chinese cut") << 57601 << "读取对讲机数";
+        QTest::newRow("missing key") << 57603 << "Not Found";
+        QTest::newRow("no command") << 0 << "";
+    }
+    void toolTipsAreLookedUpAndCut() {
+        QFETCH(int, command);
+        QFETCH(QString, tip);
+        m_folder->Write("test.lang", kTestLanguage);
+        m_folder->UseLanguage("test");
+        QCOMPARE(ToolTipText(command), tip);
+        QVERIFY(tip.toUtf8().size() <= 19);
+    }
+
+    void toolTipShowsCurrentLanguage() {
+        QToolBar* bar = m_window->ToolBar();
+        QWidget* button = bar->widgetForAction(m_window->Action(57600));
+        QVERIFY(button != nullptr);
+        auto askTip = [&] {
+            const QPoint at(4, 4);
+            QHelpEvent event(QEvent::ToolTip, at, button->mapToGlobal(at));
+            QApplication::sendEvent(button, &event);
+        };
+        askTip();
+        QTRY_COMPARE(QToolTip::text(), Lookup("IDS_TIP_57600"));
+        QToolTip::hideText();
+        m_folder->Write("test.lang", kTestLanguage);
+        m_folder->UseLanguage("test");
+        askTip();
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("Neues Dokument anle"));
+        QToolTip::hideText();
+    }
+
+    void portPaneShowsConfiguredPort_data() {
+        QTest::addColumn<QByteArray>("com");
+        QTest::addColumn<int>("port");
+        QTest::newRow("missing") << QByteArray() << 1;
+        QTest::newRow("3") << QByteArray("3") << 3;
+        QTest::newRow("12, beyond the dialog's eight") << QByteArray("12") << 12;
+    }
+    void portPaneShowsConfiguredPort() {
+        QFETCH(QByteArray, com);
+        QFETCH(int, port);
+        QByteArray ini = m_folder->Read("setting.ini");
+        ini.replace("com=1\n", com.isEmpty() ? QByteArray() : "com=" + com + "\n");
+        m_folder->Write("setting.ini", ini);
+        MakeWindow();
+        QCOMPARE(m_window->PortPane()->text(), QStringLiteral("COM%1").arg(port));
+        QCOMPARE(m_window->PortPane()->toolTip(),
+                 QString::fromStdString(PortDevice(port, SettingsPath())));
+        m_window->ShowPort(7);
+        QCOMPARE(m_window->PortPane()->text(), QStringLiteral("COM7"));
+    }
+
+    // ---- New
+
+    void newAsksBeforeClearing() {
+        Doc().SetSquelch(2);  // changed, though not marked
+        {
+            test::BoxAnswerer answers({QStringLiteral("Cancel")});
+            m_window->FileNew();
+            QCOMPARE(answers.Count(), 1);
+            const test::SeenBox& box = answers.Seen()[0];
+            QCOMPARE(box.title, Lookup("IDS_PROMPT"));
+            QCOMPARE(box.text, Lookup("IDS_WARN_CLEAR"));
+            QCOMPARE(box.buttons, (QStringList{"Cancel", "OK"}));
+            QCOMPARE(box.icon, QMessageBox::Warning);
+        }
+        QCOMPARE(Doc().GetSquelch(), 2);  // Cancel changes nothing at all
+        {
+            test::BoxAnswerer answers({QStringLiteral("OK")});
+            m_window->FileNew();
+            QCOMPARE(answers.Count(), 1);
+        }
+        QCOMPARE(Doc().GetSquelch(), 5);
+        QVERIFY(!Doc().IsModified());
+    }
+
+    void newOffersToSaveModifiedDocumentFirst() {
+        Doc().SetSquelch(2);
+        Doc().SetModifiedFlag(true);
+        {
+            test::BoxAnswerer answers({QStringLiteral("Cancel")});
+            m_window->FileNew();
+            QCOMPARE(answers.Count(), 1);
+            const test::SeenBox& box = answers.Seen()[0];
+            QCOMPARE(box.text, QStringLiteral("To save changes to Item?"));
+            QCOMPARE(box.title, QApplication::applicationName());
+            QCOMPARE(box.buttons, (QStringList{"&No", "&Yes", "Cancel"}));
+        }
+        QCOMPARE(Doc().GetSquelch(), 2);
+        QVERIFY(Doc().IsModified());
+        {
+            test::BoxAnswerer answers({QStringLiteral("&No"), QStringLiteral("OK")});
+            m_window->FileNew();
+            QCOMPARE(answers.Count(), 2);
+            QCOMPARE(answers.Seen()[1].text, Lookup("IDS_WARN_CLEAR"));
+        }
+        QCOMPARE(Doc().GetSquelch(), 5);
+        QVERIFY(!Doc().IsModified());
+        QCOMPARE(m_dialogCalls, 0);
+    }
+
+    void saveFromTheQuestionAsksForANameWhenUnnamed() {
+        Doc().SetModifiedFlag(true);
+        m_nextFileName = m_folder->Path("from-question");
+        test::BoxAnswerer answers({QStringLiteral("&Yes"), QStringLiteral("Cancel")});
+        m_window->FileNew();
+        QCOMPARE(m_dialogCalls, 1);
+        QVERIFY(QFileInfo::exists(m_folder->Path("from-question.8Q")));
+        QCOMPARE(answers.Count(), 2);  // then the clear question, cancelled
+    }
+
+    // ---- Save and Save As
+
+    void saveWithPathAsksAndPrepares() {
+        m_nextFileName = m_folder->Path("named.8Q");
+        QVERIFY(m_window->FileSaveAs());
+        const QString path = DocPath();
+        QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("named.8Q"));
+        // Save As stores the derived bytes as they were: channel 1 not yet in the bitmap.
+        QCOMPARE(ImageByteInFile(path, 0x7D0), uint8_t{0});
+
+        Doc().SetSquelch(7);
+        Doc().SetModifiedFlag(true);
+        {
+            test::BoxAnswerer answers({QStringLiteral("Cancel")});
+            QVERIFY(!m_window->FileSave());
+            QCOMPARE(answers.Count(), 1);
+            QCOMPARE(answers.Seen()[0].text, Lookup("IDS_WARN_SAVE") + path);
+            QCOMPARE(answers.Seen()[0].title, Lookup("IDS_PROMPT"));
+            QCOMPARE(answers.Seen()[0].buttons, (QStringList{"Cancel", "OK"}));
+        }
+        QCOMPARE(ImageByteInFile(path, 0x7C2), uint8_t{5});
+        QVERIFY(Doc().IsModified());
+        {
+            test::BoxAnswerer answers({QStringLiteral("OK")});
+            QVERIFY(m_window->FileSave());
+            QCOMPARE(answers.Count(), 1);
+        }
+        QCOMPARE(ImageByteInFile(path, 0x7C2), uint8_t{7});
+        QCOMPARE(ImageByteInFile(path, 0x7D0), uint8_t{1});  // Save brings the bitmap up to date
+        QCOMPARE(QFileInfo(path).size(), 4144);
+        QCOMPARE(FileHead(path, 31), QByteArray("VKL-8Q Radio Program data v1.11"));
+        QVERIFY(!Doc().IsModified());
+        QCOMPARE(m_window->windowTitle(), Lookup("IDS_WINDOWNAME"));
+        QCOMPARE(m_dialogCalls, 1);
+    }
+
+    void saveWithoutPathGoesToSaveAs() {
+        m_nextFileName = m_folder->Path("unnamed");  // no extension: .8Q is added
+        test::BoxAnswerer answers({});
+        QVERIFY(m_window->FileSave());
+        QCOMPARE(answers.Count(), 0);
+        QCOMPARE(m_dialogSaveFlags, (QList<bool>{true}));
+        const QString path = m_folder->Path("unnamed.8Q");
+        QCOMPARE(DocPath(), path);
+        QCOMPARE(QFileInfo(path).size(), 4144);
+        QCOMPARE(ImageByteInFile(path, 0x7D0), uint8_t{1});
+        QCOMPARE(m_window->RecentFiles().value(0), path);
+    }
+
+    void cancelledFileDialogSavesNothing() {
+        Doc().SetModifiedFlag(true);
+        const ImageBytes before = Doc().Image();
+        QVERIFY(!m_window->FileSave());
+        QVERIFY(!m_window->FileSaveAs());
+        QCOMPARE(m_dialogCalls, 2);
+        QVERIFY(Doc().Image() == before);
+        QVERIFY(Doc().IsModified());
+    }
+
+    void failedSaveReportsTheReason() {
+        Doc().SetModifiedFlag(true);
+        m_nextFileName = m_folder->Path("no/such/folder/x.8Q");
+        test::BoxAnswerer answers({QStringLiteral("OK")});
+        QVERIFY(!m_window->FileSaveAs());
+        QCOMPARE(answers.Count(), 1);
+        QCOMPARE(answers.Seen()[0].icon, QMessageBox::Critical);
+        QVERIFY2(!answers.Seen()[0].text.isEmpty(), "a reason");
+        QVERIFY(Doc().IsModified());
+        QVERIFY(DocPath().isEmpty());
+    }
+
+    // ---- Open
+
+    void openLoadsFileAndRemembersIt() {
+        const QString path = SavedFileWithChannel5("five.8Q");
+        QVERIFY(Doc().IsRxEmpty(5));
+        test::BoxAnswerer answers({});
+        m_nextFileName = path;
+        m_window->FileOpen();
+        QCOMPARE(answers.Count(), 0);  // opening never asks the clear question
+        QCOMPARE(m_dialogSaveFlags, (QList<bool>{false}));
+        QCOMPARE(QString::fromStdString(Doc().GetFreqText(5, true)), QStringLiteral("145.12500"));
+        QCOMPARE(m_window->View()->Model()->index(4, 1).data().toString(),
+                 QStringLiteral("145.12500"));
+        QCOMPARE(DocPath(), path);
+        QVERIFY(!Doc().IsModified());
+        QCOMPARE(m_window->windowTitle(), Lookup("IDS_WINDOWNAME"));
+        QCOMPARE(m_window->RecentFiles(), QStringList{path});
+        QVERIFY(m_window->Action(57616)->isEnabled());
+        QVERIFY(m_window->Action(57616)->text().contains(QStringLiteral("five.8Q")));
+    }
+
+    void openRefusesForeignFile() {
+        Doc().SetSquelch(3);
+        m_folder->Write("foreign.8Q", QByteArray(4144, 'x'));
+        test::BoxAnswerer answers({QStringLiteral("OK")});
+        QVERIFY(!m_window->OpenDocumentFile(m_folder->Path("foreign.8Q")));
+        QCOMPARE(answers.Count(), 1);
+        const test::SeenBox& box = answers.Seen()[0];
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QVERIFY2(box.text.startsWith(Lookup("IDS_WARN_LOAD")), qPrintable(box.text));
+        QVERIFY(box.text.size() > Lookup("IDS_WARN_LOAD").size());  // plus the reason
+        // What is left is the fresh document the open started from.
+        QCOMPARE(Doc().GetSquelch(), 5);
+        QVERIFY(DocPath().isEmpty());
+        QVERIFY(!Doc().IsModified());
+        QVERIFY(m_window->RecentFiles().isEmpty());
+    }
+
+    void openMissingFileIsReported() {
+        test::BoxAnswerer answers({QStringLiteral("OK")});
+        QVERIFY(!m_window->OpenDocumentFile(m_folder->Path("missing.8Q")));
+        QCOMPARE(answers.Count(), 1);
+        QCOMPARE(answers.Seen()[0].icon, QMessageBox::Critical);
+        QVERIFY(answers.Seen()[0].text.contains(QStringLiteral("missing.8Q")));
+    }
+
+    void openOffersToSaveFirst() {
+        const QString path = SavedFileWithChannel5("five.8Q");
+        Doc().SetSquelch(1);
+        Doc().SetModifiedFlag(true);
+        {
+            test::BoxAnswerer answers({QStringLiteral("Cancel")});
+            QVERIFY(!m_window->OpenDocumentFile(path));
+            QCOMPARE(answers.Count(), 1);
+            QCOMPARE(answers.Seen()[0].text, QStringLiteral("To save changes to Item?"));
+        }
+        QCOMPARE(Doc().GetSquelch(), 1);
+        QVERIFY(Doc().IsModified());
+        {
+            test::BoxAnswerer answers({QStringLiteral("&No")});
+            QVERIFY(m_window->OpenDocumentFile(path));
+            QCOMPARE(answers.Count(), 1);
+        }
+        QVERIFY(!Doc().IsRxEmpty(5));
+    }
+
+    void recentListKeepsFourNewestFirst() {
+        QStringList paths;
+        for (int i = 0; i < 5; ++i) {
+            paths << SavedFileWithChannel5(QStringLiteral("f%1.8Q").arg(i));
+        }
+        for (const QString& p : paths) {
+            QVERIFY(m_window->OpenDocumentFile(p));
+        }
+        QVERIFY(m_window->OpenDocumentFile(paths[2]));
+        QCOMPARE(m_window->RecentFiles(), (QStringList{paths[2], paths[4], paths[3], paths[1]}));
+        // The second entry of the menu opens its file.
+        m_window->Action(57617)->trigger();
+        QCOMPARE(DocPath(), paths[4]);
+    }
+
+    void droppedFileIsOpened() {
+        const QString path = SavedFileWithChannel5("dropped.8Q");
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at(100, 100);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &drop);
+        QTRY_COMPARE(DocPath(), path);
+        QVERIFY(!Doc().IsRxEmpty(5));
+    }
+
+    // ---- Closing
+
+    void closeOffersToSave() {
+        Doc().SetModifiedFlag(true);
+        {
+            test::BoxAnswerer answers({QStringLiteral("Cancel")});
+            QVERIFY(!m_window->close());
+            QCOMPARE(answers.Count(), 1);
+            QCOMPARE(answers.Seen()[0].buttons, (QStringList{"&No", "&Yes", "Cancel"}));
+        }
+        QVERIFY(m_window->isVisible());
+        {
+            test::BoxAnswerer answers({QStringLiteral("&No")});
+            QVERIFY(m_window->close());
+        }
+        QVERIFY(!m_window->isVisible());
+    }
+
+    // ---- Start-up
+
+    void fatalMessageIsAnErrorBoxWithTheProgramName() {
+        test::BoxAnswerer answers({QStringLiteral("OK")});
+        ShowFatalMessage(QStringLiteral("Can not find the file setting.ini!"));
+        QCOMPARE(answers.Count(), 1);
+        QCOMPARE(answers.Seen()[0].title, QApplication::applicationName());
+        QCOMPARE(answers.Seen()[0].text, QStringLiteral("Can not find the file setting.ini!"));
+        QCOMPARE(answers.Seen()[0].icon, QMessageBox::Critical);
+    }
+
+    void startupOptions() {
+        const StartupOptions o = ParseStartupOptions(
+            {"--folder", "/tmp/x", "data.8Q", "--quit-after-first-paint", "other.8Q"});
+        QCOMPARE(o.folder, QStringLiteral("/tmp/x"));
+        QCOMPARE(o.file, QStringLiteral("data.8Q"));
+        QVERIFY(o.quitAfterFirstPaint);
+        QVERIFY(!ParseStartupOptions({}).quitAfterFirstPaint);
+    }
+
+    void programStartsAndEnds_data() {
+        QTest::addColumn<bool>("withSettings");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no setting.ini") << false << "" << 1 << "Can not find the file setting.ini!";
+        QTest::newRow("first frame") << true << "" << 0 << "";
+        QTest::newRow("data file") << true << "five.8Q" << 0 << "";
+        QTest::newRow("missing data file") << true << "missing.8Q" << 1 << "missing.8Q";
+    }
+    void programStartsAndEnds() {
+        QFETCH(bool, withSettings);
+        QFETCH(QString, file);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        const QString program = QStringLiteral(TAVRIK_BIN_DIR "/tavrik");
+        if (!QFileInfo(program).isExecutable()) {
+            QSKIP("the tavrik program is not built");
+        }
+        QTemporaryDir empty;
+        const QString folder = withSettings ? m_folder->Folder() : empty.path();
+        if (file == QStringLiteral("five.8Q")) {
+            SavedFileWithChannel5(file);
+        }
+        QStringList args{QStringLiteral("--folder"), folder,
+                         QStringLiteral("--quit-after-first-paint")};
+        if (!file.isEmpty()) {
+            args << m_folder->Path(file);
+        }
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TAVRIK_MESSAGE_TIMEOUT_MS"), QStringLiteral("50"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_userSettings.path());
+        process.setProcessEnvironment(env);
+        process.start(program, args);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), exitCode);
+        QVERIFY(QString::fromLocal8Bit(process.readAllStandardError()).contains(message));
+    }
+
+    // ---- A look at the window (TAVRIK_SCREENSHOT_DIR=folder writes PNGs)
+
+    void screenshots() {
+        const QString dir = qEnvironmentVariable("TAVRIK_SCREENSHOT_DIR");
+        if (dir.isEmpty()) {
+            QSKIP("TAVRIK_SCREENSHOT_DIR not set");
+        }
+        Doc().SetFreqText(2, true, "145.12500");
+        Doc().SetFreqText(2, false, "000.60000");
+        Doc().SetShift(2, 1);
+        Doc().SetToneCode(2, true, 12);
+        Doc().SetName(2, NameBytes{0x0C, 0x0D, 0x0A, 0x01});
+        for (const char* language : {"english", "chinese"}) {
+            m_folder->UseLanguage(QString::fromLatin1(language));
+            m_window->ApplyLanguage();
+            QTest::qWait(50);
+            QVERIFY(m_window->grab().save(dir + QStringLiteral("/main-%1.png").arg(language)));
+            m_window->resize(1200, 900);
+            QTest::qWait(50);
+            QVERIFY(m_window->grab().save(dir + QStringLiteral("/main-%1-large.png").arg(language)));
+            m_window->resize(900, 800);
+        }
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
