@@ -95,7 +95,7 @@ private slots:
     void initTestCase() {
         if (QStandardPaths::findExecutable("pdfinfo").isEmpty() ||
             QStandardPaths::findExecutable("pdftotext").isEmpty()) {
-            QSKIP("poppler-utils (pdfinfo, pdftotext) are needed to read the PDF back");
+            QFAIL("poppler-utils (pdfinfo, pdftotext) are needed to read the PDF back");
         }
     }
     void init() {
@@ -191,6 +191,16 @@ private slots:
         QCOMPARE(pages.size(), 2);
         QCOMPARE(FrequenciesOn(pages[0]).size(), 70);
         QCOMPARE(FrequenciesOn(pages[0]).last(), FrequencyOf(35));
+    }
+
+    void chineseHeadingsReachThePaper() {
+        m_folder->Write("english.lang",
+                        "[ChText]\nIDS_ChText0=信道\nIDS_ChText1=接收频率\nIDS_ChText7=名称\n");
+        const QStringList pages = PdfText(Pdf({1}));
+        QCOMPARE(pages.size(), 1);
+        for (const char* heading : {"信道", "接收频率", "名称"}) {
+            QVERIFY2(pages[0].contains(QString::fromUtf8(heading)), qPrintable(pages[0].left(300)));
+        }
     }
 
     void sessionPrinterIsKept() {

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 #include "common/message_box.h"
 #include "editor/cell_editors.h"
@@ -135,6 +136,14 @@ ChannelTable::ChannelTable(ChannelModel* model, QWidget* parent)
     side->setSectionResizeMode(QHeaderView::Fixed);
     side->setMinimumSectionSize(kRowHeight);
     side->setDefaultSectionSize(kRowHeight);
+
+    // All eight columns stay in view: the layout gives the grid at least their width.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < ChannelModel::kColumnCount; ++c) {
+        width += kColumnWidths[c];
+    }
+    setMinimumWidth(width);
 
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.flags() & Qt::ItemIsEditable) {
