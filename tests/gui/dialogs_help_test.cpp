@@ -18,22 +18,22 @@ using namespace tavrik::gui::testing;
 class UrlCatcher : public QObject {
     Q_OBJECT
 
-public:
+  public:
     QList<QUrl> urls;
 
-public slots:
+  public slots:
     void open(const QUrl& url) { urls.append(url); }
 };
 
 class HelpTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<ProgramFolderFixture> m_folder;
     std::unique_ptr<TestShell> m_shell;
     UrlCatcher m_desktop;
 
-private slots:
+  private slots:
     void initTestCase() {
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_desktop, "open");
     }
@@ -54,9 +54,12 @@ private slots:
     void helpFileBesideTheLanguageFile_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("help");
-        QTest::newRow("plain") << "/opt/tavrik/english.lang" << "/opt/tavrik/english.chm";
-        QTest::newRow("two dots") << "/opt/t/zh.cn.lang" << "/opt/t/zh.cn.chm";
-        QTest::newRow("dot only in the folder") << "/opt/t.1/english" << "/opt/t.1/english.chm";
+        QTest::newRow("plain") << "/opt/tavrik/english.lang"
+                               << "/opt/tavrik/english.chm";
+        QTest::newRow("two dots") << "/opt/t/zh.cn.lang"
+                                  << "/opt/t/zh.cn.chm";
+        QTest::newRow("dot only in the folder") << "/opt/t.1/english"
+                                                << "/opt/t.1/english.chm";
     }
     void helpFileBesideTheLanguageFile() {
         QFETCH(QString, language);
@@ -73,8 +76,9 @@ private slots:
     }
 
     void htmlHelpInOneWindowThatFollowsTheLanguage() {
-        m_folder->Write("english.html", "<html><head><title>English help</title></head>"
-                                        "<body>dialout</body></html>");
+        m_folder->Write("english.html",
+                        "<html><head><title>English help</title></head>"
+                        "<body>dialout</body></html>");
         m_folder->Write("chinese.lang", StandardLanguage("Chinese"));
         m_folder->Write("chinese.html", "<html><head><title>Chinese help</title></head></html>");
         OpenHelp(*m_shell);
@@ -97,8 +101,8 @@ private slots:
     void missingHelpIsReported_data() {
         QTest::addColumn<QByteArray>("extra");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("text of the language") << QByteArray("[String]\nIDS_HELP_MISSING=No help\n")
-                                              << "No help";
+        QTest::newRow("text of the language")
+            << QByteArray("[String]\nIDS_HELP_MISSING=No help\n") << "No help";
         QTest::newRow("built-in text") << QByteArray() << "english.html";
     }
     void missingHelpIsReported() {

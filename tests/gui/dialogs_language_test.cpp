@@ -17,7 +17,7 @@ using namespace tavrik::gui::testing;
 class LanguageDialogTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<ProgramFolderFixture> m_folder;
     std::unique_ptr<TestShell> m_shell;
 
@@ -45,7 +45,7 @@ private:
         QVERIFY(QDir(m_folder->Path()).mkdir("g.lang"));  // a folder is no language file
     }
 
-private slots:
+  private slots:
     void init() {
         m_folder = std::make_unique<ProgramFolderFixture>();
         m_folder->Write("setting.ini", "[setup]\nlanguage=old\n");

@@ -19,7 +19,7 @@ using namespace tavrik::gui::testing;
 class PortDialogTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<ProgramFolderFixture> m_folder;
     std::unique_ptr<Sim> m_sim1;
     std::unique_ptr<Sim> m_sim2;
@@ -44,7 +44,7 @@ private:
         QTest::mouseClick(FindCtrl<QPushButton>(&d, 1), Qt::LeftButton);
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         m_sim1 = std::make_unique<Sim>(QStringList{});
         m_sim2 = std::make_unique<Sim>(QStringList{});
@@ -173,8 +173,8 @@ private slots:
 
     void translatedByNumber130() {
         WriteSettings("com=1\n");
-        m_folder->Write("english.lang", StandardLanguage() +
-                                            "[Resource]\n130=Port\n1011=Ports\n1002=Second\n");
+        m_folder->Write("english.lang",
+                        StandardLanguage() + "[Resource]\n130=Port\n1011=Ports\n1002=Second\n");
         PortDialog dialog(*m_shell);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Port"));
         QCOMPARE(FindCtrl<QGroupBox>(&dialog, 1011)->title(), QStringLiteral("Ports"));

@@ -19,7 +19,9 @@ using namespace tavrik::gui::testing;
 namespace {
 
 // Channel n receives on 4nn.12500 MHz, so each line can be told by its frequency.
-QString FrequencyOf(int channel) { return QString::asprintf("4%02d.12500", channel); }
+QString FrequencyOf(int channel) {
+    return QString::asprintf("4%02d.12500", channel);
+}
 
 void UseOnly(CTavrikDoc& doc, const QList<int>& channels) {
     for (int n = 1; n <= 99; ++n) {
@@ -51,7 +53,7 @@ QString Run(const QString& program, const QStringList& args) {
 class PrintTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<ProgramFolderFixture> m_folder;
     std::unique_ptr<TestShell> m_shell;
 
@@ -91,7 +93,7 @@ private:
         return found;
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         if (QStandardPaths::findExecutable("pdfinfo").isEmpty() ||
             QStandardPaths::findExecutable("pdftotext").isEmpty()) {
@@ -137,8 +139,8 @@ private slots:
         for (int p = 0; p < pages.size(); ++p) {
             // Every page: the time of printing, then the headings, then its channel lines.
             QVERIFY2(stamp.match(pages[p]).hasMatch(), qPrintable(pages[p].left(200)));
-            for (const char* heading : {"CH", "RxFreq", "RxTone", "TxFreq", "TxTone", "Band",
-                                        "Power", "Name"}) {
+            for (const char* heading :
+                 {"CH", "RxFreq", "RxTone", "TxFreq", "TxTone", "Band", "Power", "Name"}) {
                 QVERIFY2(pages[p].contains(heading), heading);
             }
             QVERIFY(stamp.match(pages[p]).capturedStart() < pages[p].indexOf("RxFreq"));
@@ -186,8 +188,7 @@ private slots:
     }
 
     void landscapeStillHoldsAFullPage() {
-        const QStringList pages =
-            PdfText(Pdf(Range(1, 40), nullptr, QPageLayout::Landscape));
+        const QStringList pages = PdfText(Pdf(Range(1, 40), nullptr, QPageLayout::Landscape));
         QCOMPARE(pages.size(), 2);
         QCOMPARE(FrequenciesOn(pages[0]).size(), 70);
         QCOMPARE(FrequenciesOn(pages[0]).last(), FrequencyOf(35));

@@ -28,7 +28,7 @@
 namespace tavrik::gui::testing {
 
 class TestShell : public Shell {
-public:
+  public:
     TestShell() : m_doc(SettingsPath()) {
         m_doc.SetSettingsPath(SettingsPath());
         m_port.SetSettingsPath(SettingsPath());
@@ -43,7 +43,7 @@ public:
     std::vector<int> shownPorts;
     int applied = 0;
 
-private:
+  private:
     CTavrikDoc m_doc;
     SerialPort m_port;
     QWidget m_window;
@@ -51,7 +51,7 @@ private:
 
 // A program folder in a temporary directory: setting.ini and language files.
 class ProgramFolderFixture {
-public:
+  public:
     ProgramFolderFixture() {
         SetProgramFolder(Path().toStdString());
         SetLanguagePath(File("english.lang").toStdString());
@@ -74,13 +74,13 @@ public:
         return {st.st_ino, static_cast<long>(st.st_mtim.tv_nsec) + st.st_mtim.tv_sec};
     }
 
-private:
+  private:
     QTemporaryDir m_dir;
 };
 
 // The virtual radio on a pseudo-terminal.
 class Sim {
-public:
+  public:
     explicit Sim(const QStringList& args) {
         m_process.setProgram(QStringLiteral(TAVRIK_BIN_DIR "/tavrik-sim"));
         m_process.setArguments(QStringList{QStringLiteral("--no-pacing")} + args);
@@ -102,14 +102,14 @@ public:
     }
     QString Device() const { return m_device; }
 
-private:
+  private:
     QProcess m_process;
     QString m_device;
 };
 
 // Answers the program's modal message boxes with their first button, keeping their texts.
 class BoxCatcher : public QObject {
-public:
+  public:
     BoxCatcher() {
         connect(&m_timer, &QTimer::timeout, this, [this] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -126,7 +126,7 @@ public:
     QStringList texts;
     QStringList captions;
 
-private:
+  private:
     QTimer m_timer;
 };
 

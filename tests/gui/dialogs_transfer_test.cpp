@@ -55,15 +55,15 @@ QByteArray RadioPart(const ImageBytes& image) {
 class TransferDialogTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<ProgramFolderFixture> m_folder;
     std::unique_ptr<TestShell> m_shell;
 
     // setting.ini with port 1 on device; ports 2..8 lead nowhere unless given.
     void WriteSettings(const QString& device, const QByteArray& search = "0",
                        const QString& port2 = QString()) {
-        QByteArray ini = "[setup]\ncom=1\nsearchcom=" + search + "\n[ports]\n1=" +
-                         device.toLocal8Bit() + "\n";
+        QByteArray ini =
+            "[setup]\ncom=1\nsearchcom=" + search + "\n[ports]\n1=" + device.toLocal8Bit() + "\n";
         for (int n = 2; n <= 8; ++n) {
             const QString target = n == 2 && !port2.isEmpty()
                                        ? port2
@@ -88,7 +88,7 @@ private:
         return QStringList{"--log", m_folder->File("sim.log")} + extra;
     }
 
-private slots:
+  private slots:
     void init() {
         m_folder = std::make_unique<ProgramFolderFixture>();
         m_folder->Write("english.lang", StandardLanguage());
@@ -184,17 +184,24 @@ private slots:
         QCOMPARE(saved, RadioPart(doc.Image()));
         QCOMPARE(m_shell->applied, 0);
         QVERIFY(!m_shell->Port().IsOpen());
-        QCOMPARE(QString::fromLatin1(SimLog()).count(QRegularExpression("write 0x0[0-7][0-9A-F]0\\n")),
-                 128);
+        QCOMPARE(
+            QString::fromLatin1(SimLog()).count(QRegularExpression("write 0x0[0-7][0-9A-F]0\\n")),
+            128);
     }
 
     void errorBoxesEndTheDialog_data() {
         QTest::addColumn<QString>("case_");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing device") << "missing" << "Cannot connect" << "no such device";
-        QTest::newRow("radio silent") << "silent" << "Cannot connect" << "No radio answered on COM1";
-        QTest::newRow("wrong radio") << "ident" << "Wrong radio" << "";
+        QTest::newRow("missing device") << "missing"
+                                        << "Cannot connect"
+                                        << "no such device";
+        QTest::newRow("radio silent") << "silent"
+                                      << "Cannot connect"
+                                      << "No radio answered on COM1";
+        QTest::newRow("wrong radio") << "ident"
+                                     << "Wrong radio"
+                                     << "";
     }
     void errorBoxesEndTheDialog() {
         QFETCH(QString, case_);
@@ -204,9 +211,8 @@ private slots:
         if (case_ == "missing") {
             WriteSettings(m_folder->File("no-such-tty"));
         } else {
-            sim = std::make_unique<Sim>(case_ == "silent"
-                                            ? SimArgs({"--ignore-wakeups", "1000"})
-                                            : SimArgs({"--ident", "wrong"}));
+            sim = std::make_unique<Sim>(case_ == "silent" ? SimArgs({"--ignore-wakeups", "1000"})
+                                                          : SimArgs({"--ident", "wrong"}));
             WriteSettings(sim->Device());
         }
         CTavrikDoc& doc = m_shell->Document();
@@ -244,8 +250,10 @@ private slots:
         QTest::addColumn<bool>("isRead");
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("failText");
-        QTest::newRow("read") << true << "--drop-block" << "Read failed";
-        QTest::newRow("write") << false << "--no-ack" << "Write failed";
+        QTest::newRow("read") << true << "--drop-block"
+                              << "Read failed";
+        QTest::newRow("write") << false << "--no-ack"
+                               << "Write failed";
     }
     void failedBlockLeavesDialogOpenAndOkTriesAgain() {
         QFETCH(bool, isRead);
@@ -253,8 +261,8 @@ private slots:
         QFETCH(QString, failText);
         const ImageBytes radio = RadioMemory();
         // Three silent tries of block 0x0200 fail the first transfer; the fourth works.
-        Sim sim(SimArgs({"--load", RadioFile(radio), "--save", m_folder->File("saved.8Q"), fault,
-                         "0x200:3"}));
+        Sim sim(SimArgs(
+            {"--load", RadioFile(radio), "--save", m_folder->File("saved.8Q"), fault, "0x200:3"}));
         WriteSettings(sim.Device());
         CTavrikDoc& doc = m_shell->Document();
         doc.UpdateImageIndexes();

@@ -613,6 +613,16 @@ private slots:
             QVERIFY(m_window->grab().save(dir + QStringLiteral("/main-%1-large.png").arg(language)));
             m_window->resize(900, 800);
         }
+        // An open cell editor over its cell.
+        QTableView* table = m_window->View()->findChild<QTableView*>();
+        for (int column : {ChannelModel::kRxFreq, ChannelModel::kRxTone}) {
+            const QModelIndex cell = table->model()->index(1, column);
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                              table->visualRect(cell).center());
+            QTest::qWait(50);
+            QVERIFY(m_window->grab().save(dir + QStringLiteral("/editor-%1.png").arg(column)));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
     }
 };
 

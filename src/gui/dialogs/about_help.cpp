@@ -109,8 +109,12 @@ QString HelpFilePath(const QString& languagePath, const QString& extension) {
     return base + extension;
 }
 
-QWidget* HelpWindow() { return s_helpWindow.data(); }
-QTextBrowser* HelpBrowser() { return s_helpBrowser.data(); }
+QWidget* HelpWindow() {
+    return s_helpWindow.data();
+}
+QTextBrowser* HelpBrowser() {
+    return s_helpBrowser.data();
+}
 
 void RunAboutDialog(Shell& shell) {
     AboutDialog dialog(shell.Window());

@@ -10,8 +10,8 @@ void RunPortDialog(Shell& shell);                   // Ctrl+C
 void RunLanguageDialog(Shell& shell);               // Ctrl+L
 void NextLanguage(Shell& shell);                    // command 32776
 void RunAboutDialog(Shell& shell);
-void OpenHelp(Shell& shell);                        // F1, command 32775
-void PrintChannels(Shell& shell);                   // Ctrl+P
+void OpenHelp(Shell& shell);       // F1, command 32775
+void PrintChannels(Shell& shell);  // Ctrl+P
 void PrintPreviewChannels(Shell& shell);
 void PrintSetup(Shell& shell);
 

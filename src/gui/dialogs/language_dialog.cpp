@@ -21,8 +21,7 @@ namespace {
 constexpr int kDisplayNameCapacity = 100;
 
 bool SamePath(const std::string& a, const std::string& b) {
-    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) ==
-           0;
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
 // Makes path the current language file, now and at the next start.
@@ -60,8 +59,8 @@ std::vector<std::string> LanguageFiles(const std::string& folder) {
 }
 
 bool ReadDisplayName(const std::string& languageFile, std::string* name) {
-    return profile::ReadString("Face", "disp", "-----", name, kDisplayNameCapacity,
-                               languageFile) > 0;
+    return profile::ReadString("Face", "disp", "-----", name, kDisplayNameCapacity, languageFile) >
+           0;
 }
 
 LanguageDialog::LanguageDialog(Shell& shell, QWidget* parent) : QDialog(parent), m_shell(shell) {

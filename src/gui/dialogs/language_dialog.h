@@ -23,15 +23,15 @@ bool ReadDisplayName(const std::string& languageFile, std::string* name);
 class LanguageDialog : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit LanguageDialog(Shell& shell, QWidget* parent = nullptr);
 
     QComboBox* List() const { return m_list; }
 
-public slots:
+  public slots:
     void accept() override;
 
-private:
+  private:
     Shell& m_shell;
     QComboBox* m_list = nullptr;
 };

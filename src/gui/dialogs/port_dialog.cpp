@@ -22,7 +22,9 @@ namespace {
 
 constexpr int kProbeSpeed = 9600;
 
-int StoredPort() { return profile::ReadInt("setup", "com", 1, SettingsPath()); }
+int StoredPort() {
+    return profile::ReadInt("setup", "com", 1, SettingsPath());
+}
 
 QString ShortReason(SerialPort::OpenError error) {
     switch (error) {
@@ -135,8 +137,7 @@ void PortDialog::ProbePorts() {
 }
 
 void PortDialog::SearchClicked() {
-    profile::WriteString("setup", "searchcom", m_search->isChecked() ? "1" : "0",
-                         SettingsPath());
+    profile::WriteString("setup", "searchcom", m_search->isChecked() ? "1" : "0", SettingsPath());
 }
 
 void PortDialog::accept() {

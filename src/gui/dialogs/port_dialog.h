@@ -16,7 +16,7 @@ class Shell;
 class PortDialog : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int kPortCount = 8;
 
     explicit PortDialog(Shell& shell, QWidget* parent = nullptr);
@@ -25,10 +25,10 @@ public:
     QLabel* PortLabel(int portNumber) const;
     QCheckBox* SearchBox() const { return m_search; }
 
-public slots:
+  public slots:
     void accept() override;
 
-private:
+  private:
     void ProbePorts();
     void SearchClicked();
 

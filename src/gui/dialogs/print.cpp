@@ -1,5 +1,6 @@
 #include "dialogs/print.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFont>
 #include <QFontMetrics>
@@ -11,7 +12,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QCoreApplication>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -59,7 +59,9 @@ QFont PrintFont(int pixelSize) {
     return font;
 }
 
-bool IsUsed(const ChannelCells& cells) { return !cells.text[1].empty(); }
+bool IsUsed(const ChannelCells& cells) {
+    return !cells.text[1].empty();
+}
 
 struct PageGeometry {
     int charWidth = 0;
@@ -71,10 +73,9 @@ struct PageGeometry {
 PageGeometry MeasurePage(QPrinter& printer) {
     PageGeometry g;
     const QFontMetrics metrics(PrintFont(kMeasuringFontSize), &printer);
-    g.charWidth =
-        metrics.horizontalAdvance(
-            QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")) /
-        52;
+    g.charWidth = metrics.horizontalAdvance(
+                      QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")) /
+                  52;
     const int paperWidth = std::max(1, printer.width());
     const int paperHeight = std::max(1, printer.height());
     const int margins = 2 * kMarginChars * g.charWidth;
@@ -87,8 +88,8 @@ PageGeometry MeasurePage(QPrinter& printer) {
     const int needed = 2 * kHeadingHeight + kChannelsPerPage * kRowHeight + kRowHeight;
     if (g.logicalHeight < needed) {
         g.logicalHeight = needed;
-        g.logicalWidth = static_cast<int>(
-            std::lround(static_cast<double>(needed) * paperWidth / paperHeight));
+        g.logicalWidth =
+            static_cast<int>(std::lround(static_cast<double>(needed) * paperWidth / paperHeight));
         g.left = (g.logicalWidth - TableWidth()) / 2;
     }
     return g;
@@ -137,8 +138,7 @@ QString PrintTime() {
         .toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd dddd HH:mm"));
 }
 
-void DrawPage(QPainter& painter, int page,
-              const std::vector<ChannelCells>& used) {
+void DrawPage(QPainter& painter, int page, const std::vector<ChannelCells>& used) {
     painter.setFont(PrintFont(kPageFontSize));
     painter.setPen(Qt::black);
     painter.drawText(QRect(0, 0, TableWidth(), kHeadingHeight), Qt::AlignLeft | Qt::AlignTop,
@@ -155,7 +155,7 @@ void DrawPage(QPainter& painter, int page,
 }
 
 class PrinterHolder : public QObject {
-public:
+  public:
     using QObject::QObject;
     QPrinter printer{QPrinter::HighResolution};
 };

@@ -53,7 +53,9 @@ QString PortFailureReason(SerialPort& port, const std::string& settingsPath) {
 
 }  // namespace
 
-bool TransferDialog::AnyOpen() { return s_openDialogs > 0; }
+bool TransferDialog::AnyOpen() {
+    return s_openDialogs > 0;
+}
 
 TransferDialog::TransferDialog(Shell& shell, bool isRead, QWidget* parent)
     : QDialog(parent), m_shell(shell), m_isRead(isRead) {

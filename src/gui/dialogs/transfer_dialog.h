@@ -19,7 +19,7 @@ class Shell;
 class TransferDialog : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     // The result of done() once the transfer has ended by itself (not by Cancel).
     static constexpr int kEnded = 5;
 
@@ -32,12 +32,12 @@ public:
     // True while any transfer dialog exists: there is one port and one radio.
     static bool AnyOpen();
 
-public slots:
+  public slots:
     // Cancel, Esc and the close box. While the worker runs this only asks it to stop;
     // the dialog closes once it has.
     void reject() override;
 
-private:
+  private:
     void StartTransfer();
     void Poll();
     void ShowProgress(const char* promptKey, int percent);

@@ -137,13 +137,14 @@ ChannelTable::ChannelTable(ChannelModel* model, QWidget* parent)
     side->setMinimumSectionSize(kRowHeight);
     side->setDefaultSectionSize(kRowHeight);
 
-    // All eight columns stay in view: the layout gives the grid at least their width.
+    // All eight columns stay in view, and the grid grows only in height: its columns keep
+    // their widths, so more width would only add an empty strip.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
     for (int c = 0; c < ChannelModel::kColumnCount; ++c) {
         width += kColumnWidths[c];
     }
-    setMinimumWidth(width);
+    setFixedWidth(width);
 
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.flags() & Qt::ItemIsEditable) {

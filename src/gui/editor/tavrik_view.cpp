@@ -32,7 +32,8 @@ TavrikView::TavrikView(Shell& shell, QWidget* parent)
     auto* lower = new QHBoxLayout;
     lower->setSpacing(8);
     lower->addLayout(left);
-    lower->addWidget(m_table, 1);
+    lower->addWidget(m_table);
+    lower->addStretch(1);
 
     auto* form = new QVBoxLayout(this);
     form->setContentsMargins(8, 6, 8, 8);
