@@ -36,7 +36,7 @@ constexpr int kRuns = 9;
 constexpr int kRefreshRuns = 50;
 
 class QuitOnFirstPaint : public QObject {
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && !m_done) {
             m_done = true;
@@ -45,7 +45,7 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 
-private:
+  private:
     bool m_done = false;
 };
 
@@ -82,8 +82,8 @@ ChildRun RunChild(const std::vector<std::string>& args) {
     if (wait4(pid, &status, 0, &usage) != pid) {
         return run;
     }
-    run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                 .count();
+    run.ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     run.maxRssKb = usage.ru_maxrss;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot prepare a program folder from %s\n", TAVRIK_BIN_DIR);
         return 1;
     }
-    const std::string self = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath().toStdString();
+    const std::string self =
+        QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath().toStdString();
     const std::string program = TAVRIK_BIN_DIR "/tavrik";
     const std::string dir = folder.path().toStdString();
 
@@ -125,8 +126,7 @@ int main(int argc, char** argv) {
         const ChildRun bare = RunChild({self, "--bare-window"});
         const ChildRun full = RunChild({program, "--folder", dir, "--quit-after-first-paint"});
         if (bare.status != 0 || full.status != 0) {
-            std::fprintf(stderr, "a child failed (bare %d, tavrik %d)\n", bare.status,
-                         full.status);
+            std::fprintf(stderr, "a child failed (bare %d, tavrik %d)\n", bare.status, full.status);
             return 1;
         }
         bareMs.push_back(bare.ms);
@@ -136,12 +136,14 @@ int main(int argc, char** argv) {
     }
     const double tMs = Median(tavrikMs), bMs = Median(bareMs);
     const long tKb = Median(tavrikKb), bKb = Median(bareKb);
-    std::printf("start-up to first frame: tavrik %.1f ms, bare window %.1f ms, ratio %.2f "
-                "(target <= 1.5)\n",
-                tMs, bMs, tMs / bMs);
-    std::printf("peak memory:             tavrik %ld KiB, bare window %ld KiB, ratio %.2f "
-                "(target <= 1.5)\n",
-                tKb, bKb, static_cast<double>(tKb) / static_cast<double>(bKb));
+    std::printf(
+        "start-up to first frame: tavrik %.1f ms, bare window %.1f ms, ratio %.2f "
+        "(target <= 1.5)\n",
+        tMs, bMs, tMs / bMs);
+    std::printf(
+        "peak memory:             tavrik %ld KiB, bare window %ld KiB, ratio %.2f "
+        "(target <= 1.5)\n",
+        tKb, bKb, static_cast<double>(tKb) / static_cast<double>(bKb));
 
     // The refresh in this process, on the same program folder.
     QApplication app(argc, argv);
@@ -164,9 +166,9 @@ int main(int argc, char** argv) {
         doc.RefreshViews();
         refreshMs.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
-    std::printf("whole-view refresh:      median %.2f ms, worst %.2f ms over %d runs "
-                "(target <= 5 ms)\n",
-                Median(refreshMs), *std::max_element(refreshMs.begin(), refreshMs.end()),
-                kRefreshRuns);
+    std::printf(
+        "whole-view refresh:      median %.2f ms, worst %.2f ms over %d runs "
+        "(target <= 5 ms)\n",
+        Median(refreshMs), *std::max_element(refreshMs.begin(), refreshMs.end()), kRefreshRuns);
     return 0;
 }

@@ -23,7 +23,7 @@ using Col = ChannelModel::Column;
 class ChannelTableTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<test::ProgramFolder> m_folder;
     std::unique_ptr<MainWindow> m_window;
     QTemporaryDir m_userSettings;
@@ -83,7 +83,7 @@ private:
         Doc().SetModifiedFlag(false);
     }
 
-private slots:
+  private slots:
     void initTestCase() { test::RedirectUserSettings(m_userSettings.path()); }
 
     void init() {
@@ -115,8 +115,8 @@ private slots:
         QCOMPARE(Table()->selectionMode(), QAbstractItemView::SingleSelection);
         QCOMPARE(CellText(7, Col::kNumber), QStringLiteral("7"));
         QCOMPARE(Model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
-                 QString::fromStdString(profile::ReadString("ChText", "IDS_ChText1", "", 30,
-                                                            LanguagePath())));
+                 QString::fromStdString(
+                     profile::ReadString("ChText", "IDS_ChText1", "", 30, LanguagePath())));
     }
 
     void newDocumentShowsChannelOneAndEmptyRows() {
@@ -132,8 +132,7 @@ private slots:
             QCOMPARE(CellEditable(2, c), c == Col::kRxFreq);
         }
         // Read-only cells are drawn grey.
-        const QVariant grey =
-            Model()->index(1, Col::kRxTone).data(Qt::ForegroundRole);
+        const QVariant grey = Model()->index(1, Col::kRxTone).data(Qt::ForegroundRole);
         QVERIFY(grey.isValid());
         QVERIFY(!Model()->index(0, Col::kRxTone).data(Qt::ForegroundRole).isValid());
     }
@@ -141,11 +140,16 @@ private slots:
     void typedFrequencyProgramsChannel_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("simplex") << "145.125" << "145.12500";
-        QTest::newRow("snapped to 5 kHz") << "145.003" << "145.00500";
-        QTest::newRow("6.25 kHz kept") << "145.00625" << "145.00625";
-        QTest::newRow("above upper limit") << "600" << "173.99500";
-        QTest::newRow("below lower limit") << "100" << "136.00000";
+        QTest::newRow("simplex") << "145.125"
+                                 << "145.12500";
+        QTest::newRow("snapped to 5 kHz") << "145.003"
+                                          << "145.00500";
+        QTest::newRow("6.25 kHz kept") << "145.00625"
+                                       << "145.00625";
+        QTest::newRow("above upper limit") << "600"
+                                           << "173.99500";
+        QTest::newRow("below lower limit") << "100"
+                                           << "136.00000";
     }
     void typedFrequencyProgramsChannel() {
         QFETCH(QString, typed);
@@ -168,10 +172,14 @@ private slots:
         QTest::addColumn<int>("direction");
         QTest::addColumn<QString>("offset");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("minus") << "144.4" << 1 << "00.60000" << "144.40000";
-        QTest::newRow("plus") << "145.6" << 2 << "00.60000" << "145.60000";
-        QTest::newRow("equal") << "145" << 0 << "00.00000" << "145.00000";
-        QTest::newRow("clamped high") << "300" << 2 << "28.99500" << "173.99500";
+        QTest::newRow("minus") << "144.4" << 1 << "00.60000"
+                               << "144.40000";
+        QTest::newRow("plus") << "145.6" << 2 << "00.60000"
+                              << "145.60000";
+        QTest::newRow("equal") << "145" << 0 << "00.00000"
+                               << "145.00000";
+        QTest::newRow("clamped high") << "300" << 2 << "28.99500"
+                                      << "173.99500";
     }
     void transmitFrequencyGivesDirectionAndOffset() {
         QFETCH(QString, typed);
@@ -244,9 +252,12 @@ private slots:
     void frequencyEditorRefusesWrongCharacters_data() {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("text");
-        QTest::newRow("second point dropped") << "145.1.25" << "145.125";
-        QTest::newRow("tenth character refused") << "1234567890" << "123456789";
-        QTest::newRow("letters dropped") << "14a5x.5" << "145.5";
+        QTest::newRow("second point dropped") << "145.1.25"
+                                              << "145.125";
+        QTest::newRow("tenth character refused") << "1234567890"
+                                                 << "123456789";
+        QTest::newRow("letters dropped") << "14a5x.5"
+                                         << "145.5";
     }
     void frequencyEditorRefusesWrongCharacters() {
         QFETCH(QString, keys);
@@ -301,10 +312,8 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("ab-1") << "ab-1" << QByteArray("\x0C\x0D\x0A\x01", 4) << "AB-1";
         QTest::newRow("AB") << "AB" << QByteArray("\x0C\x0D\xFF\xFF", 4) << "AB";
-        QTest::newRow("refused characters") << "a?b!" << QByteArray("\x0C\x0D\xFF\xFF", 4)
-                                            << "AB";
-        QTest::newRow("fifth refused") << "abcde" << QByteArray("\x0C\x0D\x0E\x0F", 4)
-                                       << "ABCD";
+        QTest::newRow("refused characters") << "a?b!" << QByteArray("\x0C\x0D\xFF\xFF", 4) << "AB";
+        QTest::newRow("fifth refused") << "abcde" << QByteArray("\x0C\x0D\x0E\x0F", 4) << "ABCD";
     }
     void nameIsEncodedAndShownUpperCase() {
         QFETCH(QByteArray, bytes);

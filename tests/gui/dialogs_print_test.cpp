@@ -2,6 +2,8 @@
 // headings on every page, the used channels without gaps, channels 97 to 99 included.
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -9,6 +11,7 @@
 #include <QtTest>
 #include <cstring>
 
+#include "dialogs/dialogs.h"
 #include "dialogs/print.h"
 #include "dialogs_test_support.h"
 
@@ -202,6 +205,24 @@ class PrintTest : public QObject {
         for (const char* heading : {"信道", "接收频率", "名称"}) {
             QVERIFY2(pages[0].contains(QString::fromUtf8(heading)), qPrintable(pages[0].left(300)));
         }
+    }
+
+    void previewShowsThePagesOfThePrintout() {
+        UseOnly(m_shell->Document(), Range(1, 71));
+        int pages = -1;
+        bool singlePage = false;
+        QTimer::singleShot(0, [&] {
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            QVERIFY(preview != nullptr);
+            auto* widget = preview->findChild<QPrintPreviewWidget*>();
+            QVERIFY(widget != nullptr);
+            pages = widget->pageCount();
+            singlePage = widget->viewMode() == QPrintPreviewWidget::SinglePageView;
+            preview->reject();
+        });
+        PrintPreviewChannels(*m_shell);
+        QCOMPARE(pages, 3);
+        QVERIFY(singlePage);
     }
 
     void sessionPrinterIsKept() {

@@ -28,7 +28,9 @@ using namespace tavrik::gui;
 
 namespace {
 
-QString Lookup(const char* key) { return QString::fromStdString(LookupText(key)); }
+QString Lookup(const char* key) {
+    return QString::fromStdString(LookupText(key));
+}
 
 QByteArray FileHead(const QString& path, int n) {
     QFile f(path);
@@ -73,7 +75,7 @@ IDS_ChText1=Empfang
 class MainWindowTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<test::ProgramFolder> m_folder;
     std::unique_ptr<MainWindow> m_window;
     QTemporaryDir m_userSettings;
@@ -104,7 +106,7 @@ private:
         return path;
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         test::RedirectUserSettings(m_userSettings.path());
         QApplication::setApplicationName(QStringLiteral("tavrik"));
@@ -168,9 +170,8 @@ private slots:
             }
             return ids;
         };
-        QCOMPARE(commands(bar[0]->menu()),
-                 (QList<int>{57600, 57601, 57603, 57604, 0, 57607, 57609, 57606, 0, 57616, 0,
-                             57665}));
+        QCOMPARE(commands(bar[0]->menu()), (QList<int>{57600, 57601, 57603, 57604, 0, 57607, 57609,
+                                                       57606, 0, 57616, 0, 57665}));
         QVERIFY(!m_window->Action(57616)->isEnabled());  // no recent file yet
         QCOMPARE(commands(bar[1]->menu()), (QList<int>{32771, 32772, 0, 32785}));
         QCOMPARE(commands(bar[2]->menu()), (QList<int>{32773, 32774}));
@@ -610,7 +611,8 @@ private slots:
             QVERIFY(m_window->grab().save(dir + QStringLiteral("/main-%1.png").arg(language)));
             m_window->resize(1200, 900);
             QTest::qWait(50);
-            QVERIFY(m_window->grab().save(dir + QStringLiteral("/main-%1-large.png").arg(language)));
+            QVERIFY(
+                m_window->grab().save(dir + QStringLiteral("/main-%1-large.png").arg(language)));
             m_window->resize(900, 800);
         }
         // An open cell editor over its cell.

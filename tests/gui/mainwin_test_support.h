@@ -23,7 +23,7 @@ namespace tavrik::gui::test {
 // A program folder of its own for each test case, so that nothing a test writes leaks into
 // the next one.
 class ProgramFolder {
-public:
+  public:
     ProgramFolder() {
         Copy("setting.ini");
         Copy("english.lang");
@@ -64,7 +64,7 @@ public:
         tavrik::SetLanguagePath(QFile::encodeName(Path(name + ".lang")).toStdString());
     }
 
-private:
+  private:
     void Copy(const QString& name) const {
         const QString from = QStringLiteral(TAVRIK_SOURCE_DIR "/res/") + name;
         QFile::remove(Path(name));
@@ -87,7 +87,7 @@ struct SeenBox {
 // boxes beyond the answers are left open, so a test sees what came up instead of clicking
 // blindly.
 class BoxAnswerer : public QObject {
-public:
+  public:
     explicit BoxAnswerer(QStringList answers) : m_answers(std::move(answers)) {
         connect(&m_timer, &QTimer::timeout, this, &BoxAnswerer::Poll);
         m_timer.start(5);
@@ -95,7 +95,7 @@ public:
     const std::vector<SeenBox>& Seen() const { return m_seen; }
     int Count() const { return static_cast<int>(m_seen.size()); }
 
-private:
+  private:
     void Poll() {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr || box == m_last || m_answers.isEmpty() || !box->isVisible()) {

@@ -15,10 +15,10 @@ namespace {
 
 // Quits the event loop once the window has painted its first frame.
 class FirstPaintQuitter : public QObject {
-public:
+  public:
     using QObject::QObject;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && !m_done) {
             m_done = true;
@@ -27,7 +27,7 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 
-private:
+  private:
     bool m_done = false;
 };
 
@@ -49,8 +49,7 @@ StartupOptions ParseStartupOptions(const QStringList& arguments) {
 }
 
 void ShowFatalMessage(const QString& text) {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(QApplication::applicationName()),
-                 qPrintable(text));
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QApplication::applicationName()), qPrintable(text));
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text,
                     QMessageBox::NoButton);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
@@ -70,9 +69,8 @@ int RunApplication(int argc, char** argv) {
     QApplication::setOrganizationName(QString::fromLatin1(kProfileKey));
 
     const StartupOptions options = ParseStartupOptions(QApplication::arguments().mid(1));
-    const QString folder = options.folder.isEmpty()
-                               ? QString::fromStdString(ExecutableFolder())
-                               : QDir(options.folder).absolutePath();
+    const QString folder = options.folder.isEmpty() ? QString::fromStdString(ExecutableFolder())
+                                                    : QDir(options.folder).absolutePath();
     SetProgramFolder(QFile::encodeName(folder).toStdString());
     if (!QFileInfo::exists(QFile::decodeName(QByteArray::fromStdString(SettingsPath())))) {
         ShowFatalMessage(QStringLiteral("Can not find the file setting.ini!"));
@@ -85,8 +83,8 @@ int RunApplication(int argc, char** argv) {
         const QString path = QFileInfo(options.file).absoluteFilePath();
         if (!QFileInfo(path).isFile()) {
             // A named file that does not exist ends the program, as a failed start does.
-            ShowFatalMessage(QStringLiteral("Cannot open %1: no such file")
-                                 .arg(QDir::toNativeSeparators(path)));
+            ShowFatalMessage(
+                QStringLiteral("Cannot open %1: no such file").arg(QDir::toNativeSeparators(path)));
             return 1;
         }
         window.OpenDocumentFile(path);

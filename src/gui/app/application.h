@@ -8,9 +8,9 @@
 namespace tavrik::gui {
 
 struct StartupOptions {
-    QString folder;                   // --folder DIR: in place of the executable's folder
-    QString file;                     // a data file to open
-    bool quitAfterFirstPaint = false; // --quit-after-first-paint: for start-up measurements
+    QString folder;                    // --folder DIR: in place of the executable's folder
+    QString file;                      // a data file to open
+    bool quitAfterFirstPaint = false;  // --quit-after-first-paint: for start-up measurements
 };
 
 // Options from the arguments after the program name.

@@ -37,7 +37,9 @@ constexpr const char* kRecentGroup = "Recent File List";
 constexpr int kDefaultWidth = 900;
 constexpr int kDefaultHeight = 800;
 
-std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string LocalPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 int CommandOf(const QObject* object) {
     const QVariant v = object->property(kCommandProperty);
@@ -97,7 +99,9 @@ QIcon ThemeIcon(const char* name, const QIcon& fallback) {
     return QIcon::fromTheme(QString::fromLatin1(name), fallback);
 }
 
-QString LookupQ(const char* key) { return Text(key); }
+QString LookupQ(const char* key) {
+    return Text(key);
+}
 
 }  // namespace
 

@@ -47,7 +47,7 @@ inline constexpr const char* kProfileKey = "ZQ-470 radio program software";
 
 class MainWindow : public QMainWindow, public Shell {
     Q_OBJECT
-public:
+  public:
     static constexpr int kRecentFileCount = 4;
     static constexpr const char* kFileFilter = "Radio Program Data Files(*.8Q *.8q)";
 
@@ -88,13 +88,13 @@ public:
     using FileDialogHook = std::function<QString(bool save, const QString& suggestion)>;
     void SetFileDialogHook(FileDialogHook hook) { m_fileDialog = std::move(hook); }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void BuildMenus();
     void BuildToolBar();
     void BuildStatusBar();

@@ -19,8 +19,8 @@ constexpr int kToolTipBytes = 19;
 
 bool ResourceText(int number, QString* text) {
     std::string value;
-    const int n = profile::ReadString("Resource", std::to_string(number), "", &value, 1024,
-                                      LanguagePath());
+    const int n =
+        profile::ReadString("Resource", std::to_string(number), "", &value, 1024, LanguagePath());
     if (n <= 0) {
         return false;
     }
@@ -55,7 +55,9 @@ void TranslateChildren(QWidget* parent) {
 
 }  // namespace
 
-void SetCtrlId(QWidget* widget, int id) { widget->setProperty(kCtrlIdProperty, id); }
+void SetCtrlId(QWidget* widget, int id) {
+    widget->setProperty(kCtrlIdProperty, id);
+}
 
 int CtrlId(const QWidget* widget) {
     const QVariant v = widget->property(kCtrlIdProperty);

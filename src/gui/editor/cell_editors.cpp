@@ -19,7 +19,9 @@ void HandOffFocus(QWidget* editor, QWidget* owner) {
     }
 }
 
-bool IsEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+bool IsEnter(const QKeyEvent* e) {
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
 
 template <typename Editor>
 void ShowEditorOver(Editor* editor, const QRect& rect, const QString& text) {
@@ -84,9 +86,13 @@ void CFreqEdit::SetCellText(const QString& text) {
     selectAll();
 }
 
-void CFreqEdit::HideEditor() { HideEditorNow(this); }
+void CFreqEdit::HideEditor() {
+    HideEditorNow(this);
+}
 
-void CFreqEdit::RestoreSaved() { setText(m_strSaved); }
+void CFreqEdit::RestoreSaved() {
+    setText(m_strSaved);
+}
 
 void CFreqEdit::keyPressEvent(QKeyEvent* event) {
     if (!HandleEndKeys(this, event, m_owner)) {
@@ -114,9 +120,13 @@ void CNameEdit::SetCellText(const QString& text) {
     selectAll();
 }
 
-void CNameEdit::HideEditor() { HideEditorNow(this); }
+void CNameEdit::HideEditor() {
+    HideEditorNow(this);
+}
 
-void CNameEdit::RestoreSaved() { setText(m_strSaved); }
+void CNameEdit::RestoreSaved() {
+    setText(m_strSaved);
+}
 
 void CNameEdit::keyPressEvent(QKeyEvent* event) {
     if (!HandleEndKeys(this, event, m_owner)) {
@@ -140,9 +150,13 @@ void CToneCombo::SetCellText(const QString& text) {
     setCurrentIndex(FindItemStartingWith(this, text));
 }
 
-void CToneCombo::HideEditor() { HideEditorNow(this); }
+void CToneCombo::HideEditor() {
+    HideEditorNow(this);
+}
 
-void CToneCombo::RestoreSaved() { setCurrentIndex(FindItemStartingWith(this, m_strSaved)); }
+void CToneCombo::RestoreSaved() {
+    setCurrentIndex(FindItemStartingWith(this, m_strSaved));
+}
 
 void CToneCombo::keyPressEvent(QKeyEvent* event) {
     if (!HandleEndKeys(this, event, m_owner)) {
@@ -152,7 +166,9 @@ void CToneCombo::keyPressEvent(QKeyEvent* event) {
 
 // ---- CCellCombo
 
-CCellCombo::CCellCombo(QWidget* parent) : QComboBox(parent) { setMaxVisibleItems(20); }
+CCellCombo::CCellCombo(QWidget* parent) : QComboBox(parent) {
+    setMaxVisibleItems(20);
+}
 
 void CCellCombo::ShowOverCell(const QRect& rect, const QString& text) {
     ShowEditorOver(this, rect, text);
@@ -163,9 +179,13 @@ void CCellCombo::SetCellText(const QString& text) {
     setCurrentIndex(FindItemStartingWith(this, text));
 }
 
-void CCellCombo::HideEditor() { HideEditorNow(this); }
+void CCellCombo::HideEditor() {
+    HideEditorNow(this);
+}
 
-void CCellCombo::RestoreSaved() { setCurrentIndex(FindItemStartingWith(this, m_strSaved)); }
+void CCellCombo::RestoreSaved() {
+    setCurrentIndex(FindItemStartingWith(this, m_strSaved));
+}
 
 void CCellCombo::keyPressEvent(QKeyEvent* event) {
     if (!HandleEndKeys(this, event, m_owner)) {

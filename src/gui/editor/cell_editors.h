@@ -17,7 +17,7 @@ namespace tavrik::gui {
 // Frequency texts: digits and at most one '.', 9 characters.
 class CFreqEdit : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     static constexpr int kTextLimit = 9;
     explicit CFreqEdit(QWidget* parent = nullptr);
 
@@ -32,10 +32,10 @@ public:
     void SetOwner(QWidget* owner) { m_owner = owner; }
     const QString& SavedText() const { return m_strSaved; }
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     QString m_strSaved;
     QPointer<QWidget> m_owner;
 };
@@ -43,7 +43,7 @@ private:
 // Channel names: 4 characters of the name alphabet (either case).
 class CNameEdit : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     static constexpr int kTextLimit = 4;
     explicit CNameEdit(QWidget* parent = nullptr);
 
@@ -54,10 +54,10 @@ public:
     void SetOwner(QWidget* owner) { m_owner = owner; }
     const QString& SavedText() const { return m_strSaved; }
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     QString m_strSaved;
     QPointer<QWidget> m_owner;
 };
@@ -65,7 +65,7 @@ private:
 // The 259 tone names in ToneCode order (filled on construction; FillToneList refills).
 class CToneCombo : public QComboBox {
     Q_OBJECT
-public:
+  public:
     explicit CToneCombo(QWidget* parent = nullptr);
 
     void ShowOverCell(const QRect& rect, const QString& text);
@@ -77,10 +77,10 @@ public:
     void SetOwner(QWidget* owner) { m_owner = owner; }
     const QString& SavedText() const { return m_strSaved; }
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     QString m_strSaved;
     QPointer<QWidget> m_owner;
 };
@@ -88,7 +88,7 @@ private:
 // A short choice list (bandwidth, power, an FM frequency); the caller fills the items.
 class CCellCombo : public QComboBox {
     Q_OBJECT
-public:
+  public:
     explicit CCellCombo(QWidget* parent = nullptr);
 
     void ShowOverCell(const QRect& rect, const QString& text);
@@ -99,10 +99,10 @@ public:
     void SetOwner(QWidget* owner) { m_owner = owner; }
     const QString& SavedText() const { return m_strSaved; }
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     QString m_strSaved;
     QPointer<QWidget> m_owner;
 };

@@ -14,13 +14,16 @@ namespace {
 constexpr int kHeaderCapacity = 30;
 
 bool EqualsNoCase(const std::string& a, const std::string& b) {
-    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) ==
-           0;
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
-std::string StepName(int channel) { return "Edit of channel " + std::to_string(channel); }
+std::string StepName(int channel) {
+    return "Edit of channel " + std::to_string(channel);
+}
 
-int RecordOffset(int channel) { return 16 * channel; }
+int RecordOffset(int channel) {
+    return 16 * channel;
+}
 
 }  // namespace
 
@@ -133,8 +136,8 @@ void ChannelModel::ReadRow(int channel) {
 void ChannelModel::Refill() {
     for (int c = 0; c < kColumnCount; ++c) {
         std::string text;
-        profile::ReadString("ChText", "IDS_ChText" + std::to_string(c), "", &text,
-                            kHeaderCapacity, LanguagePath());
+        profile::ReadString("ChText", "IDS_ChText" + std::to_string(c), "", &text, kHeaderCapacity,
+                            LanguagePath());
         m_headers[c] = QString::fromStdString(text);
     }
     m_nameSwitch = ReadNameSwitch(SettingsPath());
@@ -180,8 +183,8 @@ void ChannelModel::ClearChannel(int channel) {
     m_doc.SetFreqText(channel, false, "");
     ImageBytes& image = m_doc.MutableImage();
     const int at = RecordOffset(channel);
-    image[at + 4] = 0;     // rxTone
-    image[at + 9] = 0;     // txTone
+    image[at + 4] = 0;      // rxTone
+    image[at + 9] = 0;      // txTone
     image[at + 10] = 0xC0;  // wide, high power, no direction, normal polarity, no name
     m_doc.SetName(channel, NameBytes{0xFF, 0xFF, 0xFF, 0xFF});
 }

@@ -20,7 +20,7 @@ namespace tavrik::gui {
 
 class ChannelModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     enum Column { kNumber, kRxFreq, kRxTone, kTxFreq, kTxTone, kBandwidth, kPower, kName };
     static constexpr int kColumnCount = 8;
     // The value behind a choice cell: ToneCode for the tone columns, GetWide and
@@ -55,7 +55,7 @@ public:
     void CommitChoice(int channel, int column, int position);
     void CommitName(int channel, const QString& text);
 
-private:
+  private:
     void ReadRow(int channel);
     // Offset and direction from the receive and transmit texts.
     void UpdateOffset(int channel, const std::string& rx, const std::string& tx);

@@ -13,7 +13,9 @@ namespace {
 
 constexpr int kColumnWidths[ChannelModel::kColumnCount] = {40, 100, 90, 100, 90, 70, 70, 70};
 
-int ValueOf(const QModelIndex& index) { return index.data(ChannelModel::kValueRole).toInt(); }
+int ValueOf(const QModelIndex& index) {
+    return index.data(ChannelModel::kValueRole).toInt();
+}
 
 }  // namespace
 

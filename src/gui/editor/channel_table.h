@@ -13,7 +13,7 @@ class ChannelModel;
 
 class ChannelDelegate : public QStyledItemDelegate {
     Q_OBJECT
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
@@ -27,16 +27,16 @@ public:
     // The editor that is open now, or nullptr.
     QWidget* OpenEditor() const { return m_editor; }
 
-protected:
+  protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
-private:
+  private:
     mutable QPointer<QWidget> m_editor;
 };
 
 class ChannelTable : public QTableView {
     Q_OBJECT
-public:
+  public:
     static constexpr int kHeaderHeight = 28;
     static constexpr int kRowHeight = 21;
 
@@ -51,10 +51,10 @@ public:
     // Closes the open editor without storing (the rows are about to be refilled).
     void CancelPendingEdit();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     ChannelModel* m_model;
     ChannelDelegate* m_delegate;
 };

@@ -44,7 +44,9 @@ TavrikView::TavrikView(Shell& shell, QWidget* parent)
     m_refreshListener = shell.Document().AddRefreshListener([this] { OnUpdate(); });
 }
 
-TavrikView::~TavrikView() { m_shell.Document().RemoveListener(m_refreshListener); }
+TavrikView::~TavrikView() {
+    m_shell.Document().RemoveListener(m_refreshListener);
+}
 
 void TavrikView::OnUpdate() {
     // The rows are rebuilt from the new contents; an edit still open belongs to the old.
@@ -59,6 +61,8 @@ void TavrikView::OnUpdate() {
     m_model->Refill();
 }
 
-void TavrikView::CommitPendingEdit() { m_table->CommitPendingEdit(); }
+void TavrikView::CommitPendingEdit() {
+    m_table->CommitPendingEdit();
+}
 
 }  // namespace tavrik::gui

@@ -14,7 +14,7 @@ class VfoPanel;
 
 class TavrikView : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kFormNumber = 101;
     static constexpr int kGridId = 1016;
 
@@ -32,7 +32,7 @@ public:
     VfoPanel* VfoA() const { return m_vfoA; }
     VfoPanel* VfoB() const { return m_vfoB; }
 
-private:
+  private:
     Shell& m_shell;
     OptionPanel* m_options;
     VfoPanel* m_vfoA;
