@@ -436,7 +436,7 @@ TEST(ShippedFilesTest, LanguageFilesHoldEveryKeyTheProgramReads) {
 TEST(ShippedFilesTest, MenuTextsKeepTheirKeyHints) {
     SetLanguagePath(Resource("english.lang"));
     EXPECT_EQ(LookupText("Menu_File_New"), "&New\tCtrl+N");
-    EXPECT_EQ(LookupText("Menu_Edit_Undo"), "&Undo");
+    EXPECT_EQ(LookupText("Menu_Edit_Undo"), "&Undo\tCtrl+Z");
     EXPECT_EQ(LookupText("IDS_UNDO_FMT"), "Undo %1");
     SetLanguagePath(Resource("chinese.lang"));
     EXPECT_EQ(LookupText("Menu_File_New"), "新建(&N)\tCtrl+N");
