@@ -439,8 +439,13 @@ class MainWindowTest : public QObject {
     }
 
     void openRefusesForeignFile() {
+        const QString saved = SavedFileWithChannel5("work.8Q");
+        QVERIFY(m_window->OpenDocumentFile(saved));
         Doc().SetSquelch(3);
+        Doc().SetModifiedFlag(true);
+        const tavrik::ImageBytes before = Doc().Image();
         m_folder->Write("foreign.8Q", QByteArray(4144, 'x'));
+        // Only the refusal is shown: no save question for a file that cannot be opened.
         test::BoxAnswerer answers({QStringLiteral("OK")});
         QVERIFY(!m_window->OpenDocumentFile(m_folder->Path("foreign.8Q")));
         QCOMPARE(answers.Count(), 1);
@@ -448,11 +453,11 @@ class MainWindowTest : public QObject {
         QCOMPARE(box.icon, QMessageBox::Critical);
         QVERIFY2(box.text.startsWith(Lookup("IDS_WARN_LOAD")), qPrintable(box.text));
         QVERIFY(box.text.size() > Lookup("IDS_WARN_LOAD").size());  // plus the reason
-        // What is left is the fresh document the open started from.
-        QCOMPARE(Doc().GetSquelch(), 5);
-        QVERIFY(DocPath().isEmpty());
-        QVERIFY(!Doc().IsModified());
-        QVERIFY(m_window->RecentFiles().isEmpty());
+        // The document being worked on is untouched, unsaved changes included.
+        QVERIFY(Doc().Image() == before);
+        QCOMPARE(DocPath(), saved);
+        QVERIFY(Doc().IsModified());
+        QCOMPARE(m_window->RecentFiles(), QStringList{saved});
     }
 
     void openMissingFileIsReported() {

@@ -401,12 +401,21 @@ bool MainWindow::FileSaveAs() {
 
 bool MainWindow::OpenDocumentFile(const QString& path) {
     m_view->CommitPendingEdit();
-    if (!SaveModified()) {
-        return false;
-    }
-    m_doc.NewDocument();
+    // A file that will be refused is found out before anything happens to the document the
+    // user is working on: a mistaken open neither asks to save nor throws the work away.
     std::string reason;
-    const CTavrikDoc::LoadResult result = m_doc.Load(LocalPath(path), &reason);
+    CTavrikDoc::LoadResult result;
+    {
+        CTavrikDoc probe(m_doc.SettingsPath());
+        result = probe.Load(LocalPath(path), &reason);
+    }
+    if (result == CTavrikDoc::LoadResult::Ok) {
+        if (!SaveModified()) {
+            return false;
+        }
+        m_doc.NewDocument();
+        result = m_doc.Load(LocalPath(path), &reason);
+    }
     setWindowTitle(LookupQ("IDS_WINDOWNAME"));
     if (result != CTavrikDoc::LoadResult::Ok) {
         if (result == CTavrikDoc::LoadResult::CannotOpen) {
