@@ -4,6 +4,7 @@
 
 #include "command.h"
 #include "i18n/app_paths.h"
+#include "i18n/profile.h"
 #include "image/model_table.h"
 #include "image/tavrik_doc.h"
 
@@ -19,6 +20,17 @@ std::string Tone(const CTavrikDoc& doc, int index, bool receive) {
 
 const char* OnOff(int on) {
     return on ? "on" : "off";
+}
+
+// A list position with its English name from the shipped language file, e.g. "1 (Auto)".
+std::string Named(const char* section, int position) {
+    const std::vector<std::string> names =
+        profile::ReadList(section, 30, ProgramFolder() + "/english.lang");
+    std::string text = std::to_string(position);
+    if (position >= 0 && position < static_cast<int>(names.size())) {
+        text += " (" + names[position] + ")";
+    }
+    return text;
 }
 
 std::string OrDash(const std::string& text) {
@@ -47,13 +59,13 @@ void PrintOptions(const CTavrikDoc& doc) {
     } else {
         std::printf("  TX time limit      %d s\n", 30 * doc.GetTxLimit());
     }
-    std::printf("  Channel flag       %d\n", doc.GetChannelFlag());
-    std::printf("  Channel display    %d\n", doc.GetShowChannel());
+    std::printf("  Channel flag       %s\n", Named("ChannelFlag", doc.GetChannelFlag()).c_str());
+    std::printf("  Channel display    %s\n", Named("ShowChannel", doc.GetShowChannel()).c_str());
     std::printf("  Busy lock          %s\n", OnOff(doc.GetBusyLock()));
     std::printf("  Key beep           %s\n", OnOff(doc.GetKeyBeep()));
     std::printf("  Power save         %s\n", OnOff(doc.GetPowerSave()));
-    std::printf("  Back light         %d\n", doc.GetBackLight());
-    std::printf("  Scan mode          %d\n", doc.GetScanMode());
+    std::printf("  Back light         %s\n", Named("BackLight", doc.GetBackLight()).c_str());
+    std::printf("  Scan mode          %s\n", Named("ScanMode", doc.GetScanMode()).c_str());
     std::printf("  Priority scan      %s\n", OnOff(doc.GetPriorityScan()));
     if (doc.GetPriorityChannel() == 0) {
         std::printf("  Priority channel   off\n");
@@ -70,7 +82,7 @@ void PrintRecord(const CTavrikDoc& doc, int index, const std::string& label, boo
     }
     const bool receiveOnly = doc.IsTxBlank(index);
     const std::string last =
-        vfo ? std::to_string(doc.GetStep(index)) : DecodeName(doc.GetName(index).data());
+        vfo ? Named("Step", doc.GetStep(index)) : DecodeName(doc.GetName(index).data());
     char line[160];
     std::snprintf(
         line, sizeof line, "%-4s  %-10s %-10s %-7s %-7s %-9s %-5s %s", label.c_str(), rx.c_str(),
