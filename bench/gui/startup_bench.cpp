@@ -32,7 +32,10 @@ extern char** environ;
 
 namespace {
 
-constexpr int kRuns = 9;
+constexpr int kRuns = 15;
+// Runs whose figures are dropped: the first start after a build pays for loading the
+// libraries and fonts into the page cache, which a user's start does not.
+constexpr int kWarmUpRuns = 2;
 constexpr int kRefreshRuns = 50;
 
 class QuitOnFirstPaint : public QObject {
@@ -121,13 +124,16 @@ int main(int argc, char** argv) {
 
     std::vector<double> tavrikMs, bareMs;
     std::vector<long> tavrikKb, bareKb;
-    for (int i = 0; i < kRuns; ++i) {
+    for (int i = 0; i < kWarmUpRuns + kRuns; ++i) {
         // Alternate the two so that caches and load affect both alike.
         const ChildRun bare = RunChild({self, "--bare-window"});
         const ChildRun full = RunChild({program, "--folder", dir, "--quit-after-first-paint"});
         if (bare.status != 0 || full.status != 0) {
             std::fprintf(stderr, "a child failed (bare %d, tavrik %d)\n", bare.status, full.status);
             return 1;
+        }
+        if (i < kWarmUpRuns) {
+            continue;
         }
         bareMs.push_back(bare.ms);
         bareKb.push_back(bare.maxRssKb);

@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 using tavrik::profile::KeyNames;
 using tavrik::profile::ReadInt;
 using tavrik::profile::ReadList;
+using tavrik::profile::ReadSnapshot;
 using tavrik::profile::ReadString;
 using tavrik::profile::SectionNames;
 using tavrik::profile::WriteString;
@@ -366,6 +367,69 @@ TEST_F(ProfileTest, ReadSeesEveryWriteAtOnce) {
         ASSERT_TRUE(WriteString("setup", "com", std::to_string(i), path));
         ASSERT_EQ(ReadInt("setup", "com", 0, path), i);
     }
+}
+
+// Within a snapshot each file reads as it was at its first read there; what the snapshot
+// must never hide is a write of the program's own, nor anything after it ends.
+TEST_F(ProfileTest, SnapshotReadsEachFileOnceUntilItEnds) {
+    struct Case {
+        const char* what;
+        bool writeThroughProfile;  // else the file is replaced behind the reader's back
+        bool readAfterSnapshot;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"change on disk inside the snapshot", false, false, "1"},
+        {"change on disk after the snapshot", false, true, "2"},
+        {"own write inside the snapshot", true, false, "2"},
+        {"own write after the snapshot", true, true, "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = File("[setup]\ncom=1\n");
+        std::string seen;
+        {
+            const ReadSnapshot snapshot;
+            ASSERT_EQ(ReadString("setup", "com", "", 8, path), "1");
+            if (c.writeThroughProfile) {
+                ASSERT_TRUE(WriteString("setup", "com", "2", path));
+            } else {
+                WriteBytes(path, "[setup]\ncom=2\n");
+            }
+            seen = ReadString("setup", "com", "", 8, path);
+        }
+        if (c.readAfterSnapshot) {
+            seen = ReadString("setup", "com", "", 8, path);
+        }
+        EXPECT_EQ(seen, c.expected);
+    }
+}
+
+TEST_F(ProfileTest, SnapshotKeepsAMissingFileMissingAndNestsInTheOuterOne) {
+    const std::string path = dir_ + "/later.ini";
+    {
+        const ReadSnapshot outer;
+        EXPECT_EQ(ReadString("setup", "com", "none", 8, path), "none");
+        WriteBytes(path, "[setup]\ncom=3\n");
+        {
+            const ReadSnapshot inner;
+            EXPECT_EQ(ReadString("setup", "com", "none", 8, path), "none");
+        }
+        // The inner one ending does not end the outer one.
+        EXPECT_EQ(ReadString("setup", "com", "none", 8, path), "none");
+    }
+    EXPECT_EQ(ReadString("setup", "com", "none", 8, path), "3");
+}
+
+TEST_F(ProfileTest, SnapshotBindsOnlyItsOwnThread) {
+    const std::string path = File("[setup]\ncom=1\n");
+    const ReadSnapshot snapshot;
+    ASSERT_EQ(ReadString("setup", "com", "", 8, path), "1");
+    WriteBytes(path, "[setup]\ncom=22\n");
+    std::string other;
+    std::thread([&] { other = ReadString("setup", "com", "", 8, path); }).join();
+    EXPECT_EQ(other, "22");
+    EXPECT_EQ(ReadString("setup", "com", "", 8, path), "1");
 }
 
 }  // namespace

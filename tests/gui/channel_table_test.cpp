@@ -112,7 +112,8 @@ class ChannelTableTest : public QObject {
         QCOMPARE(Table()->rowHeight(98), 21);
         QCOMPARE(Table()->horizontalHeader()->sectionResizeMode(1), QHeaderView::Fixed);
         QCOMPARE(Table()->verticalHeader()->sectionResizeMode(1), QHeaderView::Fixed);
-        QCOMPARE(Table()->selectionMode(), QAbstractItemView::SingleSelection);
+        // Whole rows are selected for the row commands of the Edit menu.
+        QCOMPARE(Table()->selectionMode(), QAbstractItemView::ExtendedSelection);
         QCOMPARE(CellText(7, Col::kNumber), QStringLiteral("7"));
         QCOMPARE(Model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
                  QString::fromStdString(

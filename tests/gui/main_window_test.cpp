@@ -149,6 +149,17 @@ class MainWindowTest : public QObject {
         QTest::newRow("language") << 32774 << QKeySequence(QStringLiteral("Ctrl+L"));
         QTest::newRow("help") << 32775 << QKeySequence(QStringLiteral("F1"));
         QTest::newRow("about") << 57664 << QKeySequence();
+        QTest::newRow("import channels") << 32789 << QKeySequence();
+        QTest::newRow("export channels") << 32790 << QKeySequence();
+        QTest::newRow("undo") << 57643 << QKeySequence(QStringLiteral("Ctrl+Z"));
+        QTest::newRow("redo") << 57644 << QKeySequence(QStringLiteral("Ctrl+Y"));
+        QTest::newRow("cut") << 57635 << QKeySequence(QStringLiteral("Ctrl+X"));
+        QTest::newRow("copy is Ctrl+Insert") << 57634 << QKeySequence(QStringLiteral("Ctrl+Ins"));
+        QTest::newRow("paste") << 57637 << QKeySequence(QStringLiteral("Ctrl+V"));
+        QTest::newRow("delete channel") << 57632 << QKeySequence();
+        QTest::newRow("insert channel") << 32786 << QKeySequence();
+        QTest::newRow("move up") << 32787 << QKeySequence();
+        QTest::newRow("move down") << 32788 << QKeySequence();
     }
     void commandsCarryTheirKeys() {
         QFETCH(int, command);
@@ -162,7 +173,7 @@ class MainWindowTest : public QObject {
 
     void menuLayout() {
         const QList<QAction*> bar = m_window->menuBar()->actions();
-        QCOMPARE(bar.size(), 4);
+        QCOMPARE(bar.size(), 5);
         auto commands = [](QMenu* menu) {
             QList<int> ids;
             for (QAction* a : menu->actions()) {
@@ -170,12 +181,14 @@ class MainWindowTest : public QObject {
             }
             return ids;
         };
-        QCOMPARE(commands(bar[0]->menu()), (QList<int>{57600, 57601, 57603, 57604, 0, 57607, 57609,
-                                                       57606, 0, 57616, 0, 57665}));
+        QCOMPARE(commands(bar[0]->menu()), (QList<int>{57600, 57601, 57603, 57604, 32789, 32790, 0,
+                                                       57607, 57609, 57606, 0, 57616, 0, 57665}));
         QVERIFY(!m_window->Action(57616)->isEnabled());  // no recent file yet
-        QCOMPARE(commands(bar[1]->menu()), (QList<int>{32771, 32772, 0, 32785}));
-        QCOMPARE(commands(bar[2]->menu()), (QList<int>{32773, 32774}));
-        QCOMPARE(commands(bar[3]->menu()), (QList<int>{32775, 57664}));
+        QCOMPARE(commands(bar[1]->menu()),
+                 (QList<int>{57643, 57644, 0, 57635, 57634, 57637, 0, 57632, 32786, 32787, 32788}));
+        QCOMPARE(commands(bar[2]->menu()), (QList<int>{32771, 32772, 0, 32785}));
+        QCOMPARE(commands(bar[3]->menu()), (QList<int>{32773, 32774}));
+        QCOMPARE(commands(bar[4]->menu()), (QList<int>{32775, 57664}));
 
         QList<int> tools;
         for (QAction* a : m_window->ToolBar()->actions()) {
@@ -193,8 +206,9 @@ class MainWindowTest : public QObject {
         m_window->ApplyLanguage();
         const QList<QAction*> bar = m_window->menuBar()->actions();
         QCOMPARE(bar[0]->text(), QStringLiteral("Datei"));
-        QCOMPARE(bar[1]->text(), QStringLiteral("Programm"));
-        QCOMPARE(bar[3]->text(), QStringLiteral("Not Found"));
+        QCOMPARE(bar[1]->text(), QStringLiteral("Not Found"));  // Edit: not in this file
+        QCOMPARE(bar[2]->text(), QStringLiteral("Programm"));
+        QCOMPARE(bar[4]->text(), QStringLiteral("Not Found"));
         QCOMPARE(m_window->Action(57600)->text(), QStringLiteral("Neu\tStrg+N"));
         QCOMPARE(m_window->Action(57601)->text(), QStringLiteral("Oeffnen"));
         QCOMPARE(m_window->Action(32773)->text(), QStringLiteral("Schnittstelle"));

@@ -280,13 +280,33 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes, struct sta
     return ReadResult::kOk;
 }
 
-void Forget(const std::string& path) {
+}  // namespace
+
+// Files as the active snapshot of this thread first read them; null for a file that could
+// not be read then.
+struct ReadSnapshot::Files {
+    std::unordered_map<std::string, std::shared_ptr<const ParsedFile>> byPath;
+};
+
+namespace {
+
+thread_local ReadSnapshot::Files* tActiveSnapshot = nullptr;
+
+void ForgetCached(const std::string& path) {
     std::lock_guard<std::mutex> lock(gCacheMutex);
     gCache.erase(path);
 }
 
+// After a write: the next read goes to the disk, inside a snapshot too.
+void Forget(const std::string& path) {
+    if (tActiveSnapshot != nullptr) {
+        tActiveSnapshot->byPath.erase(path);
+    }
+    ForgetCached(path);
+}
+
 // The parsed file as it is on disk now, or null when it cannot be read.
-std::shared_ptr<const ParsedFile> Load(const std::string& path) {
+std::shared_ptr<const ParsedFile> LoadFromDisk(const std::string& path) {
     CacheEntry cached;
     {
         std::lock_guard<std::mutex> lock(gCacheMutex);
@@ -304,7 +324,7 @@ std::shared_ptr<const ParsedFile> Load(const std::string& path) {
     timespec readTime{};
     clock_gettime(CLOCK_REALTIME, &readTime);
     if (ReadWholeFile(path, &bytes, &st) != ReadResult::kOk) {
-        Forget(path);
+        ForgetCached(path);
         return nullptr;
     }
     CacheEntry fresh;
@@ -318,6 +338,19 @@ std::shared_ptr<const ParsedFile> Load(const std::string& path) {
     }
     gCache[path] = fresh;
     return fresh.file;
+}
+
+// The parsed file as it is on disk now (or as the active snapshot first saw it), or null
+// when it cannot be read.
+std::shared_ptr<const ParsedFile> Load(const std::string& path) {
+    if (tActiveSnapshot == nullptr) {
+        return LoadFromDisk(path);
+    }
+    auto [it, fresh] = tActiveSnapshot->byPath.try_emplace(path);
+    if (fresh) {
+        it->second = LoadFromDisk(path);
+    }
+    return it->second;
 }
 
 const Value* Find(const ParsedFile& file, std::string_view section, std::string_view key) {
@@ -401,6 +434,19 @@ std::string_view LineEnd(std::string_view bytes) {
 std::mutex gWriteMutex;
 
 }  // namespace
+
+ReadSnapshot::ReadSnapshot() {
+    if (tActiveSnapshot == nullptr) {
+        m_files = std::make_unique<Files>();
+        tActiveSnapshot = m_files.get();
+    }
+}
+
+ReadSnapshot::~ReadSnapshot() {
+    if (m_files) {
+        tActiveSnapshot = nullptr;
+    }
+}
 
 int ReadString(std::string_view section, std::string_view key, std::string_view def,
                std::string* out, int capacity, const std::string& file) {

@@ -3,6 +3,7 @@
 // as such, any other as GBK (code page 936).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,23 @@ bool WriteString(std::string_view section, std::string_view key, std::string_vie
 // Keys "0", "1", ... (or prefix + counter) until the first that delivers no text.
 std::vector<std::string> ReadList(std::string_view section, int capacity, const std::string& file,
                                   std::string_view keyPrefix = {}, int maxCount = -1);
+
+// While one lives, the reads of its thread take each file as it was at the first read of
+// that file inside it: a view update that looks up hundreds of texts goes to the disk once
+// per file, and a change on disk is seen by the next update. A write through WriteString is
+// seen at once. Nested snapshots share the outermost one; other threads are not affected.
+class ReadSnapshot {
+  public:
+    ReadSnapshot();
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+    struct Files;
+
+  private:
+    std::unique_ptr<Files> m_files;  // null in a nested snapshot
+};
 
 // Section names, and the key names of one section, in file order; the first of equal
 // names only. Empty when the file or section is missing.

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
@@ -21,10 +22,13 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include "app/edit_commands.h"
 #include "common/message_box.h"
 #include "common/translate.h"
 #include "dialogs/dialogs.h"
+#include "editor/channel_table.h"
 #include "editor/tavrik_view.h"
+#include "exchange/channel_csv.h"
 #include "i18n/app_paths.h"
 #include "i18n/profile.h"
 #include "settings/settings_panels.h"
@@ -115,6 +119,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_doc(SettingsPat
     setAcceptDrops(true);
     resize(kDefaultWidth, kDefaultHeight);
 
+    m_stateListener = m_doc.AddStateListener([this] { UpdateUndoItems(); });
     TranslateMenu();
     // The first document is made without the clear question.
     m_doc.NewDocument();
@@ -123,6 +128,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_doc(SettingsPat
 }
 
 MainWindow::~MainWindow() {
+    m_doc.RemoveListener(m_stateListener);
     // The view's listeners point into the document; let the view go first.
     delete m_view;
     m_view = nullptr;
@@ -158,10 +164,19 @@ void MainWindow::BuildMenus() {
         {kCmdFileOpen, "Menu_File_Open"},
         {kCmdFileSave, "Menu_File_Save"},
         {kCmdFileSaveAs, "Menu_File_Save_As"},
+        {kCmdFileImport, "Menu_File_Import"},
+        {kCmdFileExport, "Menu_File_Export"},
         {kCmdFilePrint, "Menu_File_Print"},
         {kCmdFilePrintPreview, "Menu_File_Print_Preview"},
         {kCmdFilePrintSetup, "Menu_File_Print_Setup"},
         {kCmdAppExit, "Menu_App_Exit"},
+        {kCmdEditCut, "Menu_Edit_Cut"},
+        {kCmdEditCopy, "Menu_Edit_Copy"},
+        {kCmdEditPaste, "Menu_Edit_Paste"},
+        {kCmdEditDelete, "Menu_Edit_Delete"},
+        {kCmdEditInsert, "Menu_Edit_Insert"},
+        {kCmdEditMoveUp, "Menu_Edit_MoveUp"},
+        {kCmdEditMoveDown, "Menu_Edit_MoveDown"},
         {kCmdReadData, "Menu_Program_ReadData"},
         {kCmdWriteData, "Menu_Program_WriteData"},
         {kCmdRadiogram, "Menu_Program_Radiogram"},
@@ -178,7 +193,8 @@ void MainWindow::BuildMenus() {
     AddCommand(m_fileMenu, kCmdFileSave, QStringLiteral("保存(&S)\tCtrl+S"),
                QKeySequence(Qt::CTRL | Qt::Key_S));
     AddCommand(m_fileMenu, kCmdFileSaveAs, QStringLiteral("另存为(&A)..."));
-    // A later Import/Export of channels goes here.
+    AddCommand(m_fileMenu, kCmdFileImport, QStringLiteral("导入信道(&I)..."));
+    AddCommand(m_fileMenu, kCmdFileExport, QStringLiteral("导出信道(&E)..."));
     m_fileMenu->addSeparator();
     AddCommand(m_fileMenu, kCmdFilePrint, QStringLiteral("打印(&P)...\tCtrl+P"),
                QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -189,7 +205,42 @@ void MainWindow::BuildMenus() {
     AddCommand(m_fileMenu, kCmdAppExit, QStringLiteral("退出(&X)"));
     UpdateRecentMenu();
 
-    // An Edit menu comes in here, after File.
+    // Undo and Redo get their texts from the step they would take back or do again. Ctrl+C
+    // stays the port dialog's, so copy has only Ctrl+Insert.
+    auto keys = [](std::initializer_list<const char*> texts) {
+        QList<QKeySequence> list;
+        for (const char* text : texts) {
+            list << QKeySequence(QString::fromLatin1(text));
+        }
+        return list;
+    };
+    QMenu* edit = AddMenu("Menu_Edit", QStringLiteral("编辑(&E)"));
+    const struct {
+        int command;
+        const char* builtInText;
+        QList<QKeySequence> keys;
+    } editItems[] = {
+        {kCmdEditUndo, "撤销(&U)\tCtrl+Z", keys({"Ctrl+Z", "Alt+Backspace"})},
+        {kCmdEditRedo, "重做(&R)\tCtrl+Y", keys({"Ctrl+Y", "Ctrl+Shift+Z"})},
+        {0, nullptr, {}},
+        {kCmdEditCut, "剪切(&T)\tCtrl+X", keys({"Ctrl+X", "Shift+Del"})},
+        {kCmdEditCopy, "复制(&C)\tCtrl+Ins", keys({"Ctrl+Ins"})},
+        {kCmdEditPaste, "粘贴(&P)\tCtrl+V", keys({"Ctrl+V", "Shift+Ins"})},
+        {0, nullptr, {}},
+        {kCmdEditDelete, "删除信道(&D)", {}},
+        {kCmdEditInsert, "插入空信道(&I)", {}},
+        {kCmdEditMoveUp, "上移(&M)", {}},
+        {kCmdEditMoveDown, "下移(&W)", {}},
+    };
+    for (const auto& item : editItems) {
+        if (item.command == 0) {
+            edit->addSeparator();
+            continue;
+        }
+        AddCommand(edit, item.command, QString::fromUtf8(item.builtInText))
+            ->setShortcuts(item.keys);
+    }
+
     QMenu* program = AddMenu("Menu_Program", QStringLiteral("编程(&P)"));
     AddCommand(program, kCmdReadData, QStringLiteral("从对讲机读取数据(&R)"),
                QKeySequence(Qt::CTRL | Qt::Key_R));
@@ -271,6 +322,19 @@ void MainWindow::TranslateMenu() {
             action->setText(LookupQ(key));
         }
     }
+    UpdateUndoItems();
+}
+
+void MainWindow::UpdateUndoItems() {
+    QAction* undo = Action(kCmdEditUndo);
+    QAction* redo = Action(kCmdEditRedo);
+    if (undo == nullptr || redo == nullptr) {
+        return;
+    }
+    undo->setText(StepMenuText("Menu_Edit_Undo", "IDS_UNDO_FMT", m_doc.UndoName()));
+    undo->setEnabled(m_doc.CanUndo());
+    redo->setText(StepMenuText("Menu_Edit_Redo", "IDS_REDO_FMT", m_doc.RedoName()));
+    redo->setEnabled(m_doc.CanRedo());
 }
 
 void MainWindow::ApplyLanguage() {
@@ -317,6 +381,39 @@ void MainWindow::RunCommand(int command) {
             break;
         case kCmdFileSaveAs:
             FileSaveAs();
+            break;
+        case kCmdFileImport:
+            FileImportChannels();
+            break;
+        case kCmdFileExport:
+            FileExportChannels();
+            break;
+        case kCmdEditUndo:
+            m_doc.Undo();
+            break;
+        case kCmdEditRedo:
+            m_doc.Redo();
+            break;
+        case kCmdEditCut:
+            RowCommands(*this, *m_view->Table()).Cut();
+            break;
+        case kCmdEditCopy:
+            RowCommands(*this, *m_view->Table()).Copy();
+            break;
+        case kCmdEditPaste:
+            RowCommands(*this, *m_view->Table()).Paste();
+            break;
+        case kCmdEditDelete:
+            RowCommands(*this, *m_view->Table()).Delete();
+            break;
+        case kCmdEditInsert:
+            RowCommands(*this, *m_view->Table()).InsertEmpty();
+            break;
+        case kCmdEditMoveUp:
+            RowCommands(*this, *m_view->Table()).Move(true);
+            break;
+        case kCmdEditMoveDown:
+            RowCommands(*this, *m_view->Table()).Move(false);
             break;
         case kCmdFilePrint:
             PrintChannels(*this);
@@ -397,6 +494,89 @@ bool MainWindow::FileSaveAs() {
     m_view->CommitPendingEdit();
     const QString path = AskFileName(true);
     return !path.isEmpty() && StoreTo(path);
+}
+
+bool MainWindow::FileImportChannels() {
+    m_view->CommitPendingEdit();
+    const QString path = AskCsvFileName(false);
+    if (path.isEmpty()) {
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowError(this,
+                  LookupQ("IDS_ERROR_OPENFILE") + QDir::toNativeSeparators(path) +
+                      QStringLiteral("\n") + file.errorString(),
+                  QApplication::applicationName());
+        return false;
+    }
+    const QByteArray text = file.readAll();
+    const ImportReport report = ImportChannelsCsv(m_doc, text.toStdString());
+    if (report.imported > 0) {
+        m_doc.RefreshViews();
+    }
+    if (!report.issues.empty()) {
+        ShowImportReport(this, report, "IDS_IMPORT_REPORT");
+    }
+    return report.imported > 0;
+}
+
+bool MainWindow::FileExportChannels() {
+    m_view->CommitPendingEdit();
+    QString path = AskCsvFileName(true);
+    if (path.isEmpty()) {
+        return false;
+    }
+    if (QFileInfo(path).suffix().isEmpty()) {
+        path += QStringLiteral(".csv");
+    }
+    // Written beside the target and renamed over it, so a failed export never leaves a
+    // half-written file in place of a good one.
+    const std::string csv = ExportChannelsCsv(m_doc);
+    QSaveFile file(path);
+    const bool ok = file.open(QIODevice::WriteOnly) &&
+                    file.write(csv.data(), static_cast<qint64>(csv.size())) ==
+                        static_cast<qint64>(csv.size()) &&
+                    file.commit();
+    if (!ok) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        ShowError(this,
+                  LookupQ("IDS_ERROR_SAVEFILE") + QDir::toNativeSeparators(path) +
+                      QStringLiteral("\n") + reason,
+                  QApplication::applicationName());
+        return false;
+    }
+    return true;
+}
+
+QString MainWindow::AskCsvFileName(bool save) {
+    const QString current = QFile::decodeName(QByteArray::fromStdString(m_doc.PathName()));
+    const QString suggestion = current.isEmpty() ? QStringLiteral("channels.csv")
+                                                 : QFileInfo(current).path() + QLatin1Char('/') +
+                                                       QFileInfo(current).completeBaseName() +
+                                                       QStringLiteral(".csv");
+    if (m_csvDialog) {
+        return m_csvDialog(save, suggestion);
+    }
+    QFileDialog dialog(this);
+    dialog.setNameFilter(QString::fromLatin1(kCsvFilter));
+    if (save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(QStringLiteral("csv"));
+        dialog.selectFile(suggestion);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        if (!current.isEmpty()) {
+            dialog.setDirectory(QFileInfo(current).absolutePath());
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
 }
 
 bool MainWindow::OpenDocumentFile(const QString& path) {

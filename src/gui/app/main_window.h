@@ -27,10 +27,21 @@ enum Command : int {
     kCmdFileOpen = 57601,
     kCmdFileSave = 57603,
     kCmdFileSaveAs = 57604,
+    kCmdFileImport = 32789,
+    kCmdFileExport = 32790,
     kCmdFilePrintSetup = 57606,
     kCmdFilePrint = 57607,
     kCmdFilePrintPreview = 57609,
     kCmdFileRecent = 57616,  // and the three after it
+    kCmdEditDelete = 57632,
+    kCmdEditCopy = 57634,
+    kCmdEditCut = 57635,
+    kCmdEditPaste = 57637,
+    kCmdEditUndo = 57643,
+    kCmdEditRedo = 57644,
+    kCmdEditInsert = 32786,
+    kCmdEditMoveUp = 32787,
+    kCmdEditMoveDown = 32788,
     kCmdAppAbout = 57664,
     kCmdAppExit = 57665,
     kCmdReadData = 32771,
@@ -50,6 +61,7 @@ class MainWindow : public QMainWindow, public Shell {
   public:
     static constexpr int kRecentFileCount = 4;
     static constexpr const char* kFileFilter = "Radio Program Data Files(*.8Q *.8q)";
+    static constexpr const char* kCsvFilter = "CSV files (*.csv)";
 
     // Uses ProgramFolder, SettingsPath and LanguagePath as they are set, and starts with a
     // new document made without a question.
@@ -75,6 +87,10 @@ class MainWindow : public QMainWindow, public Shell {
     void FileOpen();
     bool FileSave();
     bool FileSaveAs();
+    // Channels from a CSV file into the document (one undo step), and all used channels out
+    // to one. False when nothing was read or written.
+    bool FileImportChannels();
+    bool FileExportChannels();
 
     // The item of a command number (menu and tool bar share it); nullptr when none.
     QAction* Action(int command) const;
@@ -87,6 +103,8 @@ class MainWindow : public QMainWindow, public Shell {
     // cancels. Replaceable so that the file commands can run without a native dialog.
     using FileDialogHook = std::function<QString(bool save, const QString& suggestion)>;
     void SetFileDialogHook(FileDialogHook hook) { m_fileDialog = std::move(hook); }
+    // The same for the CSV files of Import and Export channels.
+    void SetCsvDialogHook(FileDialogHook hook) { m_csvDialog = std::move(hook); }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -102,11 +120,14 @@ class MainWindow : public QMainWindow, public Shell {
     QAction* AddCommand(QMenu* menu, int command, const QString& builtInText,
                         const QKeySequence& key = {});
     void RunCommand(int command);
+    // Undo and Redo name their steps and are enabled only when there is one.
+    void UpdateUndoItems();
 
     // The save question; false when the user cancelled (or the save failed).
     bool SaveModified();
     bool StoreTo(const QString& path);
     QString AskFileName(bool save);
+    QString AskCsvFileName(bool save);
     void ShowLoadError(CTavrikDoc::LoadResult result, const QString& path,
                        const std::string& reason);
     void AddRecentFile(const QString& path);
@@ -125,6 +146,8 @@ class MainWindow : public QMainWindow, public Shell {
     std::vector<std::pair<QMenu*, const char*>> m_menuKeys;
     std::vector<std::pair<int, const char*>> m_commandKeys;
     FileDialogHook m_fileDialog;
+    FileDialogHook m_csvDialog;
+    int m_stateListener = 0;
 };
 
 }  // namespace tavrik::gui

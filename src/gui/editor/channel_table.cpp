@@ -1,8 +1,12 @@
 #include "editor/channel_table.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "common/message_box.h"
 #include "editor/cell_editors.h"
@@ -15,6 +19,24 @@ constexpr int kColumnWidths[ChannelModel::kColumnCount] = {40, 100, 90, 100, 90,
 
 int ValueOf(const QModelIndex& index) {
     return index.data(ChannelModel::kValueRole).toInt();
+}
+
+enum class EditKey { None, Undo, Redo };
+
+// The document's undo and redo keys. Inside a text editor they work on the typing instead.
+EditKey EditKeyOf(const QKeyEvent* event) {
+    const QKeySequence key(event->keyCombination().toCombined() & ~Qt::KeypadModifier);
+    for (const char* undo : {"Ctrl+Z", "Alt+Backspace"}) {
+        if (key == QKeySequence(QString::fromLatin1(undo))) {
+            return EditKey::Undo;
+        }
+    }
+    for (const char* redo : {"Ctrl+Y", "Ctrl+Shift+Z"}) {
+        if (key == QKeySequence(QString::fromLatin1(redo))) {
+            return EditKey::Redo;
+        }
+    }
+    return EditKey::None;
 }
 
 }  // namespace
@@ -95,6 +117,21 @@ void ChannelDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionVi
 }
 
 bool ChannelDelegate::eventFilter(QObject* object, QEvent* event) {
+    // While a frequency or a name is being typed, the undo keys take back typing in the
+    // editor rather than an earlier step of the document: the shortcut is claimed for the
+    // editor and carried out here, since the line edit itself knows only some of the keys.
+    if (auto* line = qobject_cast<QLineEdit*>(object);
+        line != nullptr &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        const EditKey key = EditKeyOf(static_cast<QKeyEvent*>(event));
+        if (key != EditKey::None) {
+            if (event->type() == QEvent::KeyPress) {
+                key == EditKey::Undo ? line->undo() : line->redo();
+            }
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         // Put the shown text back; the base class then ends the edit without a commit.
@@ -117,7 +154,7 @@ ChannelTable::ChannelTable(ChannelModel* model, QWidget* parent)
     : QTableView(parent), m_model(model), m_delegate(new ChannelDelegate(this)) {
     setModel(model);
     setItemDelegate(m_delegate);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
@@ -149,7 +186,9 @@ ChannelTable::ChannelTable(ChannelModel* model, QWidget* parent)
     setFixedWidth(width);
 
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        if (index.flags() & Qt::ItemIsEditable) {
+        // A click with Shift or Ctrl extends the selection; only a plain click edits.
+        if ((index.flags() & Qt::ItemIsEditable) &&
+            !(m_pressModifiers & (Qt::ShiftModifier | Qt::ControlModifier))) {
             edit(index);
         }
     });
@@ -172,6 +211,82 @@ void ChannelTable::CancelPendingEdit() {
     if (QWidget* editor = OpenEditor()) {
         closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
     }
+}
+
+std::vector<int> ChannelTable::SelectedChannels() const {
+    std::vector<int> channels;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
+        channels.push_back(ChannelModel::ChannelOfRow(index.row()));
+    }
+    if (channels.empty() && currentIndex().isValid()) {
+        channels.push_back(ChannelModel::ChannelOfRow(currentIndex().row()));
+    }
+    std::sort(channels.begin(), channels.end());
+    channels.erase(std::unique(channels.begin(), channels.end()), channels.end());
+    return channels;
+}
+
+void ChannelTable::SelectChannels(const std::vector<int>& channels) {
+    QItemSelection selection;
+    for (int channel : channels) {
+        const int row = ChannelModel::RowOfChannel(channel);
+        if (row >= 0 && row < m_model->rowCount()) {
+            selection.select(m_model->index(row, 0),
+                             m_model->index(row, ChannelModel::kColumnCount - 1));
+        }
+    }
+    if (selection.isEmpty()) {
+        return;
+    }
+    const QModelIndex first = selection.constFirst().topLeft();
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    selectionModel()->setCurrentIndex(m_model->index(first.row(), column),
+                                      QItemSelectionModel::NoUpdate);
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    scrollTo(m_model->index(first.row(), column));
+}
+
+void ChannelTable::mousePressEvent(QMouseEvent* event) {
+    m_pressModifiers = event->modifiers();
+    QTableView::mousePressEvent(event);
+}
+
+QItemSelectionModel::SelectionFlags ChannelTable::selectionCommand(const QModelIndex& index,
+                                                                   const QEvent* event) const {
+    QItemSelectionModel::SelectionFlags command = QTableView::selectionCommand(index, event);
+    // The channel-number column stands for its row.
+    if (index.isValid() && index.column() == ChannelModel::kNumber && event != nullptr &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove)) {
+        command |= QItemSelectionModel::Rows;
+        // The base class would toggle by the number cell, which is never selected itself.
+        if (command & QItemSelectionModel::Toggle) {
+            const bool selected = selectionModel()->isSelected(index.siblingAtColumn(1));
+            command &= ~QItemSelectionModel::Toggle;
+            command |= selected ? QItemSelectionModel::Deselect : QItemSelectionModel::Select;
+        }
+    }
+    return command;
+}
+
+void ChannelTable::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+    // The number cells themselves cannot be selected, so a rectangle of them alone would
+    // select nothing: the rows they stand for are selected instead.
+    if (!(command & QItemSelectionModel::Rows)) {
+        QTableView::setSelection(rect, command);
+        return;
+    }
+    const QRect r = rect.normalized();
+    const int last = m_model->rowCount() - 1;
+    int top = rowAt(r.top());
+    int bottom = rowAt(r.bottom());
+    if (top < 0 && bottom < 0) {
+        return;
+    }
+    top = top < 0 ? 0 : top;
+    bottom = bottom < 0 ? last : bottom;
+    const QItemSelection rows(m_model->index(top, ChannelModel::kNumber),
+                              m_model->index(bottom, ChannelModel::kColumnCount - 1));
+    selectionModel()->select(rows, command);
 }
 
 void ChannelTable::keyPressEvent(QKeyEvent* event) {

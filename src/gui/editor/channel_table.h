@@ -1,11 +1,14 @@
 // The channel grid: a table view over ChannelModel whose cells are edited in place by the
 // cell editors. An edit starts on a click or on Enter; Enter or leaving the editor commits,
-// Esc puts the old text back and ends the edit without storing anything.
+// Esc puts the old text back and ends the edit without storing anything. A click in the
+// channel-number column selects whole rows (Shift and Ctrl extend), for the row commands
+// of the Edit menu; Shift and Ctrl also extend over data cells without opening an editor.
 #pragma once
 
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <vector>
 
 namespace tavrik::gui {
 
@@ -51,10 +54,21 @@ class ChannelTable : public QTableView {
     // Closes the open editor without storing (the rows are about to be refilled).
     void CancelPendingEdit();
 
+    // The channels of the rows holding a selected cell, ascending; the current row's channel
+    // when nothing is selected; empty when there is no current row either.
+    std::vector<int> SelectedChannels() const;
+    // Selects the whole rows of these channels and makes the first of them current.
+    void SelectChannels(const std::vector<int>& channels);
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
 
   private:
+    Qt::KeyboardModifiers m_pressModifiers;
     ChannelModel* m_model;
     ChannelDelegate* m_delegate;
 };

@@ -7,6 +7,7 @@
 #include "common/translate.h"
 #include "editor/channel_model.h"
 #include "editor/channel_table.h"
+#include "i18n/profile.h"
 #include "image/tavrik_doc.h"
 #include "settings/settings_panels.h"
 
@@ -49,6 +50,9 @@ TavrikView::~TavrikView() {
 }
 
 void TavrikView::OnUpdate() {
+    // Hundreds of texts and list items come from the language and settings files; each file
+    // is read once for the whole update, and a change to it shows at the next update.
+    const profile::ReadSnapshot snapshot;
     // The rows are rebuilt from the new contents; an edit still open belongs to the old.
     m_table->CancelPendingEdit();
     if (QWidget* window = m_shell.Window()) {

@@ -1,0 +1,208 @@
+#include "exchange/channel_rows.h"
+
+#include <algorithm>
+
+#include "exchange/channel_csv.h"
+#include "image/codecs.h"
+#include "image/tavrik_doc.h"
+
+namespace tavrik {
+namespace {
+
+constexpr int kRecordBytes = 16;
+
+bool IsChannel(int n) {
+    return n >= 1 && n <= kChannelCount;
+}
+
+uint8_t* RecordAt(CTavrikDoc& doc, int channel) {
+    return doc.MutableImage().data() + kRecordBytes * channel;
+}
+
+// Renumbers the priority channel through the move that just happened; 0 (off, or a byte the
+// radio would not take as a channel) stays as it is.
+template <typename Renumber>
+void FollowPriority(CTavrikDoc& doc, Renumber renumber) {
+    const int priority = doc.GetPriorityChannel();
+    if (priority != 0) {
+        const int now = renumber(priority);
+        if (now != priority) {
+            doc.SetPriorityChannel(now);
+        }
+    }
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && IsBlank(s.back())) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// The first line the CSV reader would look at: not blank, not a '#' comment.
+std::string_view FirstDataLine(std::string_view text) {
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (text.substr(0, kBom.size()) == kBom) {
+        text.remove_prefix(kBom.size());
+    }
+    while (!text.empty()) {
+        const size_t eol = text.find_first_of("\r\n");
+        const std::string_view line = text.substr(0, eol);
+        const std::string_view trimmed = Trim(line);
+        if (!trimmed.empty() && trimmed.front() != '#') {
+            return line;
+        }
+        if (eol == std::string_view::npos) {
+            break;
+        }
+        text.remove_prefix(eol + 1);
+    }
+    return {};
+}
+
+bool IsCommaHeader(std::string_view line) {
+    while (true) {
+        const size_t comma = line.find(',');
+        std::string_view cell = Trim(line.substr(0, comma));
+        if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"') {
+            cell = cell.substr(1, cell.size() - 2);
+        }
+        if (EqualNoCase(cell, "Frequency")) {
+            return comma != std::string_view::npos || line.find('\t') == std::string_view::npos;
+        }
+        if (comma == std::string_view::npos) {
+            return false;
+        }
+        line.remove_prefix(comma + 1);
+    }
+}
+
+void AppendCsvCell(std::string* out, const std::string& cell) {
+    if (cell.find_first_of(",\"") == std::string::npos) {
+        *out += cell;
+        return;
+    }
+    *out += '"';
+    for (char c : cell) {
+        *out += c;
+        if (c == '"') {
+            *out += '"';
+        }
+    }
+    *out += '"';
+}
+
+}  // namespace
+
+bool SwapChannels(CTavrikDoc& doc, int a, int b) {
+    if (!IsChannel(a) || !IsChannel(b)) {
+        return false;
+    }
+    if (a != b) {
+        std::swap_ranges(RecordAt(doc, a), RecordAt(doc, a) + kRecordBytes, RecordAt(doc, b));
+        FollowPriority(doc, [a, b](int p) { return p == a ? b : p == b ? a : p; });
+    }
+    return true;
+}
+
+bool MoveChannel(CTavrikDoc& doc, int from, int to) {
+    if (!IsChannel(from) || !IsChannel(to)) {
+        return false;
+    }
+    if (from < to) {
+        std::rotate(RecordAt(doc, from), RecordAt(doc, from + 1), RecordAt(doc, to + 1));
+        FollowPriority(doc, [from, to](int p) {
+            return p == from ? to : (p > from && p <= to) ? p - 1 : p;
+        });
+    } else if (from > to) {
+        std::rotate(RecordAt(doc, to), RecordAt(doc, from), RecordAt(doc, from + 1));
+        FollowPriority(doc, [from, to](int p) {
+            return p == from ? to : (p >= to && p < from) ? p + 1 : p;
+        });
+    }
+    return true;
+}
+
+bool InsertEmptyChannel(CTavrikDoc& doc, int at) {
+    if (!IsChannel(at) || !doc.IsRxEmpty(kChannelCount)) {
+        return false;
+    }
+    // The empty last channel comes up to `at`; it may still carry old tone or name bytes
+    // behind its empty frequency, so it is emptied the way the table empties a channel.
+    MoveChannel(doc, kChannelCount, at);
+    ClearChannel(doc, at);
+    if (doc.GetPriorityChannel() == at) {
+        doc.SetPriorityChannel(0);
+    }
+    return true;
+}
+
+bool DeleteChannel(CTavrikDoc& doc, int channel) {
+    if (!IsChannel(channel)) {
+        return false;
+    }
+    ClearChannel(doc, channel);
+    if (doc.GetPriorityChannel() == channel) {
+        doc.SetPriorityChannel(0);
+    }
+    return true;
+}
+
+std::string ClipboardTextToCsv(std::string_view text) {
+    if (text.find('\t') == std::string_view::npos || IsCommaHeader(FirstDataLine(text))) {
+        return std::string(text);
+    }
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    std::string cell;
+    bool atCellStart = true;
+    bool inQuotedCell = false;  // a cell the spreadsheet quoted: copied as it is
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inQuotedCell) {
+            out += c;
+            if (c == '"') {
+                if (i + 1 < text.size() && text[i + 1] == '"') {
+                    out += '"';
+                    ++i;
+                } else {
+                    inQuotedCell = false;
+                }
+            }
+            continue;
+        }
+        if (atCellStart && c == '"') {
+            out += c;
+            inQuotedCell = true;
+            atCellStart = false;
+            continue;
+        }
+        if (c == '\t' || c == '\r' || c == '\n') {
+            AppendCsvCell(&out, cell);
+            cell.clear();
+            out += c == '\t' ? ',' : c;
+            atCellStart = true;
+            continue;
+        }
+        cell += c;
+        atCellStart = false;
+    }
+    AppendCsvCell(&out, cell);
+    return out;
+}
+
+}  // namespace tavrik

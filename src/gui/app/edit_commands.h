@@ -1,0 +1,65 @@
+// What the Edit menu does: the undo and redo texts that name the step, and the row
+// commands of the channel table. Rows travel through the clipboard as CSV text in the
+// generic channel CSV format, so they move between two windows of the program and to and
+// from a spreadsheet. Every row command that changes the image is one named undo step,
+// marks the document modified and refreshes the views.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace tavrik {
+struct ImportReport;
+}
+
+namespace tavrik::gui {
+
+class ChannelTable;
+class Shell;
+
+// A step name in the current language, to stand inside a sentence ("edit of channel 12").
+QString StepNameText(const std::string& stepName);
+
+// The text of the Undo or Redo item: the item's own text (itemKey) when there is no step,
+// else the format (formatKey, "Undo %1") with the step's name, keeping the item's mnemonic
+// and key hint.
+QString StepMenuText(const char* itemKey, const char* formatKey, const std::string& stepName);
+
+// The report of an import or a paste in a message box with the caption's text: a warning
+// when rows were refused or none was taken, else for information.
+void ShowImportReport(QWidget* parent, const ImportReport& report, const char* captionKey);
+
+// The MIME type the copied rows carry beside plain text.
+inline constexpr const char* kCsvMimeType = "text/csv";
+
+// The row commands, on the rows of the selected cells (or the current row).
+class RowCommands {
+  public:
+    RowCommands(Shell& shell, ChannelTable& table) : m_shell(shell), m_table(table) {}
+
+    void Copy();
+    void Cut();
+    // Rows of the clipboard into consecutive channels from the first selected row; rows
+    // beyond channel 99, and rows that cannot be stored, are reported.
+    void Paste();
+    // Empties the channels in place.
+    void Delete();
+    // An empty channel at the first selected row; refused while channel 99 is in use.
+    void InsertEmpty();
+    // Each selected channel changes places with its neighbour; nothing happens when the
+    // first (last) selected one is channel 1 (99).
+    void Move(bool up);
+
+  private:
+    void DeleteAs(const char* oneName, const char* manyName);
+    // Ends a command that changed the image (or not): marks, refreshes and selects.
+    void Finish(bool changed, const std::vector<int>& select);
+
+    Shell& m_shell;
+    ChannelTable& m_table;
+};
+
+}  // namespace tavrik::gui

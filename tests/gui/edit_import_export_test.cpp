@@ -1,0 +1,143 @@
+// File > Import channels and File > Export channels through the real window: the CSV file
+// dialogs, the import as one undo step with its report, and the export written whole or
+// not at all.
+#include <QDir>
+#include <QtTest>
+
+#include "edit_test_support.h"
+#include "exchange/channel_csv.h"
+
+using namespace tavrik;
+using namespace tavrik::gui;
+using test::RecordOf;
+
+namespace {
+
+QString Fixture(const char* name) {
+    return QStringLiteral(TAVRIK_SOURCE_DIR "/tests/fixtures/csv/") + QLatin1String(name);
+}
+
+}  // namespace
+
+class EditImportExportTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::ProgramFolder> m_folder;
+    std::unique_ptr<test::EditWindow> m_win;
+    QTemporaryDir m_userSettings;
+
+    test::EditWindow& W() { return *m_win; }
+    CTavrikDoc& Doc() { return m_win->Doc(); }
+
+  private slots:
+    void initTestCase() { test::RedirectUserSettings(m_userSettings.path()); }
+    void init() {
+        m_folder = std::make_unique<test::ProgramFolder>();
+        m_win = std::make_unique<test::EditWindow>();
+    }
+    void cleanup() {
+        m_win.reset();
+        m_folder.reset();
+    }
+
+    void importAppliesTheFileAsOneStep() {
+        const ImageBytes before = Doc().Image();
+        W().AnswerFileDialog(Fixture("three_channels.csv"));
+        test::BoxAnswerer boxes({"OK"});
+        W().Action(kCmdFileImport)->trigger();
+        QCOMPARE(W().Asked(), QStringList{QStringLiteral("open channels.csv")});
+        QCOMPARE(boxes.Count(), 0);  // a clean file needs no report
+
+        QCOMPARE(W().CellText(40, ChannelModel::kRxFreq), QStringLiteral("145.50000"));
+        QCOMPARE(W().CellText(40, ChannelModel::kName), QStringLiteral("HOME"));
+        QCOMPARE(W().CellText(41, ChannelModel::kTxFreq), QStringLiteral("145.00000"));
+        QCOMPARE(W().CellText(42, ChannelModel::kBandwidth), test::Lookup("IDS_NARROW"));
+        QCOMPARE(W().CellText(42, ChannelModel::kPower), test::Lookup("IDS_LOW"));
+        QVERIFY(!Doc().IsRxEmpty(1));  // channels the file does not name stay
+        QVERIFY(Doc().IsModified());
+        QCOMPARE(W().UndoText(), QStringLiteral("&Undo import channels\tCtrl+Z"));
+
+        W().Action(kCmdEditUndo)->trigger();
+        QCOMPARE(Doc().Image(), before);
+        QVERIFY(!Doc().IsModified());
+    }
+
+    void importWithRefusedRowsShowsTheReport() {
+        W().AnswerFileDialog(Fixture("bad_rows.csv"));
+        test::BoxAnswerer boxes({"OK"});
+        W().Action(kCmdFileImport)->trigger();
+        QCOMPARE(boxes.Count(), 1);
+        QCOMPARE(boxes.Seen()[0].title, test::Lookup("IDS_IMPORT_REPORT"));
+        QCOMPARE(boxes.Seen()[0].icon, QMessageBox::Warning);
+        QVERIFY(boxes.Seen()[0].text.contains(QStringLiteral("line 3: ")));
+        QVERIFY(boxes.Seen()[0].text.contains(QStringLiteral("skipped")));
+        QCOMPARE(W().CellText(1, ChannelModel::kName), QStringLiteral("OK1"));  // the good row
+    }
+
+    void unreadableOrCancelledImportChangesNothing() {
+        const ImageBytes before = Doc().Image();
+        W().AnswerFileDialog(QString());  // cancelled
+        W().Action(kCmdFileImport)->trigger();
+        QCOMPARE(W().Asked().size(), 1);
+
+        W().AnswerFileDialog(m_folder->Path(QStringLiteral("missing.csv")));
+        test::BoxAnswerer boxes({"OK"});
+        W().Action(kCmdFileImport)->trigger();
+        QCOMPARE(boxes.Count(), 1);
+        QVERIFY(boxes.Seen()[0].text.startsWith(test::Lookup("IDS_ERROR_OPENFILE")));
+        QVERIFY(boxes.Seen()[0].text.contains(QStringLiteral("missing.csv")));
+        QCOMPARE(Doc().Image(), before);
+        QVERIFY(!Doc().IsModified());
+        QVERIFY(!Doc().CanUndo());
+    }
+
+    void exportWritesEveryUsedChannel() {
+        W().Program(3, "145.60000", "000.60000", 1, 12, "RPT");
+        W().Program(50, "146.52000");
+        m_folder->Write(QStringLiteral("out.csv"), "an older export\n");
+        Doc().SetModifiedFlag(false);
+
+        W().AnswerFileDialog(m_folder->Path(QStringLiteral("out")));  // no suffix given
+        W().Action(kCmdFileExport)->trigger();
+        QVERIFY(W().Asked().constLast().startsWith(QStringLiteral("save ")));
+        const QByteArray written = m_folder->Read(QStringLiteral("out.csv"));
+        QCOMPARE(written, QByteArray::fromStdString(ExportChannelsCsv(Doc())));
+        QCOMPARE(written.count('\n'), 4);  // header, channels 1, 3 and 50
+        QVERIFY(!Doc().IsModified());      // exporting is no change
+        // Nothing is left beside it.
+        const QStringList csvFiles =
+            QDir(m_folder->Folder()).entryList(QDir::Files).filter(QStringLiteral("out"));
+        QCOMPARE(csvFiles, QStringList{QStringLiteral("out.csv")});
+
+        // What was written reads back into the same records.
+        CTavrikDoc other(Doc().SettingsPath());
+        other.NewDocument();
+        const ImportReport report = ImportChannelsCsv(other, written.toStdString());
+        QCOMPARE(report.skipped, 0);
+        for (int n : {1, 3, 50}) {
+            QCOMPARE(RecordOf(other, n), RecordOf(Doc(), n));
+        }
+    }
+
+    void failedExportIsReported_data() {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("folder in the way") << QStringLiteral("taken.csv");
+        QTest::newRow("parent is a file") << QStringLiteral("plain.txt/out.csv");
+    }
+    void failedExportIsReported() {
+        QFETCH(QString, target);
+        QVERIFY(QDir(m_folder->Folder()).mkdir(QStringLiteral("taken.csv")));
+        m_folder->Write(QStringLiteral("plain.txt"), "a file\n");
+        W().AnswerFileDialog(m_folder->Path(target));
+        test::BoxAnswerer boxes({"OK"});
+        W().Action(kCmdFileExport)->trigger();
+        QCOMPARE(boxes.Count(), 1);
+        QCOMPARE(boxes.Seen()[0].icon, QMessageBox::Critical);
+        QVERIFY(boxes.Seen()[0].text.startsWith(test::Lookup("IDS_ERROR_SAVEFILE")));
+        QVERIFY(QFileInfo(m_folder->Path(QStringLiteral("taken.csv"))).isDir());
+        QCOMPARE(m_folder->Read(QStringLiteral("plain.txt")), QByteArray("a file\n"));
+    }
+};
+
+QTEST_MAIN(EditImportExportTest)
+#include "edit_import_export_test.moc"

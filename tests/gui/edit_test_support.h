@@ -1,0 +1,118 @@
+// Shared by the Edit menu tests: a real main window on a program folder of its own, with
+// the file dialogs answered by the test, and the ways a user reaches the channel table.
+#pragma once
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QtTest>
+#include <array>
+#include <memory>
+
+#include "app/main_window.h"
+#include "common/translate.h"
+#include "editor/channel_model.h"
+#include "editor/channel_table.h"
+#include "editor/tavrik_view.h"
+#include "i18n/language.h"
+#include "image/tavrik_doc.h"
+#include "mainwin_test_support.h"
+
+namespace tavrik::gui::test {
+
+using Record = std::array<uint8_t, 16>;
+
+inline Record RecordOf(const CTavrikDoc& doc, int n) {
+    Record r;
+    std::copy_n(doc.Image().begin() + 16 * n, 16, r.begin());
+    return r;
+}
+
+inline QString Lookup(const char* key) {
+    return QString::fromStdString(LookupText(key));
+}
+
+class EditWindow {
+  public:
+    EditWindow() {
+        m_window = std::make_unique<MainWindow>();
+        auto answer = [this](bool save, const QString& suggestion) {
+            m_asked << QStringLiteral("%1 %2").arg(save ? "save" : "open", suggestion);
+            return m_nextFile;
+        };
+        m_window->SetFileDialogHook(answer);
+        m_window->SetCsvDialogHook(answer);
+        m_window->show();
+        Reactivate();
+    }
+    // Offscreen, a closed dialog leaves no window active; shortcuts need one.
+    void Reactivate() {
+        m_window->activateWindow();
+        [&] { QVERIFY(QTest::qWaitForWindowActive(m_window.get())); }();
+    }
+    ~EditWindow() {
+        Doc().SetModifiedFlag(false);  // no save question on the way out
+    }
+
+    MainWindow& Window() { return *m_window; }
+    CTavrikDoc& Doc() { return m_window->Document(); }
+    ChannelTable* Table() { return m_window->View()->Table(); }
+    QAction* Action(int command) { return m_window->Action(command); }
+
+    // The file name the next file dialog answers with, and what the dialogs were asked.
+    void AnswerFileDialog(const QString& path) { m_nextFile = path; }
+    const QStringList& Asked() const { return m_asked; }
+
+    // A channel as the channel editors leave it, shown in the table.
+    void Program(int n, const char* rx, const char* offset = "000.00000", int shift = 0,
+                 int rxTone = 0, const char* name = "") {
+        Doc().SetFreqText(n, true, rx);
+        Doc().SetFreqText(n, false, offset);
+        Doc().SetShift(n, shift);
+        Doc().SetToneCode(n, true, rxTone);
+        const NameBytes bytes = EncodeName(name);
+        Doc().SetName(n, bytes);
+        Doc().SetNamePresent(n, !DecodeName(bytes.data()).empty());
+        Doc().RefreshViews();
+    }
+
+    QRect CellRect(int channel, int column) {
+        const QModelIndex cell =
+            Table()->model()->index(ChannelModel::RowOfChannel(channel), column);
+        Table()->scrollTo(cell);
+        return Table()->visualRect(cell);
+    }
+    // A click on the channel number of a row, as a user selects whole rows.
+    void ClickNumber(int channel, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(Table()->viewport(), Qt::LeftButton, modifiers,
+                          CellRect(channel, ChannelModel::kNumber).center());
+    }
+    void ClickCell(int channel, int column, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(Table()->viewport(), Qt::LeftButton, modifiers,
+                          CellRect(channel, column).center());
+    }
+    // A key typed where the keyboard focus is, so that shortcuts go the way they go for a
+    // user.
+    void Key(const QKeySequence& key) {
+        const QKeyCombination k = key[0];
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : Table();
+        QTest::keyClick(target, k.key(), k.keyboardModifiers());
+    }
+    QString CellText(int channel, int column) {
+        return Table()
+            ->model()
+            ->index(ChannelModel::RowOfChannel(channel), column)
+            .data()
+            .toString();
+    }
+    QString UndoText() { return Action(kCmdEditUndo)->text(); }
+    QString RedoText() { return Action(kCmdEditRedo)->text(); }
+
+  private:
+    std::unique_ptr<MainWindow> m_window;
+    QString m_nextFile;
+    QStringList m_asked;
+};
+
+}  // namespace tavrik::gui::test
