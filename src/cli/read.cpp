@@ -15,13 +15,8 @@ const std::string kUsage =
         "usage: tavrik-cli read [--port N|DEVICE] [--trace FILE] -o FILE.8Q\n"
         "Reads the radio's memory and writes it as a data file. FILE is written\n"
         "only after a complete read; a failed or cancelled read leaves it as it was.\n"
-        "  -o, --output FILE   the data file to write\n"
-        "  -p, --port N|DEVICE try only this port number or device; \"com\" in\n"
-        "                      setting.ini is then not changed. Without it the\n"
-        "                      configured port is tried, then (if \"searchcom\"\n"
-        "                      allows) COM1..COM255, and the port found is saved.\n"
-        "  --trace FILE        record every byte on the line, with times\n") +
-    kTransferExitHelp;
+        "  -o, --output FILE   the data file to write\n") +
+    kTransferOptionHelp + kTransferExitHelp;
 
 int RunRead(std::vector<std::string>& args) {
     TransferOptions options;

@@ -121,6 +121,13 @@ std::string PortFailure(const TransferState& state, const SerialPort& port) {
 
 }  // namespace
 
+const char kTransferOptionHelp[] =
+    "  -p, --port N|DEVICE try only this port number or device; \"com\" in\n"
+    "                      setting.ini is then not changed. Without it the\n"
+    "                      configured port is tried, then (if \"searchcom\"\n"
+    "                      allows) COM1..COM255, and the port found is saved.\n"
+    "  --trace FILE        record every byte on the line, with times\n";
+
 const char kTransferExitHelp[] =
     "exit status:\n"
     "  0    done\n"

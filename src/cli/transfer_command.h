@@ -21,6 +21,8 @@ enum TransferExit {
 };
 
 // The exit-status table for the commands' --help.
+// The --port and --trace lines of read and write's --help.
+extern const char kTransferOptionHelp[];
 extern const char kTransferExitHelp[];
 
 struct TransferOptions {

@@ -13,13 +13,8 @@ namespace {
 const std::string kUsage =
     std::string(
         "usage: tavrik-cli write [--port N|DEVICE] [--trace FILE] FILE.8Q\n"
-        "Writes the data file's image (its first 2048 bytes) into the radio.\n"
-        "  -p, --port N|DEVICE try only this port number or device; \"com\" in\n"
-        "                      setting.ini is then not changed. Without it the\n"
-        "                      configured port is tried, then (if \"searchcom\"\n"
-        "                      allows) COM1..COM255, and the port found is saved.\n"
-        "  --trace FILE        record every byte on the line, with times\n") +
-    kTransferExitHelp;
+        "Writes the data file's image (its first 2048 bytes) into the radio.\n") +
+    kTransferOptionHelp + kTransferExitHelp;
 
 int RunWrite(std::vector<std::string>& args) {
     TransferOptions options;
