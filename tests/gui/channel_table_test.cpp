@@ -438,6 +438,11 @@ class ChannelTableTest : public QObject {
         Click(20, Col::kRxFreq);
         QTRY_COMPARE(QString::fromStdString(Doc().GetFreqText(13, true)),
                      QStringLiteral("147.00000"));
+        // The same click starts the edit of the cell clicked.
+        QTRY_VERIFY(Table()->IsEditing());
+        QCOMPARE(Table()->currentIndex(),
+                 Model()->index(ChannelModel::RowOfChannel(20), Col::kRxFreq));
+        QTRY_VERIFY(qobject_cast<CFreqEdit*>(QApplication::focusWidget()) != nullptr);
     }
 
     void editRepaintsOneRowAndRefreshRepaintsAllOnce() {

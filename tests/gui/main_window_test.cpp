@@ -409,6 +409,34 @@ class MainWindowTest : public QObject {
         QCOMPARE(m_window->RecentFiles().value(0), path);
     }
 
+    void fileWithoutExtensionIsSavedInPlace_data() {
+        QTest::addColumn<bool>("fromQuestion");
+        QTest::newRow("save command") << false;
+        QTest::newRow("save changes question") << true;
+    }
+    void fileWithoutExtensionIsSavedInPlace() {
+        QFETCH(bool, fromQuestion);
+        const QString path = SavedFileWithChannel5("plain");
+        QVERIFY(m_window->OpenDocumentFile(path));
+        Doc().SetSquelch(7);
+        Doc().SetModifiedFlag(true);
+        if (fromQuestion) {
+            test::BoxAnswerer answers({QStringLiteral("&Yes"), QStringLiteral("Cancel")});
+            m_window->FileNew();
+        } else {
+            test::BoxAnswerer answers({QStringLiteral("OK")});
+            QVERIFY(m_window->FileSave());
+            QCOMPARE(answers.Count(), 1);
+            QCOMPARE(answers.Seen()[0].text, Lookup("IDS_WARN_SAVE") + path);
+        }
+        // The file named in the question is the one written; no second file appears.
+        QCOMPARE(ImageByteInFile(path, 0x7C2), uint8_t{7});
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".8Q")));
+        QCOMPARE(DocPath(), path);
+        QVERIFY(!Doc().IsModified());
+        QCOMPARE(m_dialogCalls, 0);
+    }
+
     void cancelledFileDialogSavesNothing() {
         Doc().SetModifiedFlag(true);
         const ImageBytes before = Doc().Image();
@@ -558,6 +586,30 @@ class MainWindowTest : public QObject {
         QCOMPARE(answers.Seen()[0].title, QApplication::applicationName());
         QCOMPARE(answers.Seen()[0].text, QStringLiteral("Can not find the file setting.ini!"));
         QCOMPARE(answers.Seen()[0].icon, QMessageBox::Critical);
+    }
+
+    void programNameDropsOnlyTheLastExtension() {
+        // The name in the captions is the program file's name without its extension; a
+        // renamed copy with dots in its name keeps all but the last part.
+        const QString built = QStringLiteral(TAVRIK_BIN_DIR "/tavrik");
+        if (!QFileInfo(built).isExecutable()) {
+            QSKIP("the tavrik program is not built");
+        }
+        QTemporaryDir bin;
+        QTemporaryDir empty;
+        const QString program = bin.filePath(QStringLiteral("tavrik.test.bin"));
+        QVERIFY(QFile::copy(built, program));
+        QVERIFY(QFile::setPermissions(program, QFile::permissions(built)));
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TAVRIK_MESSAGE_TIMEOUT_MS"), QStringLiteral("50"));
+        process.setProcessEnvironment(env);
+        process.start(program, {QStringLiteral("--folder"), empty.path()});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY(QString::fromLocal8Bit(process.readAllStandardError())
+                    .contains(QStringLiteral("tavrik.test: Can not find the file setting.ini!")));
     }
 
     void startupOptions() {

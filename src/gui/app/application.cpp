@@ -64,8 +64,10 @@ void ShowFatalMessage(const QString& text) {
 
 int RunApplication(int argc, char** argv) {
     QApplication app(argc, argv);
-    // Captions of the program's fatal and save messages carry the program's own name.
-    QApplication::setApplicationName(QFileInfo(QApplication::applicationFilePath()).baseName());
+    // Captions of the program's fatal and save messages carry the program's own name: the
+    // file name without its last extension, so "tavrik.test.bin" is "tavrik.test".
+    QApplication::setApplicationName(
+        QFileInfo(QApplication::applicationFilePath()).completeBaseName());
     QApplication::setOrganizationName(QString::fromLatin1(kProfileKey));
 
     const StartupOptions options = ParseStartupOptions(QApplication::arguments().mid(1));

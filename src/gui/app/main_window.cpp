@@ -638,11 +638,7 @@ bool MainWindow::SaveModified() {
     }
 }
 
-bool MainWindow::StoreTo(const QString& chosen) {
-    QString path = chosen;
-    if (QFileInfo(path).suffix().isEmpty()) {
-        path += QStringLiteral(".8Q");
-    }
+bool MainWindow::StoreTo(const QString& path) {
     std::string reason;
     if (!m_doc.Store(LocalPath(path), &reason)) {
         const QString text =
@@ -659,8 +655,16 @@ bool MainWindow::StoreTo(const QString& chosen) {
 QString MainWindow::AskFileName(bool save) {
     const QString current = QFile::decodeName(QByteArray::fromStdString(m_doc.PathName()));
     const QString suggestion = current.isEmpty() ? QStringLiteral("Item.8Q") : current;
+    // Only a name typed for saving gets the extension; the document's own path, wherever
+    // it came from, is saved to exactly as it is.
+    auto withSuffix = [save](QString name) {
+        if (save && !name.isEmpty() && QFileInfo(name).suffix().isEmpty()) {
+            name += QStringLiteral(".8Q");
+        }
+        return name;
+    };
     if (m_fileDialog) {
-        return m_fileDialog(save, suggestion);
+        return withSuffix(m_fileDialog(save, suggestion));
     }
     QFileDialog dialog(this);
     dialog.setNameFilter(QString::fromLatin1(kFileFilter));
@@ -679,7 +683,7 @@ QString MainWindow::AskFileName(bool save) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }
-    return dialog.selectedFiles().constFirst();
+    return withSuffix(dialog.selectedFiles().constFirst());
 }
 
 // ---- Recent files
