@@ -6,6 +6,7 @@
 
 #include "image/codecs.h"
 #include "image/tavrik_doc.h"
+#include "util/text.h"
 
 namespace tavrik {
 namespace {
@@ -65,20 +66,6 @@ constexpr int64_t k1000MHzInHz = 1000000000;
 constexpr int32_t k200MHz = 20000000;  // in 10 Hz units
 
 // ---- Small text helpers
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && IsBlank(s.back())) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
 
 char Upper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;

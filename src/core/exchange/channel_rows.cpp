@@ -5,6 +5,7 @@
 #include "exchange/channel_csv.h"
 #include "image/codecs.h"
 #include "image/tavrik_doc.h"
+#include "util/text.h"
 
 namespace tavrik {
 namespace {
@@ -30,20 +31,6 @@ void FollowPriority(CTavrikDoc& doc, Renumber renumber) {
             doc.SetPriorityChannel(now);
         }
     }
-}
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && IsBlank(s.back())) {
-        s.remove_suffix(1);
-    }
-    return s;
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
