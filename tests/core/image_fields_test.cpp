@@ -27,6 +27,30 @@ class ImageFieldsTest : public ::testing::Test {
     CTavrikDoc doc;
 };
 
+TEST_F(ImageFieldsTest, TransmitOffsetFromBothFrequencies) {
+    struct Case {
+        int32_t rx, tx;
+        int direction;
+        const char* offset;
+        const char* transmit;
+    };
+    const Case cases[] = {
+        {14500000, 14440000, 1, "00.60000", "144.40000"},
+        {14500000, 14560000, 2, "00.60000", "145.60000"},
+        {14500000, 14500000, 0, "00.00000", "145.00000"},
+        {43000000, 13600000, 1, "294.00000", "136.00000"},  // cross-band, the larger side first
+    };
+    for (const Case& c : cases) {
+        doc.SetFreqText(3, true, FormatFrequency(c.rx));
+        doc.MutableImage()[At(3, kFlags)] = 0xC3;  // a stale direction 3 and other flags
+        doc.SetTransmitOffset(3, c.rx, c.tx);
+        EXPECT_EQ(doc.GetShift(3), c.direction) << c.transmit;
+        EXPECT_EQ(doc.GetFreqText(3, false), c.offset) << c.transmit;
+        EXPECT_EQ(doc.GetTransmitText(3), c.transmit);
+        EXPECT_EQ(Byte(At(3, kFlags)) & 0xFC, 0xC0) << "the other flags stay";
+    }
+}
+
 TEST_F(ImageFieldsTest, FrequencyFieldsAndEmptiness) {
     EXPECT_TRUE(doc.IsRxEmpty(7));
     EXPECT_TRUE(doc.IsOffsetEmpty(7));

@@ -415,6 +415,20 @@ void CTavrikDoc::UpdateImageIndexes() {
     }
 }
 
+void CTavrikDoc::SetTransmitOffset(int index, int32_t rx, int32_t tx) {
+    int direction = 0;
+    int32_t offset = 0;
+    if (rx > tx) {
+        direction = 1;
+        offset = rx - tx;
+    } else if (rx < tx) {
+        direction = 2;
+        offset = tx - rx;
+    }
+    SetShift(index, direction);
+    SetFreqText(index, false, FormatFrequency(offset));
+}
+
 std::string CTavrikDoc::GetTransmitText(int index) const {
     const std::string rx = GetFreqText(index, true);
     const std::string offset = GetFreqText(index, false);

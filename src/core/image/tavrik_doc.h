@@ -90,6 +90,10 @@ class CTavrikDoc {
     void SetWordBE(int base, int index, int value);
     void UpdateImageIndexes();
 
+    // Direction and offset that give transmit frequency tx from receive frequency rx (both in
+    // 10 Hz units): minus when tx is lower, plus when higher, none with a zero offset when equal.
+    void SetTransmitOffset(int index, int32_t rx, int32_t tx);
+
     // The transmit frequency text of a channel as the table shows it (empty when receive-only).
     std::string GetTransmitText(int index) const;
 

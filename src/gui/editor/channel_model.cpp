@@ -164,19 +164,7 @@ void ChannelModel::UpdateOffset(int channel, const std::string& rx, const std::s
         m_doc.SetFreqText(channel, false, "");
         return;
     }
-    const int32_t r = ParseFrequency(rx);
-    const int32_t x = ParseFrequency(tx);
-    int direction = 0;
-    int32_t offset = 0;
-    if (r > x) {
-        direction = 1;
-        offset = r - x;
-    } else if (r < x) {
-        direction = 2;
-        offset = x - r;
-    }
-    m_doc.SetShift(channel, direction);
-    m_doc.SetFreqText(channel, false, FormatFrequency(offset));
+    m_doc.SetTransmitOffset(channel, ParseFrequency(rx), ParseFrequency(tx));
 }
 
 void ChannelModel::ClearChannel(int channel) {

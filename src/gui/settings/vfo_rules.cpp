@@ -79,19 +79,7 @@ void CommitVfo(CTavrikDoc& doc, int record, std::string rx, std::string tx) {
     doc.SetFreqText(record, true, rx);
     rx = doc.GetFreqText(record, true);
 
-    const int32_t rxValue = ParseFrequency(rx);
-    const int32_t txValue = ParseFrequency(tx);
-    int direction = 0;
-    int32_t offset = 0;
-    if (rxValue > txValue) {
-        direction = 1;
-        offset = rxValue - txValue;
-    } else if (rxValue < txValue) {
-        direction = 2;
-        offset = txValue - rxValue;
-    }
-    doc.SetShift(record, direction);
-    doc.SetFreqText(record, false, FormatFrequency(offset));
+    doc.SetTransmitOffset(record, ParseFrequency(rx), ParseFrequency(tx));
 }
 
 VfoTexts ShowVfo(const CTavrikDoc& doc, int record) {
