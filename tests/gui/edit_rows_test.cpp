@@ -66,11 +66,14 @@ class EditRowsTest : public QObject {
         W().ClickNumber(3);
         QVERIFY(!W().Table()->IsEditing());
         QCOMPARE(W().Table()->SelectedChannels(), (std::vector<int>{3}));
+        // The number cell is selected with its row, so the whole row shows as selected.
+        QVERIFY(W().Table()->selectionModel()->isSelected(
+            W().Table()->Model()->index(ChannelModel::RowOfChannel(3), ChannelModel::kNumber)));
         W().ClickNumber(5, Qt::ShiftModifier);
         QCOMPARE(W().Table()->SelectedChannels(), (std::vector<int>{3, 4, 5}));
         W().ClickNumber(8, Qt::ControlModifier);
         QCOMPARE(W().Table()->SelectedChannels(), (std::vector<int>{3, 4, 5, 8}));
-        QCOMPARE(W().Table()->selectionModel()->selectedIndexes().size(), 4 * 7);
+        QCOMPARE(W().Table()->selectionModel()->selectedIndexes().size(), 4 * 8);
         W().ClickNumber(4, Qt::ControlModifier);
         QCOMPARE(W().Table()->SelectedChannels(), (std::vector<int>{3, 5, 8}));
 

@@ -16,7 +16,6 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -50,8 +49,10 @@ int CommandOf(const QObject* object) {
     return v.isValid() ? v.toInt() : 0;
 }
 
-// Tool bar pictures for the commands the icon themes have no name for.
-enum class Drawn { ReadRadio, WriteRadio, Print };
+// Tool bar pictures: the fallbacks where no icon theme has a picture, and the radio
+// commands, which no theme names. Drawing them costs less at start-up than decoding the
+// style's bitmaps.
+enum class Drawn { NewFile, OpenFile, SaveFile, ReadRadio, WriteRadio, Print };
 
 QIcon DrawnIcon(Drawn kind) {
     QPixmap pixmap(16, 16);
@@ -59,6 +60,72 @@ QIcon DrawnIcon(Drawn kind) {
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor ink(40, 40, 40);
+    if (kind == Drawn::NewFile) {
+        // A sheet of paper with its top right corner folded down.
+        QPainterPath sheet;
+        sheet.moveTo(3.5, 1.5);
+        sheet.lineTo(9.5, 1.5);
+        sheet.lineTo(13.5, 5.5);
+        sheet.lineTo(13.5, 14.5);
+        sheet.lineTo(3.5, 14.5);
+        sheet.closeSubpath();
+        p.setPen(ink);
+        p.setBrush(Qt::white);
+        p.drawPath(sheet);
+        QPainterPath fold;
+        fold.moveTo(9.5, 1.5);
+        fold.lineTo(9.5, 5.5);
+        fold.lineTo(13.5, 5.5);
+        p.setBrush(QColor(210, 210, 210));
+        p.drawPath(fold);
+        return QIcon(pixmap);
+    }
+    if (kind == Drawn::OpenFile) {
+        // A folder with its front flap tilted open.
+        const QColor folder(230, 180, 60);
+        p.setPen(ink);
+        p.setBrush(folder.darker(115));
+        QPainterPath back;
+        back.moveTo(1.5, 3.5);
+        back.lineTo(5.5, 3.5);
+        back.lineTo(7, 5);
+        back.lineTo(12.5, 5);
+        back.lineTo(12.5, 13.5);
+        back.lineTo(1.5, 13.5);
+        back.closeSubpath();
+        p.drawPath(back);
+        p.setBrush(folder);
+        QPainterPath flap;
+        flap.moveTo(1.5, 13.5);
+        flap.lineTo(4, 7.5);
+        flap.lineTo(15.5, 7.5);
+        flap.lineTo(12.5, 13.5);
+        flap.closeSubpath();
+        p.drawPath(flap);
+        return QIcon(pixmap);
+    }
+    if (kind == Drawn::SaveFile) {
+        // A floppy disk: the body, its metal shutter at the top and the label below.
+        p.setPen(ink);
+        p.setBrush(QColor(60, 90, 160));
+        QPainterPath body;
+        body.moveTo(1.5, 1.5);
+        body.lineTo(12.5, 1.5);
+        body.lineTo(14.5, 3.5);
+        body.lineTo(14.5, 14.5);
+        body.lineTo(1.5, 14.5);
+        body.closeSubpath();
+        p.drawPath(body);
+        p.setBrush(QColor(200, 200, 200));
+        p.drawRect(QRectF(4.5, 1.5, 7, 4));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(60, 90, 160));
+        p.drawRect(QRectF(8.5, 2.5, 2, 2));
+        p.setPen(ink);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(3.5, 8.5, 9, 6));
+        return QIcon(pixmap);
+    }
     if (kind == Drawn::Print) {
         p.setPen(ink);
         p.setBrush(Qt::white);
@@ -265,11 +332,10 @@ void MainWindow::BuildToolBar() {
     m_toolBar->setObjectName(QStringLiteral("toolBar"));
     m_toolBar->setIconSize(QSize(16, 16));
     m_toolBar->setMovable(true);
-    QStyle* s = style();
     const std::pair<int, QIcon> buttons[] = {
-        {kCmdFileNew, ThemeIcon("document-new", s->standardIcon(QStyle::SP_FileIcon))},
-        {kCmdFileOpen, ThemeIcon("document-open", s->standardIcon(QStyle::SP_DialogOpenButton))},
-        {kCmdFileSave, ThemeIcon("document-save", s->standardIcon(QStyle::SP_DialogSaveButton))},
+        {kCmdFileNew, ThemeIcon("document-new", DrawnIcon(Drawn::NewFile))},
+        {kCmdFileOpen, ThemeIcon("document-open", DrawnIcon(Drawn::OpenFile))},
+        {kCmdFileSave, ThemeIcon("document-save", DrawnIcon(Drawn::SaveFile))},
         {0, {}},
         {kCmdReadData, DrawnIcon(Drawn::ReadRadio)},
         {kCmdWriteData, DrawnIcon(Drawn::WriteRadio)},
@@ -299,7 +365,9 @@ void MainWindow::BuildStatusBar() {
 }
 
 QAction* MainWindow::Action(int command) const {
-    for (QAction* action : findChildren<QAction*>()) {
+    // Every command item is made with the window as its parent; a search through the whole
+    // widget tree would visit the hundreds of form controls as well.
+    for (QAction* action : findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
         if (CommandOf(action) == command) {
             return action;
         }

@@ -90,10 +90,15 @@ QVariant ChannelModel::headerData(int section, Qt::Orientation orientation, int 
 }
 
 Qt::ItemFlags ChannelModel::flags(const QModelIndex& index) const {
-    if (!index.isValid() || index.column() == kNumber) {
+    if (!index.isValid()) {
         return Qt::ItemIsEnabled;
     }
+    // The number cell is never edited, but it is selected with its row, so a selected row
+    // shows as selected from end to end.
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == kNumber) {
+        return f;
+    }
     if (!Cells(ChannelOfRow(index.row())).readOnly[index.column()]) {
         f |= Qt::ItemIsEditable;
     }

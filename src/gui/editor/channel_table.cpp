@@ -39,6 +39,23 @@ EditKey EditKeyOf(const QKeyEvent* event) {
     return EditKey::None;
 }
 
+// A header of the grid. The column header has a fixed height and fixed column widths, the
+// row header fixed row heights and is never shown, so the size a section's text would need
+// is never used; measuring it (the base class measures every section, in bold) would cost
+// a bold font and 107 texts before the first frame.
+class FixedHeader : public QHeaderView {
+  public:
+    FixedHeader(Qt::Orientation orientation, QWidget* parent) : QHeaderView(orientation, parent) {}
+
+  protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override {
+        if (orientation() == Qt::Horizontal) {
+            return {sectionSize(logicalIndex), ChannelTable::kHeaderHeight};
+        }
+        return {0, sectionSize(logicalIndex)};
+    }
+};
+
 }  // namespace
 
 // ---- ChannelDelegate
@@ -152,6 +169,16 @@ bool ChannelDelegate::eventFilter(QObject* object, QEvent* event) {
 
 ChannelTable::ChannelTable(ChannelModel* model, QWidget* parent)
     : QTableView(parent), m_model(model), m_delegate(new ChannelDelegate(this)) {
+    setHorizontalHeader(new FixedHeader(Qt::Horizontal, this));
+    setVerticalHeader(new FixedHeader(Qt::Vertical, this));
+    // The row header is never shown; set up before the model arrives, it lays out its 99
+    // sections once at the fixed row height.
+    QHeaderView* side = verticalHeader();
+    side->hide();
+    side->setSectionResizeMode(QHeaderView::Fixed);
+    side->setMinimumSectionSize(kRowHeight);
+    side->setDefaultSectionSize(kRowHeight);
+
     setModel(model);
     setItemDelegate(m_delegate);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -169,12 +196,6 @@ ChannelTable::ChannelTable(ChannelModel* model, QWidget* parent)
     for (int c = 0; c < ChannelModel::kColumnCount; ++c) {
         setColumnWidth(c, kColumnWidths[c]);
     }
-
-    QHeaderView* side = verticalHeader();
-    side->hide();
-    side->setSectionResizeMode(QHeaderView::Fixed);
-    side->setMinimumSectionSize(kRowHeight);
-    side->setDefaultSectionSize(kRowHeight);
 
     // All eight columns stay in view, and the grid grows only in height: its columns keep
     // their widths, so more width would only add an empty strip.
@@ -258,7 +279,8 @@ QItemSelectionModel::SelectionFlags ChannelTable::selectionCommand(const QModelI
     if (index.isValid() && index.column() == ChannelModel::kNumber && event != nullptr &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove)) {
         command |= QItemSelectionModel::Rows;
-        // The base class would toggle by the number cell, which is never selected itself.
+        // The base class would toggle each cell of the row by its own state; the row is
+        // toggled as one, by the state of its first data cell.
         if (command & QItemSelectionModel::Toggle) {
             const bool selected = selectionModel()->isSelected(index.siblingAtColumn(1));
             command &= ~QItemSelectionModel::Toggle;
@@ -269,8 +291,9 @@ QItemSelectionModel::SelectionFlags ChannelTable::selectionCommand(const QModelI
 }
 
 void ChannelTable::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
-    // The number cells themselves cannot be selected, so a rectangle of them alone would
-    // select nothing: the rows they stand for are selected instead.
+    // A drag over the number cells selects the rows they stand for, also where it runs
+    // past the first or the last row (the base class selects nothing when a corner of the
+    // rectangle misses a cell).
     if (!(command & QItemSelectionModel::Rows)) {
         QTableView::setSelection(rect, command);
         return;
