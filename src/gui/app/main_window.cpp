@@ -170,6 +170,30 @@ QIcon ThemeIcon(const char* name, const QIcon& fallback) {
     return QIcon::fromTheme(QString::fromLatin1(name), fallback);
 }
 
+// The open or save dialog for one kind of file: saving starts at the suggested name,
+// opening in the folder of the current document. Empty when cancelled.
+QString RunFileDialog(QWidget* parent, bool save, const QString& filter, const QString& suffix,
+                      const QString& suggestion, const QString& current) {
+    QFileDialog dialog(parent);
+    dialog.setNameFilter(filter);
+    if (save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(suffix);
+        dialog.selectFile(suggestion);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        if (!current.isEmpty()) {
+            dialog.setDirectory(QFileInfo(current).absolutePath());
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
 QString LookupQ(const char* key) {
     return Text(key);
 }
@@ -627,24 +651,8 @@ QString MainWindow::AskCsvFileName(bool save) {
     if (m_csvDialog) {
         return m_csvDialog(save, suggestion);
     }
-    QFileDialog dialog(this);
-    dialog.setNameFilter(QString::fromLatin1(kCsvFilter));
-    if (save) {
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setDefaultSuffix(QStringLiteral("csv"));
-        dialog.selectFile(suggestion);
-    } else {
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        if (!current.isEmpty()) {
-            dialog.setDirectory(QFileInfo(current).absolutePath());
-        }
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return {};
-    }
-    return dialog.selectedFiles().constFirst();
+    return RunFileDialog(this, save, QString::fromLatin1(kCsvFilter), QStringLiteral("csv"),
+                         suggestion, current);
 }
 
 bool MainWindow::OpenDocumentFile(const QString& path) {
@@ -734,24 +742,8 @@ QString MainWindow::AskFileName(bool save) {
     if (m_fileDialog) {
         return withSuffix(m_fileDialog(save, suggestion));
     }
-    QFileDialog dialog(this);
-    dialog.setNameFilter(QString::fromLatin1(kFileFilter));
-    if (save) {
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setDefaultSuffix(QStringLiteral("8Q"));
-        dialog.selectFile(suggestion);
-    } else {
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        if (!current.isEmpty()) {
-            dialog.setDirectory(QFileInfo(current).absolutePath());
-        }
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return {};
-    }
-    return withSuffix(dialog.selectedFiles().constFirst());
+    return withSuffix(RunFileDialog(this, save, QString::fromLatin1(kFileFilter),
+                                    QStringLiteral("8Q"), suggestion, current));
 }
 
 // ---- Recent files
