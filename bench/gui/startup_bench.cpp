@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/application.h"
 #include "app/main_window.h"
 #include "i18n/app_paths.h"
 #include "image/tavrik_doc.h"
@@ -38,25 +39,11 @@ constexpr int kRuns = 15;
 constexpr int kWarmUpRuns = 2;
 constexpr int kRefreshRuns = 50;
 
-class QuitOnFirstPaint : public QObject {
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !m_done) {
-            m_done = true;
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    bool m_done = false;
-};
-
 int RunBareWindow(int argc, char** argv) {
     QApplication app(argc, argv);
     QMainWindow window;
     window.resize(900, 800);
-    QuitOnFirstPaint quitter;
+    tavrik::gui::FirstPaintQuitter quitter;
     window.installEventFilter(&quitter);
     window.show();
     return app.exec();

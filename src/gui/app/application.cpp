@@ -11,27 +11,15 @@
 #include "i18n/app_paths.h"
 
 namespace tavrik::gui {
-namespace {
+namespace {}  // namespace
 
-// Quits the event loop once the window has painted its first frame.
-class FirstPaintQuitter : public QObject {
-  public:
-    using QObject::QObject;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !m_done) {
-            m_done = true;
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        }
-        return QObject::eventFilter(watched, event);
+bool FirstPaintQuitter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && !m_done) {
+        m_done = true;
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     }
-
-  private:
-    bool m_done = false;
-};
-
-}  // namespace
+    return QObject::eventFilter(watched, event);
+}
 
 StartupOptions ParseStartupOptions(const QStringList& arguments) {
     StartupOptions options;

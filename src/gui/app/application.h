@@ -2,6 +2,7 @@
 // and a data file named on the command line.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,19 @@ struct StartupOptions {
     QString folder;                    // --folder DIR: in place of the executable's folder
     QString file;                      // a data file to open
     bool quitAfterFirstPaint = false;  // --quit-after-first-paint: for start-up measurements
+};
+
+// Quits the event loop once the window it watches has painted its first frame (start-up
+// measurements of the program and of the bare window they are compared with).
+class FirstPaintQuitter : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    bool m_done = false;
 };
 
 // Options from the arguments after the program name.
