@@ -11,7 +11,6 @@
 #include "i18n/app_paths.h"
 
 namespace tavrik::gui {
-namespace {}  // namespace
 
 bool FirstPaintQuitter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Paint && !m_done) {
