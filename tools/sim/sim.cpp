@@ -55,10 +55,10 @@ const char kUsage[] =
 // Per-address faults: remaining count, or -1 for every try.
 class FaultSet {
   public:
-    bool Add(const std::string& spec) {
+    bool Add(const std::string& option) {
         char* end = nullptr;
-        const long address = std::strtol(spec.c_str(), &end, 0);
-        if (end == spec.c_str()) {
+        const long address = std::strtol(option.c_str(), &end, 0);
+        if (end == option.c_str()) {
             return false;
         }
         long count = -1;
