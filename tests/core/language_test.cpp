@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "../fixtures/temp_folder.h"
 #include "i18n/app_paths.h"
 #include "i18n/profile.h"
 #include "i18n/text_encoding.h"
@@ -24,18 +25,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tavrik;
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using tavrik::testing::ReadBytes;
+using tavrik::testing::WriteBytes;
 
 std::string Fixture(const char* name) {
-    return std::string(TAVRIK_SOURCE_DIR) + "/tests/fixtures/i18n/" + name;
+    return tavrik::testing::FixturePath(std::string("i18n/") + name);
 }
 
 std::string Resource(const char* name) {

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "../fixtures/temp_folder.h"
 #include "i18n/text_encoding.h"
 
 namespace {
@@ -27,18 +28,11 @@ using tavrik::profile::ReadString;
 using tavrik::profile::SectionNames;
 using tavrik::profile::WriteString;
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using tavrik::testing::ReadBytes;
+using tavrik::testing::WriteBytes;
 
 std::string Fixture(const char* name) {
-    return std::string(TAVRIK_SOURCE_DIR) + "/tests/fixtures/i18n/" + name;
+    return tavrik::testing::FixturePath(std::string("i18n/") + name);
 }
 
 class ProfileTest : public ::testing::Test {

@@ -11,14 +11,6 @@ using namespace tavrik;
 using namespace tavrik::gui;
 using test::RecordOf;
 
-namespace {
-
-QString Fixture(const char* name) {
-    return QStringLiteral(TAVRIK_SOURCE_DIR "/tests/fixtures/csv/") + QLatin1String(name);
-}
-
-}  // namespace
-
 class EditImportExportTest : public QObject {
     Q_OBJECT
 
@@ -42,7 +34,7 @@ class EditImportExportTest : public QObject {
 
     void importAppliesTheFileAsOneStep() {
         const ImageBytes before = Doc().Image();
-        W().AnswerFileDialog(Fixture("three_channels.csv"));
+        W().AnswerFileDialog(test::CsvFixture("three_channels.csv"));
         test::BoxAnswerer boxes({"OK"});
         W().Action(kCmdFileImport)->trigger();
         QCOMPARE(W().Asked(), QStringList{QStringLiteral("open channels.csv")});
@@ -63,7 +55,7 @@ class EditImportExportTest : public QObject {
     }
 
     void importWithRefusedRowsShowsTheReport() {
-        W().AnswerFileDialog(Fixture("bad_rows.csv"));
+        W().AnswerFileDialog(test::CsvFixture("bad_rows.csv"));
         test::BoxAnswerer boxes({"OK"});
         W().Action(kCmdFileImport)->trigger();
         QCOMPARE(boxes.Count(), 1);

@@ -48,16 +48,9 @@ class EditRowsTest : public QObject {
     }
 
     void commandsCarryTheirKeys() {
-        auto keys = [](QStringList texts) {
-            QList<QKeySequence> list;
-            for (const QString& t : texts) {
-                list << QKeySequence(t);
-            }
-            return list;
-        };
-        QCOMPARE(W().Action(kCmdEditCopy)->shortcuts(), keys({"Ctrl+Ins"}));
-        QCOMPARE(W().Action(kCmdEditCut)->shortcuts(), keys({"Ctrl+X", "Shift+Del"}));
-        QCOMPARE(W().Action(kCmdEditPaste)->shortcuts(), keys({"Ctrl+V", "Shift+Ins"}));
+        QCOMPARE(W().Action(kCmdEditCopy)->shortcuts(), test::Keys({"Ctrl+Ins"}));
+        QCOMPARE(W().Action(kCmdEditCut)->shortcuts(), test::Keys({"Ctrl+X", "Shift+Del"}));
+        QCOMPARE(W().Action(kCmdEditPaste)->shortcuts(), test::Keys({"Ctrl+V", "Shift+Ins"}));
         // Ctrl+C stays with the port dialog.
         QCOMPARE(W().Action(kCmdPort)->shortcut(), QKeySequence("Ctrl+C"));
     }

@@ -29,6 +29,20 @@ inline Record RecordOf(const CTavrikDoc& doc, int n) {
     return r;
 }
 
+// A CSV file under tests/fixtures/csv.
+inline QString CsvFixture(const char* name) {
+    return QStringLiteral(TAVRIK_SOURCE_DIR "/tests/fixtures/csv/") + QLatin1String(name);
+}
+
+// Key sequences from their portable texts, to compare with QAction::shortcuts().
+inline QList<QKeySequence> Keys(const QStringList& texts) {
+    QList<QKeySequence> list;
+    for (const QString& t : texts) {
+        list << QKeySequence(t);
+    }
+    return list;
+}
+
 inline QString Lookup(const char* key) {
     return QString::fromStdString(LookupText(key));
 }

@@ -29,10 +29,6 @@ T* Ctrl(QWidget* root, int id) {
     return nullptr;
 }
 
-QString Fixture(const char* name) {
-    return QStringLiteral(TAVRIK_SOURCE_DIR "/tests/fixtures/csv/") + QLatin1String(name);
-}
-
 }  // namespace
 
 class EditUndoTest : public QObject {
@@ -81,15 +77,8 @@ class EditUndoTest : public QObject {
     }
 
     void undoKeysAndRedoKeys() {
-        auto keys = [](QStringList texts) {
-            QList<QKeySequence> list;
-            for (const QString& t : texts) {
-                list << QKeySequence(t);
-            }
-            return list;
-        };
-        QCOMPARE(W().Action(kCmdEditUndo)->shortcuts(), keys({"Ctrl+Z", "Alt+Backspace"}));
-        QCOMPARE(W().Action(kCmdEditRedo)->shortcuts(), keys({"Ctrl+Y", "Ctrl+Shift+Z"}));
+        QCOMPARE(W().Action(kCmdEditUndo)->shortcuts(), test::Keys({"Ctrl+Z", "Alt+Backspace"}));
+        QCOMPARE(W().Action(kCmdEditRedo)->shortcuts(), test::Keys({"Ctrl+Y", "Ctrl+Shift+Z"}));
     }
 
     void everyKindOfChangeComesBackByteForByte() {
@@ -117,7 +106,7 @@ class EditUndoTest : public QObject {
         W().ClickNumber(20);
         W().Key(QKeySequence("Ctrl+V"));
         step("Paste channels");
-        W().AnswerFileDialog(Fixture("three_channels.csv"));
+        W().AnswerFileDialog(test::CsvFixture("three_channels.csv"));
         W().Action(kCmdFileImport)->trigger();
         step("Import channels");
         {
