@@ -149,6 +149,18 @@ bool ChannelDelegate::eventFilter(QObject* object, QEvent* event) {
             return true;
         }
     }
+    if (auto* editor = qobject_cast<QWidget*>(object);
+        editor != nullptr && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Enter commits here, once: left to the base class the commit would be queued
+            // while the editor's own Enter handling moves the focus away, which commits
+            // first, and the queued commit would then find its editor gone.
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         // Put the shown text back; the base class then ends the edit without a commit.
