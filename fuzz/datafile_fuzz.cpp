@@ -1,6 +1,4 @@
 // Loads arbitrary bytes as a data file, and feeds them as text to the frequency codecs.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,22 +7,11 @@
 
 #include "image/codecs.h"
 #include "image/tavrik_doc.h"
-
-namespace {
-
-std::string TempPath() {
-    static const std::string path = [] {
-        const char* dir = std::getenv("TMPDIR");
-        return std::string(dir && *dir ? dir : "/tmp") + "/tavrik-fuzz-" +
-               std::to_string(::getpid()) + ".8Q";
-    }();
-    return path;
-}
-
-}  // namespace
+#include "scratch_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = TempPath();
+    const tavrik::fuzzing::ScratchFolder folder;
+    const std::string path = folder.File("in.8Q");
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);

@@ -1,7 +1,5 @@
 // Reads and writes arbitrary INI bytes. Every text handed out must be valid UTF-8 within
 // its capacity, and a write may change only the line of its key (or add lines).
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,19 +11,9 @@
 
 #include "i18n/profile.h"
 #include "i18n/text_encoding.h"
+#include "scratch_folder.h"
 
 namespace {
-
-std::string TempFolder() {
-    static std::string folder = [] {
-        std::string pattern = "/tmp/tavrik-ini-fuzz-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        return pattern;
-    }();
-    return folder;
-}
 
 void WriteBytes(const std::string& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -37,8 +25,18 @@ std::string ReadBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void Check(bool ok) {
+std::string LowerAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+void Check(bool ok, const char* what) {
     if (!ok) {
+        std::fprintf(stderr, "ini_fuzz: %s\n", what);
         std::abort();
     }
 }
@@ -48,7 +46,8 @@ void Check(bool ok) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace tavrik::profile;
     const std::string input(reinterpret_cast<const char*>(data), size);
-    const std::string path = TempFolder() + "/in.ini";
+    const tavrik::fuzzing::ScratchFolder folder;
+    const std::string path = folder.File("in.ini");
     WriteBytes(path, input);
 
     for (int capacity : {0, 1, 2, 3, 8, 30, 1000}) {
@@ -56,9 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (const char* section : {"setup", "Face", "String", "ChannelFlag", ""}) {
                 std::string out;
                 int n = ReadString(section, key, "Not Found", &out, capacity, path);
-                Check(n == static_cast<int>(out.size()));
-                Check(tavrik::IsValidUtf8(out));
-                Check(capacity > 0 || n == 0);
+                Check(n == static_cast<int>(out.size()), "count");
+                Check(tavrik::IsValidUtf8(out), "utf-8");
+                Check(capacity > 0 || n == 0, "capacity");
             }
         }
     }
@@ -68,10 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)SectionNames(path);
     (void)KeyNames("setup", path);
 
-    const std::string copy = TempFolder() + "/copy.ini";
+    const std::string copy = folder.File("copy.ini");
     WriteBytes(copy, input);
     if (!WriteString("setup", "com", "7", copy)) {
-        Check(ReadBytes(copy) == input);  // a refused write leaves the file alone
+        Check(ReadBytes(copy) == input, "refused write");  // a refused write leaves the file alone
         return 0;
     }
     const std::string output = ReadBytes(copy);
@@ -88,9 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::string_view removed =
         std::string_view(input).substr(prefix, input.size() - prefix - suffix);
-    Check(removed.find('\n') == std::string_view::npos);
-    Check(output.find("com=7") != std::string::npos);
+    Check(removed.find_first_of("\r\n") == std::string_view::npos, "other lines");
+    // Key names match without regard to case: the write keeps the file's spelling ("COM=7").
+    Check(LowerAscii(output).find("com=7") != std::string::npos, "written line");
     Check(ReadInt("setup", "com", 0, copy) == 7 ||
-          tavrik::IsValidUtf8(input) != tavrik::IsValidUtf8(output));
+              tavrik::IsValidUtf8(input) != tavrik::IsValidUtf8(output),
+          "read back");
     return 0;
 }

@@ -8,6 +8,7 @@ PACKAGES=(
     qt6-base-dev qt6-serialport-dev libgl-dev
     fonts-wqy-microhei
     xvfb xauth imagemagick poppler-utils
+    desktop-file-utils appstream shared-mime-info libglib2.0-bin  # checks of the installed copy
 )
 
 missing=()

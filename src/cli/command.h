@@ -1,8 +1,10 @@
 // tavrik-cli commands register themselves here, one source file each.
 #pragma once
 
+#include <charconv>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavrik::cli {
@@ -29,6 +31,21 @@ bool TakeOption(std::vector<std::string>& args, std::initializer_list<const char
                 std::string* value);
 bool TakeFlag(std::vector<std::string>& args, std::initializer_list<const char*> names);
 bool WantsHelp(const std::vector<std::string>& args);
+
+// A whole decimal number from min to max: digits only, no sign, blank or exponent; false
+// for any other text, however long.
+inline bool ParseNumber(std::string_view text, int min, int max, int* value) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
+        return false;
+    }
+    int n = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc() || end != text.data() + text.size() || n < min || n > max) {
+        return false;
+    }
+    *value = n;
+    return true;
+}
 
 // "tavrik-cli: message" on stderr; returns the exit status to pass on.
 int Fail(const std::string& message, int status = 1);

@@ -6,6 +6,7 @@
 
 #include "command.h"
 #include "i18n/app_paths.h"
+#include "version.h"
 
 namespace tavrik::cli {
 namespace {
@@ -24,7 +25,8 @@ void PrintOverview(std::FILE* out) {
     std::fprintf(out,
                  "usage: tavrik-cli [--folder DIR] COMMAND [ARGS]\n\n"
                  "  --folder DIR   use DIR in place of the program's folder (setting.ini,\n"
-                 "                 language files)\n\ncommands:\n");
+                 "                 language files)\n"
+                 "  --version      print the program's version and end\n\ncommands:\n");
     for (const Command& c : Registry()) {
         std::fprintf(out, "  %-8s %s\n", c.name, c.summary);
     }
@@ -98,8 +100,12 @@ int main(int argc, char** argv) {
     if (TakeOption(args, {"--folder"}, &folder)) {
         MutableGlobals().folder = folder;
     }
-    tavrik::SetProgramFolder(folder.empty() ? tavrik::ExecutableFolder() : folder);
+    tavrik::SetProgramFolder(folder.empty() ? tavrik::DefaultProgramFolder() : folder);
 
+    if (!args.empty() && (args[0] == "--version" || args[0] == "-V")) {
+        std::printf("tavrik-cli %s\n", TAVRIK_VERSION);
+        return 0;
+    }
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         PrintOverview(args.empty() ? stderr : stdout);
         return args.empty() ? 2 : 0;

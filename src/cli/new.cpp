@@ -13,12 +13,7 @@ namespace tavrik::cli {
 namespace {
 
 bool ParseModel(const std::string& text, int* model) {
-    if (text.empty() || text.size() > 2 ||
-        text.find_first_not_of("0123456789") != std::string::npos) {
-        return false;
-    }
-    *model = std::stoi(text);
-    return true;
+    return ParseNumber(text, 0, 99, model);
 }
 
 int RunNew(std::vector<std::string>& args) {

@@ -20,7 +20,9 @@ const std::string kUsage =
 
 int RunRead(std::vector<std::string>& args) {
     TransferOptions options;
-    TakeTransferOptions(args, &options);
+    if (!TakeTransferOptions(args, &options)) {
+        return kExitUsage;
+    }
     std::string output;
     TakeOption(args, {"--output", "-o"}, &output);
     if (output.empty() || !args.empty()) {

@@ -10,7 +10,7 @@
 
 #include "command.h"
 #include "i18n/app_paths.h"
-#include "i18n/profile.h"
+#include "i18n/user_settings.h"
 #include "link/serial_port.h"
 #include "link/trace_log.h"
 #include "link/transfer.h"
@@ -25,8 +25,11 @@ extern "C" void OnInterrupt(int) {
     g_interrupted.store(1);
 }
 
-bool IsNumber(const std::string& text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+// "12", "-3", "+99999999999": meant as a port number, whether or not it is one.
+bool LooksLikeNumber(const std::string& text) {
+    const size_t digits = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    return text.size() > digits &&
+           text.find_first_not_of("0123456789", digits) == std::string::npos;
 }
 
 std::string PortLabel(int number, const std::string& device) {
@@ -45,6 +48,8 @@ class ProgressView {
         }
         m_status = status;
         m_progress = progress;
+        // Only a change of the text is shown: the final 100 % after the done status must not
+        // repeat the one that the last block already showed.
         if (status == TS_SEARCHING) {
             const std::string text = "searching for the radio: " +
                                      PortLabel(progress, PortDevice(progress, settingsPath));
@@ -72,6 +77,10 @@ class ProgressView {
 
   private:
     void Show(const std::string& text) {
+        if (text == m_shown) {
+            return;
+        }
+        m_shown = text;
         if (m_tty) {
             std::fprintf(stderr, "\r%-70s", text.c_str());
             m_open = true;
@@ -86,6 +95,7 @@ class ProgressView {
     bool m_open = false;
     int m_status = -1;
     int m_progress = -1;
+    std::string m_shown;
 };
 
 std::string PortFailure(const TransferState& state, const SerialPort& port) {
@@ -100,9 +110,9 @@ std::string PortFailure(const TransferState& state, const SerialPort& port) {
     }
     // The search opened and closed many ports; what matters to the user is why the
     // configured one did not work.
-    const int com = profile::ReadInt("setup", "com", 1, state.settingsPath);
-    const std::string searchText =
-        profile::ReadString("setup", "searchcom", "1", 8, state.settingsPath);
+    const settings::Store settings(state.settingsPath);
+    const int com = ConfiguredPort(settings.ReadInt("setup", "com", 1));
+    const std::string searchText = settings.ReadString("setup", "searchcom", "1", 8);
     const bool search = searchText.empty() || searchText[0] != '0';
     SerialPort probe;
     probe.SetSettingsPath(state.settingsPath);
@@ -140,9 +150,27 @@ const char kTransferExitHelp[] =
     "  8    the trace file could not be created\n"
     "  130  cancelled with Ctrl+C\n";
 
-void TakeTransferOptions(std::vector<std::string>& args, TransferOptions* options) {
-    TakeOption(args, {"--port", "-p"}, &options->port);
+bool TakeTransferOptions(std::vector<std::string>& args, TransferOptions* options) {
+    std::string port;
+    const bool portGiven = TakeOption(args, {"--port", "-p"}, &port);
     TakeOption(args, {"--trace"}, &options->trace);
+    if (!portGiven) {
+        return true;
+    }
+    if (LooksLikeNumber(port)) {
+        if (!ParseNumber(port, kFirstPortNumber, kLastPortNumber, &options->portNumber)) {
+            Fail("--port takes a port number from " + std::to_string(kFirstPortNumber) + " to " +
+                 std::to_string(kLastPortNumber) + " or a device path, not '" + port + "'");
+            return false;
+        }
+        return true;
+    }
+    if (port.empty()) {
+        Fail("--port needs a port number or a device path");
+        return false;
+    }
+    options->port = port;
+    return true;
 }
 
 int RunTransfer(bool isRead, uint8_t* image, const TransferOptions& options) {
@@ -162,13 +190,14 @@ int RunTransfer(bool isRead, uint8_t* image, const TransferOptions& options) {
     state.settingsPath = SettingsPath();
     state.isRead = isRead ? 1 : 0;
     state.image = image;
-    if (IsNumber(options.port)) {
-        state.fixedPort = std::stoi(options.port);
-        if (state.fixedPort < 1) {
-            return Fail("--port takes a port number from 1 or a device path", kExitUsage);
+    state.fixedPort = options.portNumber;
+    state.fixedDevice = options.portNumber > 0 ? std::string() : options.port;
+    if (state.fixedPort == 0 && state.fixedDevice.empty()) {
+        const std::string warning =
+            ConfiguredPortWarning(settings::Store(state.settingsPath).ReadInt("setup", "com", 1));
+        if (!warning.empty()) {
+            std::fprintf(stderr, "tavrik-cli: warning: %s\n", warning.c_str());
         }
-    } else {
-        state.fixedDevice = options.port;
     }
 
     g_interrupted.store(0);
@@ -203,6 +232,14 @@ int RunTransfer(bool isRead, uint8_t* image, const TransferOptions& options) {
     port.Close();
     sigaction(SIGINT, &oldInt, nullptr);
     sigaction(SIGTERM, &oldTerm, nullptr);
+    // The transfer itself is not undone by this, but the user should know why the next one
+    // searches again.
+    if (state.portSaveFailed.load() != 0) {
+        std::fprintf(stderr,
+                     "tavrik-cli: warning: the port on which the radio answered could not be "
+                     "saved: %s\n",
+                     state.portSaveError.c_str());
+    }
 
     if (status == (isRead ? TS_READ_DONE : TS_WRITE_DONE)) {
         return kExitDone;
@@ -221,6 +258,12 @@ int RunTransfer(bool isRead, uint8_t* image, const TransferOptions& options) {
                 std::string("reading failed at block ") + address + "; the file was not written",
                 kExitReadFailed);
         case TS_WRITE_FAILED:
+            if (state.failedAddress.load() == kEndCommandAddress) {
+                return Fail(
+                    "writing failed: every block went out, but the end command could not be "
+                    "sent, so the radio may not keep them",
+                    kExitWriteFailed);
+            }
             return Fail(std::string("writing failed at block ") + address +
                             "; the radio holds only the blocks before it",
                         kExitWriteFailed);

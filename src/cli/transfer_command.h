@@ -26,12 +26,14 @@ extern const char kTransferOptionHelp[];
 extern const char kTransferExitHelp[];
 
 struct TransferOptions {
-    std::string port;   // "" (the "com" and "searchcom" rules), a number, or a device path
-    std::string trace;  // file for a trace of the line, or ""
+    std::string port;    // "" (the "com" and "searchcom" rules), or a device path
+    int portNumber = 0;  // the port number given with --port, or 0
+    std::string trace;   // file for a trace of the line, or ""
 };
 
-// Takes --port/-p and --trace out of args.
-void TakeTransferOptions(std::vector<std::string>& args, TransferOptions* options);
+// Takes --port/-p and --trace out of args. False (with the reason printed) for a --port
+// that is neither a port number from 1 to 255 nor a device path: a usage error.
+bool TakeTransferOptions(std::vector<std::string>& args, TransferOptions* options);
 
 // Runs one transfer on the 4096-byte image and returns the exit status; on failure the
 // reason has been printed as one line.

@@ -18,7 +18,9 @@ const std::string kUsage =
 
 int RunWrite(std::vector<std::string>& args) {
     TransferOptions options;
-    TakeTransferOptions(args, &options);
+    if (!TakeTransferOptions(args, &options)) {
+        return kExitUsage;
+    }
     if (args.size() != 1) {
         return Fail(args.empty() ? "write needs FILE.8Q (try write --help)"
                                  : "write: unexpected argument '" + args[1] + "'",

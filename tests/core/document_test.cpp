@@ -487,5 +487,67 @@ TEST_F(UndoTest, NewDocumentAndLoadClearTheHistory) {
     EXPECT_EQ(refreshes, 1);
 }
 
+// Editors open a step around every commit, also where the user changed nothing (a field
+// entered and left, a frequency typed again). Such a step must leave the history, the menu
+// state it drives and the modified flag exactly as they were.
+TEST_F(UndoTest, EmptyStepsChangeNeitherHistoryNorModifiedFlag) {
+    struct Case {
+        const char* name;
+        bool saved;  // stored to a file before the empty step
+        std::function<void(CTavrikDoc&)> inside;
+    };
+    const Case cases[] = {
+        {"after a save, nothing stored", true, [](CTavrikDoc&) {}},
+        {"after a save, the same value stored", true, [](CTavrikDoc& d) { d.SetSquelch(1); }},
+        {"unsaved, the same value stored", false, [](CTavrikDoc& d) { d.SetSquelch(1); }},
+        {"changed and changed back", true,
+         [](CTavrikDoc& d) {
+             d.SetSquelch(4);
+             d.SetSquelch(1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.NewDocument();
+        Edit("A", [&] { doc.SetSquelch(1); });
+        if (c.saved) {
+            ASSERT_TRUE(doc.Store(folder.File("saved.8Q")));
+        }
+        const bool modified = doc.IsModified();
+        stateChanges = 0;
+        {
+            CTavrikDoc::StepScope step(doc, "Nothing");
+            c.inside(doc);
+            doc.SetModifiedFlag();
+            EXPECT_EQ(stateChanges, 0);  // nothing is told while the step is open
+        }
+        EXPECT_EQ(doc.IsModified(), modified);
+        EXPECT_TRUE(doc.CanUndo());
+        EXPECT_EQ(doc.UndoName(), "A");
+        EXPECT_FALSE(doc.CanRedo());
+        // Whatever was held back has been told by now, with Undo available again.
+        doc.Undo();
+        EXPECT_EQ(doc.GetSquelch(), 5);
+        doc.Redo();
+        EXPECT_EQ(doc.IsModified(), modified);
+    }
+}
+
+TEST_F(UndoTest, AStepThatChangesBytesIsToldOnceWhenItCloses) {
+    ASSERT_TRUE(doc.Store(folder.File("saved.8Q")));
+    stateChanges = 0;
+    bool undoSeenByListener = false;
+    doc.AddStateListener([&] { undoSeenByListener = doc.CanUndo(); });
+    {
+        CTavrikDoc::StepScope step(doc, "Vox");
+        doc.SetVox(3);
+        doc.SetModifiedFlag();
+        EXPECT_FALSE(doc.IsModified());  // decided when the step closes
+    }
+    EXPECT_EQ(stateChanges, 1);
+    EXPECT_TRUE(undoSeenByListener);
+    EXPECT_TRUE(doc.IsModified());
+}
+
 }  // namespace
 }  // namespace tavrik

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,8 @@ TEST_F(ProfileTest, ReadStringFollowsPrivateProfileRules) {
         {"line without = ignored", "[s]\nk\nk=2\n", "s", "k", "", 260, "2", 1},
         {"value may hold =", "[s]\nk=a=b\n", "s", "k", "", 260, "a=b", 3},
         {"CRLF lines", "[s]\r\nk=v\r\nj=w\r\n", "s", "j", "", 260, "w", 1},
+        {"lone CR lines", "[s]\rk=v\rj=w\r", "s", "j", "", 260, "w", 1},
+        {"lone CR ends the value", "[s]\r\nk=v\rj=w\r\n", "s", "k", "", 260, "v", 1},
         {"no line end at the end", "[s]\nk=v", "s", "k", "", 260, "v", 1},
         {"keys before any section", "k=v\n[s]\nj=1\n", "s", "k", "D", 260, "D", 1},
         {"text after the header", "[s] ; note\nk=v\n", "s", "k", "", 260, "v", 1},
@@ -158,6 +161,19 @@ TEST_F(ProfileTest, ReadIntTakesTheLeadingNumber) {
         SCOPED_TRACE(c.value);
         std::string path = File(std::string("[setup]\ncom=") + c.value + "\n");
         EXPECT_EQ(ReadInt("setup", "com", 99, path), c.expected);
+    }
+    // However long the number, it wraps instead of overflowing.
+    const struct {
+        std::string value;
+        int expected;
+    } wide[] = {
+        {"-2147483648", INT_MIN},    {"0xFFFFFFFF", -1},
+        {"99999999999", 1215752191}, {"-99999999999", -1215752191},
+        {std::string(200, '9'), -1}, {"0x" + std::string(100, 'F'), -1},
+    };
+    for (const auto& c : wide) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(ReadInt("setup", "com", 99, File("[setup]\ncom=" + c.value + "\n")), c.expected);
     }
     EXPECT_EQ(ReadInt("setup", "com", 99, File("[setup]\ncom=\n")), 99);
     EXPECT_EQ(ReadInt("setup", "com", 99, File("[setup]\nport=3\n")), 99);
@@ -258,12 +274,17 @@ TEST_F(ProfileTest, WriteEditCases) {
         {"UTF-8 file keeps UTF-8", "[s]\nk=中\n", "s", "j", "文", "[s]\nk=中\nj=文\n"},
         {"BOM kept", "\xEF\xBB\xBF[s]\nk=1\n", "s", "k", "2", "\xEF\xBB\xBF[s]\nk=2\n"},
         {"empty value written", "[s]\nk=1\n", "s", "k", "", "[s]\nk=\n"},
+        // A value written after a last line that ends in a lone CR must stay readable.
+        {"lone CR lines", "[s]\rk=1\r", "s", "j", "2", "[s]\rk=1\rj=2\r"},
+        {"lone CR at the end of a CRLF file", "[s]\r\nk=1\r", "s", "j", "2", "[s]\r\nk=1\rj=2\r\n"},
+        {"lone CR line replaced", "[s]\rk=1\rj=2\r", "s", "k", "3", "[s]\rk=3\rj=2\r"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string path = File(c.before);
         ASSERT_TRUE(WriteString(c.section, c.key, c.value, path));
         EXPECT_EQ(ReadBytes(path), c.after);
+        EXPECT_EQ(ReadString(c.section, c.key, "absent", 260, path), c.value);
     }
 }
 

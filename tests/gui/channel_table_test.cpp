@@ -1,6 +1,7 @@
 // The channel grid as a user drives it: clicks and keys into the real cell editors, and
 // what the document holds afterwards.
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -473,6 +474,109 @@ class ChannelTableTest : public QObject {
         Doc().Undo();
         QVERIFY(Doc().Image() == before);
         QVERIFY(CellText(15, Col::kRxFreq).isEmpty());
+    }
+
+    // Typing on the table without an open editor: the view's type-ahead search would make
+    // channel 14 (147.50000) current for "147.6", and the frequency meant for channel 15
+    // would land on it.
+    void typingWithoutEditorLeavesCellAndImage() {
+        EnterFrequency(14, Col::kRxFreq, QStringLiteral("147.5"));
+        Doc().SetModifiedFlag(false);
+        const QModelIndex start = Model()->index(ChannelModel::RowOfChannel(15), Col::kRxFreq);
+        Table()->setFocus();
+        Table()->setCurrentIndex(start);
+        const ImageBytes before = Doc().Image();
+
+        QTest::keyClicks(Table(), QStringLiteral("147.6"));
+
+        QCOMPARE(Table()->currentIndex(), start);
+        QVERIFY(!Table()->IsEditing());
+        QVERIFY(Doc().Image() == before);
+        QVERIFY(!Doc().IsModified());
+
+        // Enter edits the cell that stayed current.
+        QTest::keyClick(Table(), Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<CFreqEdit*>(QApplication::focusWidget()) != nullptr);
+        TypeAndCommit(QStringLiteral("148"));
+        QCOMPARE(QString::fromStdString(Doc().GetFreqText(15, true)), QStringLiteral("148.00000"));
+        QCOMPARE(Byte(15, 10) & 0x03, 0);  // simplex
+        QCOMPARE(QString::fromStdString(Doc().GetFreqText(14, true)), QStringLiteral("147.50000"));
+        QCOMPARE(CellText(14, Col::kTxFreq), QStringLiteral("147.50000"));
+    }
+
+    // A paste keeps what the field can hold and drops the rest; one that holds nothing
+    // usable leaves the field as it was.
+    void pasteKeepsTheValidCharacters_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("name with a question mark") << int(Col::kName) << "A B?"
+                                                   << "A B";
+        QTest::newRow("name longer than 4") << int(Col::kName) << "ab-12x"
+                                            << "AB-1";
+        QTest::newRow("frequency with a trailing blank") << int(Col::kRxFreq) << "146.5 "
+                                                         << "146.50000";
+        QTest::newRow("padded frequency longer than the field")
+            << int(Col::kRxFreq) << "  146.52500 MHz"
+            << "146.52500";
+        QTest::newRow("frequency with a second point") << int(Col::kRxFreq) << "146.5.2"
+                                                       << "146.52000";
+        QTest::newRow("nothing usable keeps the text") << int(Col::kRxFreq) << "abc"
+                                                       << "145.00000";
+    }
+    void pasteKeepsTheValidCharacters() {
+        QFETCH(int, column);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, cell);
+        Program145(2);
+        QWidget* editor = StartEdit(2, column);
+        QVERIFY(editor != nullptr);
+        QApplication::clipboard()->setText(clipboard);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);  // over the selected text
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!Table()->IsEditing());
+        QCOMPARE(CellText(2, column), cell);
+    }
+
+    // A cell opened and left without a change stores nothing, also where its bytes are off
+    // the raster the editors would snap to (a channel read from a radio).
+    void cellLeftUnchangedStoresNothing_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("leave");  // 0 Enter, 1 Tab, 2 click elsewhere
+        QTest::newRow("receive 145.00300, Enter") << int(Col::kRxFreq) << 0;
+        QTest::newRow("receive 145.00300, Tab") << int(Col::kRxFreq) << 1;
+        QTest::newRow("transmit 138.99750, Enter") << int(Col::kTxFreq) << 0;
+        QTest::newRow("transmit 138.99750, click") << int(Col::kTxFreq) << 2;
+        QTest::newRow("name, Enter") << int(Col::kName) << 0;
+    }
+    void cellLeftUnchangedStoresNothing() {
+        QFETCH(int, column);
+        QFETCH(int, leave);
+        // Receive 145.00300, offset 6.00550 minus: transmit 138.99750, name "AB".
+        ImageBytes& image = Doc().MutableImage();
+        const uint8_t record[16] = {0x00, 0x03, 0x50, 0x14, 0x00, 0x50, 0x05, 0x60,
+                                    0x00, 0x00, 0xD1, 0x00, 0x0C, 0x0D, 0xFF, 0xFF};
+        std::copy(std::begin(record), std::end(record), image.begin() + 16 * 5);
+        Doc().RefreshViews();
+        QCOMPARE(CellText(5, Col::kRxFreq), QStringLiteral("145.00300"));
+        QCOMPARE(CellText(5, Col::kTxFreq), QStringLiteral("138.99750"));
+        const ImageBytes before = Doc().Image();
+
+        QPointer<QWidget> editor = StartEdit(5, column);
+        QVERIFY(editor != nullptr);
+        if (leave == 0) {
+            QTest::keyClick(editor, Qt::Key_Return);
+        } else if (leave == 1) {
+            QTest::keyClick(editor, Qt::Key_Tab);  // goes on to edit the next cell
+        } else {
+            Click(30, Col::kNumber);
+        }
+        QTRY_VERIFY(editor.isNull());
+        Table()->CancelPendingEdit();
+
+        QVERIFY(Doc().Image() == before);
+        QVERIFY(!Doc().IsModified());
+        QVERIFY(!Doc().CanUndo());
     }
 };
 

@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "dialogs/dialogs.h"
 #include "dialogs/language_dialog.h"
 #include "dialogs_test_support.h"
+#include "i18n/app_paths.h"
 #include "i18n/profile.h"
 
 using namespace tavrik;
@@ -160,6 +162,60 @@ class LanguageDialogTest : public QObject {
         SetLanguagePath(Lang("gone.lang"));  // a current file not found leads to the first
         NextLanguage(*m_shell);
         QCOMPARE(LanguagePath(), Lang("a.lang"));
+    }
+
+    // Files in the user's own language folder are offered too; one named like a shipped
+    // file stands in for it, and the choice is found again at the next start.
+    void usersOwnFilesAreOfferedBesideTheShippedOnes() {
+        WriteMixedFolder();
+        QTemporaryDir data;
+        QVERIFY(QDir(data.path()).mkdir(QStringLiteral("tavrik")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        const QString own = data.filePath(QStringLiteral("tavrik/klingon.lang"));
+        QFile klingon(own);
+        QVERIFY(klingon.open(QIODevice::WriteOnly));
+        klingon.write("[Face]\ndisp=tlhIngan\n");
+        klingon.close();
+        QFile mine(data.filePath(QStringLiteral("tavrik/d.lang")));
+        QVERIFY(mine.open(QIODevice::WriteOnly));
+        mine.write("[Face]\ndisp=My English\n");
+        mine.close();
+
+        SetLanguagePath(Lang("a.lang"));
+        LanguageDialog dialog(*m_shell);
+        QCOMPARE(Entries(dialog.List()),
+                 QStringList({"-----", "alpha", "English", "My English", "tlhIngan", "Zulu"}));
+        dialog.show();
+        dialog.List()->setCurrentIndex(4);
+        QTest::mouseClick(FindCtrl<QPushButton>(&dialog, 1), Qt::LeftButton);
+        QCOMPARE(LanguagePath(), QFile::encodeName(own).toStdString());
+        QCOMPARE(StoredLanguage(), std::string("klingon"));
+        SetLanguagePath(Lang("a.lang"));
+        ChooseLanguageAtStartup();
+        QCOMPARE(LanguagePath(), QFile::encodeName(own).toStdString());
+        qunsetenv("XDG_DATA_HOME");
+    }
+
+    // A choice that cannot be stored still takes effect, and the user is told that it lasts
+    // only until the program ends.
+    void failedWriteIsShown() {
+        WriteMixedFolder();
+        QVERIFY(QFile::remove(m_folder->File("setting.ini")));
+        QVERIFY(QDir(m_folder->Path()).mkdir(QStringLiteral("setting.ini")));
+        m_folder->Write("f.lang", "[Face]\ndisp=alpha\n[String]\nIDS_ERROR=Error\n");
+        SetLanguagePath(Lang("a.lang"));
+        BoxCatcher boxes;
+        LanguageDialog dialog(*m_shell);
+        dialog.show();
+        dialog.List()->setCurrentIndex(1);  // alpha
+        QTest::mouseClick(FindCtrl<QPushButton>(&dialog, 1), Qt::LeftButton);
+        QCOMPARE(LanguagePath(), Lang("f.lang"));
+        QCOMPARE(m_shell->applied, 1);
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts.first().contains(QStringLiteral("could not be saved")) &&
+                     boxes.texts.first().contains(m_folder->File("setting.ini")),
+                 qPrintable(boxes.texts.first()));
+        QCOMPARE(boxes.captions.first(), QStringLiteral("Error"));
     }
 
     void nextLanguageWithoutFilesOnlyReapplies() {

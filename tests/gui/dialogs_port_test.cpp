@@ -1,7 +1,12 @@
 // The port dialog against two virtual radios: the probe greys out ports that cannot be
 // opened, OK stores "com" only when the choice changed, the hidden search box writes at once.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -169,6 +174,69 @@ class PortDialogTest : public QObject {
         WriteSettings("com=1\n");  // no key: the search is on
         PortDialog fresh(*m_shell);
         QVERIFY(fresh.SearchBox()->isChecked());
+    }
+
+    // A USB device that no number reaches is listed below COM1..COM8 with its by-id name and
+    // USB strings; choosing it stores its stable name under the first free number, which
+    // becomes the port. Its node here leads to a terminal of our own.
+    void deviceWithoutNumberGetsTheFirstFreeOne() {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(master >= 0);
+        QCOMPARE(grantpt(master), 0);
+        QCOMPARE(unlockpt(master), 0);
+        const QString pts = QString::fromLocal8Bit(ptsname(master));
+        QDir root(m_folder->Path());
+        QVERIFY(root.mkpath("dev/serial/by-id"));
+        QVERIFY(root.mkpath("sys/devices/usb1/1-2/1-2:1.0/tty/ttyACM0"));
+        QVERIFY(root.mkpath("sys/class/tty"));
+        QVERIFY(root.mkpath("proc"));
+        QVERIFY(QFile::link(pts, m_folder->File("dev/ttyACM0")));
+        QVERIFY(QFile::link("../../ttyACM0",
+                            m_folder->File("dev/serial/by-id/usb-Maker_Cable_42-if00")));
+        m_folder->Write("sys/devices/usb1/1-2/idVendor", "2341\n");
+        m_folder->Write("sys/devices/usb1/1-2/idProduct", "0043\n");
+        m_folder->Write("sys/devices/usb1/1-2/product", "Cable\n");
+        m_folder->Write("sys/devices/usb1/1-2/serial", "42\n");
+        QVERIFY(QFile::link(m_folder->File("sys/devices/usb1/1-2/1-2:1.0"),
+                            m_folder->File("sys/devices/usb1/1-2/1-2:1.0/tty/ttyACM0/device")));
+        QVERIFY(QFile::link(m_folder->File("sys/devices/usb1/1-2/1-2:1.0/tty/ttyACM0"),
+                            m_folder->File("sys/class/tty/ttyACM0")));
+        SystemRoots roots;
+        roots.dev = m_folder->File("dev").toStdString();
+        roots.sys = m_folder->File("sys").toStdString();
+        roots.proc = m_folder->File("proc").toStdString();
+        WriteSettings("com=1\n");  // ports 1..8 are all mapped, so 9 is the first free one
+
+        PortDialog dialog(*m_shell, nullptr, roots);
+        dialog.show();
+        QCOMPARE(dialog.OtherDevices().size(), size_t(1));
+        QVERIFY(dialog.DeviceGroup()->isVisible());
+        QRadioButton* device = dialog.DeviceButton(0);
+        QCOMPARE(device->text(), m_folder->File("dev/ttyACM0"));
+        QVERIFY(device->isEnabled());
+        QVERIFY(!device->isChecked());
+        const QString info = dialog.DeviceGroup()->findChildren<QLabel*>().value(0)->text();
+        QVERIFY2(info.contains("USB 2341:0043 Cable serial 42"), qPrintable(info));
+        QVERIFY2(info.contains("by-id/usb-Maker_Cable_42-if00"), qPrintable(info));
+
+        // One choice across both groups.
+        QTest::mouseClick(device, Qt::LeftButton);
+        QVERIFY(device->isChecked());
+        QVERIFY(!dialog.PortButton(1)->isChecked());
+        ClickOk(dialog);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(profile::ReadString("ports", "9", "", 1024, SettingsPath()),
+                 m_folder->File("dev/serial/by-id/usb-Maker_Cable_42-if00").toStdString());
+        QCOMPARE(profile::ReadInt("setup", "com", 0, SettingsPath()), 9);
+        QCOMPARE(m_shell->shownPorts, std::vector<int>{9});
+
+        // Opened again, the device has its number and is the ticked choice.
+        PortDialog again(*m_shell, nullptr, roots);
+        QCOMPARE(again.OtherDevices().size(), size_t(1));
+        QCOMPARE(again.OtherDevices()[0].portNumber, 9);
+        QVERIFY(again.DeviceButton(0)->text().startsWith("COM9"));
+        QVERIFY(again.DeviceButton(0)->isChecked());
+        ::close(master);
     }
 
     void translatedByNumber130() {

@@ -1,5 +1,11 @@
 // The transfer dialog against the virtual radio: reads and writes that succeed, the error
 // boxes, a failed block with another try by OK, and Cancel at every stage.
+#include <fcntl.h>
+#include <grp.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
@@ -193,9 +199,13 @@ class TransferDialogTest : public QObject {
         QTest::addColumn<QString>("case_");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("reason");
+        // A port that cannot be opened has its own headline, never the radio's silence.
         QTest::newRow("missing device") << "missing"
-                                        << "Cannot connect"
-                                        << "no such device";
+                                        << "The port COM1 ("
+                                        << "There is no such device";
+        QTest::newRow("plain file") << "file"
+                                    << "The port COM1 ("
+                                    << "This is not a serial port";
         QTest::newRow("radio silent") << "silent"
                                       << "Cannot connect"
                                       << "No radio answered on COM1";
@@ -210,6 +220,9 @@ class TransferDialogTest : public QObject {
         std::unique_ptr<Sim> sim;
         if (case_ == "missing") {
             WriteSettings(m_folder->File("no-such-tty"));
+        } else if (case_ == "file") {
+            m_folder->Write("plain", "not a tty");
+            WriteSettings(m_folder->File("plain"));
         } else {
             sim = std::make_unique<Sim>(case_ == "silent" ? SimArgs({"--ignore-wakeups", "1000"})
                                                           : SimArgs({"--ident", "wrong"}));
@@ -240,10 +253,100 @@ class TransferDialogTest : public QObject {
         } else {
             QVERIFY2(boxes.texts[0].contains(reason), qPrintable(boxes.texts[0]));
         }
+        if (text != "Cannot connect") {
+            QVERIFY2(!boxes.texts[0].contains("Cannot connect"), qPrintable(boxes.texts[0]));
+        }
         QVERIFY(doc.Image() == expected);
         QCOMPARE(m_shell->applied, 0);
         QCOMPARE(m_folder->Read("setting.ini"), settingsBefore);
         QVERIFY(!m_shell->Port().IsOpen());
+    }
+
+    // A cable owned by group dialout, met by a user outside that group: the box says the
+    // port cannot be opened and names the group to join. As root the test runs itself
+    // again as nobody, who owns the program folder of that run.
+    void permissionDeniedNamesTheGroupToJoin() {
+        const QByteArray device = qgetenv("TAVRIK_TEST_NOACCESS_DEVICE");
+        if (device.isEmpty()) {
+            if (geteuid() != 0) {
+                QSKIP("needs root to hand a terminal to group dialout and become nobody");
+            }
+            const int master = posix_openpt(O_RDWR | O_NOCTTY);
+            QVERIFY(master >= 0);
+            QCOMPARE(grantpt(master), 0);
+            QCOMPARE(unlockpt(master), 0);
+            const QByteArray pts = ptsname(master);
+            const group* dialout = getgrnam("dialout");
+            QVERIFY(dialout != nullptr);
+            QCOMPARE(chown(pts.constData(), 0, dialout->gr_gid), 0);
+            QCOMPARE(chmod(pts.constData(), 0660), 0);
+            QTemporaryDir home;
+            QCOMPARE(chown(home.path().toLocal8Bit().constData(), 65534, 65534), 0);
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("TAVRIK_TEST_NOACCESS_DEVICE", QString::fromLocal8Bit(pts));
+            env.insert("HOME", home.path());
+            env.insert("TMPDIR", home.path());
+            env.insert("XDG_RUNTIME_DIR", home.path());
+            env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                                    QCoreApplication::applicationFilePath(),
+                                    "permissionDeniedNamesTheGroupToJoin"});
+            QVERIFY(child.waitForFinished(kTransferLimitMs));
+            ::close(master);
+            QVERIFY2(child.exitCode() == 0, child.readAll().constData());
+            return;
+        }
+        QVERIFY(geteuid() != 0);
+        WriteSettings(QString::fromLocal8Bit(device));
+        BoxCatcher boxes;
+        TransferDialog dialog(*m_shell, true);
+        dialog.show();
+        QTest::mouseClick(Ok(dialog), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kTransferLimitMs);
+        QCOMPARE(boxes.texts.size(), 1);
+        const QString text = boxes.texts[0];
+        QVERIFY2(text.startsWith("The port COM1 (" + device + ") cannot be opened."),
+                 qPrintable(text));
+        QVERIFY2(text.contains("Add your user to the group dialout"), qPrintable(text));
+        QVERIFY2(!text.contains("Cannot connect"), qPrintable(text));
+    }
+
+    // The failure texts are sentences; the dialog wraps them and grows to show them whole,
+    // in either language.
+    void failureTextIsShownWhole_data() {
+        QTest::addColumn<QByteArray>("language");
+        QTest::newRow("english") << QByteArray("english.lang");
+        QTest::newRow("chinese") << QByteArray("chinese.lang");
+    }
+    void failureTextIsShownWhole() {
+        QFETCH(QByteArray, language);
+        QFile shipped(QStringLiteral(TAVRIK_SOURCE_DIR "/res/") + language);
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        m_folder->Write("english.lang", shipped.readAll());
+        Sim sim(SimArgs({"--drop-block", "0x200:3"}));
+        WriteSettings(sim.Device());
+        BoxCatcher boxes;  // a link fault ends in a box instead of hanging the test
+        TransferDialog dialog(*m_shell, true);
+        dialog.show();
+        QTest::mouseClick(Ok(dialog), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(Ok(dialog)->isEnabled() || !dialog.isVisible(), kTransferLimitMs);
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join('|')));
+        QLabel* label = TextOf(dialog);
+        QVERIFY(!label->text().isEmpty());
+        QTRY_VERIFY(label->isVisible());
+        const QRect room = label->contentsRect();
+        const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000),
+                                                               Qt::TextWordWrap, label->text());
+        QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+                 qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                                .arg(needed.width())
+                                .arg(needed.height())
+                                .arg(room.width())
+                                .arg(room.height())));
+        QVERIFY(dialog.rect().contains(label->geometry()));
     }
 
     void failedBlockLeavesDialogOpenAndOkTriesAgain_data() {

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "edit_test_support.h"
+#include "list_choice.h"
 #include "settings/fm_preset_dialog.h"
 #include "settings/settings_panels.h"
 
@@ -97,7 +98,7 @@ class EditUndoTest : public QObject {
         Ctrl<QCheckBox>(view, 1039)->click();
         step("Edit of key beep");
         QComboBox* vfoPower = Ctrl<QComboBox>(W().Window().View()->VfoA(), 1102);
-        vfoPower->setCurrentIndex(1 - vfoPower->currentIndex());
+        tavrik::gui::test::Choose(vfoPower, 1 - vfoPower->currentIndex());
         step("Edit of VFO power");
         EditFmPreset(3);
         step("Edit of FM preset 3");
@@ -111,7 +112,7 @@ class EditUndoTest : public QObject {
         step("Import channels");
         {
             test::BoxAnswerer boxes({"OK"});
-            Ctrl<QComboBox>(view, 1022)->setCurrentIndex(2);
+            tavrik::gui::test::Choose(Ctrl<QComboBox>(view, 1022), 2);
             QTRY_COMPARE(boxes.Count(), 1);
         }
         step("Change of frequency range");

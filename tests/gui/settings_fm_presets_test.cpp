@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "list_choice.h"
 #include "settings/fm_preset_dialog.h"
 #include "settings/settings_panels.h"
 #include "settings_fixture.h"
@@ -99,7 +100,7 @@ class FmPresetsTest : public QObject {
     void currentFrequencyIsStoredAtOnce() {
         Open();
         const ImageBytes before = Doc().Image();
-        m_dialog->FrequencyList()->setCurrentIndex(225);  // 87M5
+        tavrik::gui::test::Choose(m_dialog->FrequencyList(), 225);  // 87M5
         QCOMPARE(m_dialog->FrequencyList()->currentText(), QString("87M5"));
         QCOMPARE(ImageDiff(before, Doc().Image()), QString("0x7CD: 00->E1 "));
         QVERIFY(Doc().IsModified());

@@ -4,9 +4,11 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 #include <memory>
 
+#include "list_choice.h"
 #include "settings/settings_panels.h"
 #include "settings_fixture.h"
 
@@ -137,7 +139,7 @@ class OptionPanelTest : public QObject {
         const ImageBytes original = Doc().Image();
         const int shown = List(id)->currentIndex();
 
-        List(id)->setCurrentIndex(position);
+        tavrik::gui::test::Choose(List(id), position);
 
         ImageBytes expected = original;
         expected[offset] = static_cast<uint8_t>(after);
@@ -181,7 +183,7 @@ class OptionPanelTest : public QObject {
 
     void choosingTheCurrentRangeAsksNothing() {
         BoxAnswer answer("Cancel");
-        List(1022)->setCurrentIndex(0);
+        tavrik::gui::test::Choose(List(1022), 0);
         QTest::qWait(30);
         QVERIFY(!answer.Seen());
         QVERIFY(!Doc().IsModified());
@@ -192,7 +194,7 @@ class OptionPanelTest : public QObject {
         const ImageBytes original = Doc().Image();
         BoxAnswer answer("Cancel");
 
-        List(1022)->setCurrentIndex(1);
+        tavrik::gui::test::Choose(List(1022), 1);
 
         QVERIFY(answer.Seen());
         QCOMPARE(answer.Title(), QString("Confirm"));
@@ -210,7 +212,7 @@ class OptionPanelTest : public QObject {
         const ImageBytes original = Doc().Image();
         BoxAnswer answer("OK");
 
-        List(1022)->setCurrentIndex(1);
+        tavrik::gui::test::Choose(List(1022), 1);
 
         QVERIFY(answer.Seen());
         QCOMPARE(Doc().FindModel(), 1);
@@ -273,7 +275,7 @@ class OptionPanelTest : public QObject {
             }
         });
 
-        List(1053)->setCurrentIndex(List(1053)->findText("9"));
+        tavrik::gui::test::Choose(List(1053), List(1053)->findText("9"));
         QCOMPARE(int(Doc().Image()[0x7CA]), 9);
         QVERIFY(Doc().IsModified());
         m_panel->FillPriorityList();
@@ -288,11 +290,55 @@ class OptionPanelTest : public QObject {
         Doc().SetFreqText(9, true, "145.00000");
         Doc().SetPriorityChannel(9);
         m_panel->FillPriorityList();
-        List(1053)->setCurrentIndex(0);
+        tavrik::gui::test::Choose(List(1053), 0);
         QCOMPARE(int(Doc().Image()[0x7CA]), 0);
         Doc().Undo();
         QCOMPARE(int(Doc().Image()[0x7CA]), 9);
         QCOMPARE(List(1053)->currentText(), QString("9"));
+    }
+
+    // Enter on the range question must not clear the document: Cancel is its default.
+    void rangeQuestionDefaultsToCancel() {
+        Doc().SetFreqText(5, true, "145.50000");
+        const ImageBytes original = Doc().Image();
+        QString defaultButton;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible()) {
+                return;
+            }
+            poll.stop();
+            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        poll.start(5);
+
+        tavrik::gui::test::Choose(List(1022), 1);
+
+        QCOMPARE(defaultButton, QString("Cancel"));
+        QCOMPARE(List(1022)->currentIndex(), 0);
+        QCOMPARE(ImageDiff(original, Doc().Image()), QString());
+        QVERIFY(!Doc().IsModified());
+    }
+
+    // Every list takes the focus by a click or Tab only, and stores only a value the user
+    // picks: a wheel over it while it has no focus, or a refill, is no choice.
+    void listsStoreOnlyWhatTheUserPicks() {
+        for (int id : {1022, 1031, 1033, 1035, 1037, 1041, 1045, 1047, 1053}) {
+            QComboBox* list = List(id);
+            QCOMPARE(list->focusPolicy(), Qt::StrongFocus);
+            const int shown = list->currentIndex();
+            const ImageBytes before = Doc().Image();
+            BoxAnswer answer("Cancel");  // fails the range list's case instead of hanging
+            tavrik::gui::test::WheelNotch(list);
+            QCOMPARE(list->currentIndex(), shown);
+            list->setCurrentIndex(shown == 0 ? 1 : 0);
+            QVERIFY2(ImageDiff(before, Doc().Image()).isEmpty(), qPrintable(QString::number(id)));
+            QVERIFY(!answer.Seen());
+            QVERIFY(!Doc().IsModified());
+            list->setCurrentIndex(shown);
+        }
     }
 };
 

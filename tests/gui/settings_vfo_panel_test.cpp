@@ -1,5 +1,6 @@
 // The two VFO panels on a real document: band rules of each model, range, snapping and
 // step rounding, offset and direction, and the lists that store at once.
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -9,6 +10,7 @@
 #include <memory>
 
 #include "image/codecs.h"
+#include "list_choice.h"
 #include "settings/settings_panels.h"
 #include "settings_fixture.h"
 
@@ -292,7 +294,7 @@ class VfoPanelTest : public QObject {
         QFETCH(QString, typed);
         QFETCH(QString, stored);
         Type(kIdsA.rx, "145");
-        List(kIdsA.step)->setCurrentIndex(step);
+        tavrik::gui::test::Choose(List(kIdsA.step), step);
         QCOMPARE(Doc().GetStep(kVfoA), step);
         Type(kIdsA.tx, "145");  // simplex
         Type(kIdsA.rx, typed);
@@ -305,7 +307,7 @@ class VfoPanelTest : public QObject {
         QCOMPARE(Stored(kVfoB, true), QString("435.00500"));
         const ImageBytes before = Doc().Image();
 
-        List(kIdsB.step)->setCurrentIndex(1);
+        tavrik::gui::test::Choose(List(kIdsB.step), 1);
 
         ImageBytes expected = before;
         expected[16 * kVfoB + 11] = 1;
@@ -338,7 +340,7 @@ class VfoPanelTest : public QObject {
         const int id = std::array{ids.decode, ids.encode, ids.power, ids.wide, ids.step}[which];
         const int shown = List(id)->currentIndex();
 
-        List(id)->setCurrentIndex(position);
+        tavrik::gui::test::Choose(List(id), position);
 
         const int stored = std::array{Doc().GetToneCode(record, true),
                                       Doc().GetToneCode(record, false), Doc().GetHighPower(record),
@@ -366,6 +368,98 @@ class VfoPanelTest : public QObject {
         QTRY_COMPARE(Stored(kVfoA, true), QString("146.52000"));
         QCOMPARE(rx->text(), QString("146.52000"));
         QVERIFY(Doc().IsModified());
+    }
+
+    // A paste keeps the digits and the point and drops the rest.
+    void pasteKeepsTheValidCharacters_data() {
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("trailing blank") << "146.5 "
+                                        << "146.50000";
+        QTest::newRow("padded, with a unit") << "  146.52500 MHz"
+                                             << "146.52500";
+        QTest::newRow("nothing usable keeps the text") << "MHz"
+                                                       << "136.00000";
+    }
+    void pasteKeepsTheValidCharacters() {
+        QFETCH(QString, clipboard);
+        QFETCH(QString, stored);
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QLineEdit* rx = Edit(kIdsA.rx);
+        rx->setFocus();
+        QTRY_VERIFY(rx->hasFocus());
+        rx->selectAll();
+        QApplication::clipboard()->setText(clipboard);
+        QTest::keyClick(rx, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(rx, Qt::Key_Return);
+        QCOMPARE(Stored(kVfoA, true), stored);
+        QCOMPARE(rx->text(), stored);
+    }
+
+    // Entering and leaving the edits without typing stores nothing: not the default edge
+    // into the empty transmit field of a receive-only memory, not a snap of a frequency
+    // that is off the raster.
+    void editsLeftUnchangedStoreNothing_data() {
+        QTest::addColumn<bool>("receiveOnly");
+        QTest::addColumn<bool>("byTab");
+        QTest::newRow("receive-only, Tab through both") << true << true;
+        QTest::newRow("145.00300, Enter in both") << false << false;
+        QTest::newRow("145.00300, Tab through both") << false << true;
+    }
+    void editsLeftUnchangedStoreNothing() {
+        QFETCH(bool, receiveOnly);
+        QFETCH(bool, byTab);
+        ImageBytes& image = Doc().MutableImage();
+        // VFO A (0x7A0): receive 145.00300; offset equal to it (receive-only) or zero.
+        const uint8_t rx[4] = {0x00, 0x03, 0x50, 0x14};
+        std::copy(std::begin(rx), std::end(rx), image.begin() + 0x7A0);
+        for (int i = 0; i < 4; ++i) {
+            image[0x7A5 + i] = receiveOnly ? rx[i] : 0;
+        }
+        image[0x7AA] = 0xC0;
+        Doc().RefreshViews();
+        QCOMPARE(Edit(kIdsA.rx)->text(), QString("145.00300"));
+        QCOMPARE(Edit(kIdsA.tx)->text(), receiveOnly ? QString() : QString("145.00300"));
+        const ImageBytes before = Doc().Image();
+
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        Edit(kIdsA.rx)->setFocus();
+        QTRY_VERIFY(Edit(kIdsA.rx)->hasFocus());
+        for (int id : {kIdsA.rx, kIdsA.tx}) {
+            QTest::keyClick(Edit(id), byTab ? Qt::Key_Tab : Qt::Key_Return);
+            if (!byTab) {
+                Edit(kIdsA.tx)->setFocus();
+            }
+        }
+        List(kIdsA.decode)->setFocus();
+        QTRY_VERIFY(List(kIdsA.decode)->hasFocus());
+
+        QCOMPARE(ImageDiff(before, Doc().Image()), QString());
+        QVERIFY(!Doc().IsModified());
+        QVERIFY(!Doc().CanUndo());
+        QCOMPARE(Edit(kIdsA.tx)->text(), receiveOnly ? QString() : QString("145.00300"));
+    }
+
+    // A wheel turned over a list that has no focus, or a change of its index by the program,
+    // is no choice of the user's.
+    void listsStoreOnlyWhatTheUserPicks() {
+        for (const PanelIds& ids : {kIdsA, kIdsB}) {
+            for (int id : {ids.decode, ids.encode, ids.power, ids.wide, ids.step}) {
+                QComboBox* list = List(id);
+                QCOMPARE(list->focusPolicy(), Qt::StrongFocus);
+                const int shown = list->currentIndex();
+                const ImageBytes before = Doc().Image();
+                tavrik::gui::test::WheelNotch(list);
+                QCOMPARE(list->currentIndex(), shown);
+                list->setCurrentIndex(shown == 0 ? 1 : 0);
+                QVERIFY2(ImageDiff(before, Doc().Image()).isEmpty(),
+                         qPrintable(QString::number(id)));
+                QVERIFY(!Doc().IsModified());
+                list->setCurrentIndex(shown);
+            }
+        }
     }
 };
 

@@ -4,7 +4,9 @@
 #include <signal.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -155,6 +157,87 @@ TEST_F(CliLinkTest, EachFailureHasItsExitCodeAndOneLine) {
     r = Cli({"read", "-o", dir / "o.8Q"});
     EXPECT_EQ(r.status, 4);
     EXPECT_EQ(r.LastLine(), "tavrik-cli: no radio answered on COM1 (" + sim->device() + ")");
+}
+
+TEST_F(CliLinkTest, AWriteWhoseEndCommandCannotBeSentFails) {
+    StartSim({"--hang-up-before-end"});
+    testing::WriteFile(dir / "in.8Q", testing::DataFile(testing::RandomBytes(4096, 9)));
+    const CliResult r = Cli({"write", dir / "in.8Q"});
+    EXPECT_EQ(r.status, 7) << r.err;
+    EXPECT_EQ(r.LastLine(),
+              "tavrik-cli: writing failed: every block went out, but the end command could not "
+              "be sent, so the radio may not keep them");
+}
+
+TEST_F(CliLinkTest, AMalformedPortNumberIsAUsageError) {
+    StartSim({});
+    testing::WriteFile(dir / "in.8Q", testing::DataFile({}));
+    const std::string range = "--port takes a port number from 1 to 255 or a device path, not '";
+    const struct {
+        const char* port;
+        std::string line;
+    } cases[] = {
+        {"99999999999", range + "99999999999'"},
+        {"-2147483648", range + "-2147483648'"},
+        {"0", range + "0'"},
+        {"256", range + "256'"},
+        {"+1", range + "+1'"},
+        {"", "--port needs a port number or a device path"},
+    };
+    for (const auto& c : cases) {
+        for (const bool isRead : {true, false}) {
+            SCOPED_TRACE(std::string(isRead ? "read --port=" : "write --port=") + c.port);
+            std::vector<std::string> args = {isRead ? "read" : "write",
+                                             std::string("--port=") + c.port};
+            if (isRead) {
+                args.insert(args.end(), {"-o", dir / "o.8Q"});
+            } else {
+                args.push_back(dir / "in.8Q");
+            }
+            const CliResult r = Cli(args);
+            EXPECT_EQ(r.status, 2) << r.err;
+            EXPECT_EQ(r.LastLine(), "tavrik-cli: " + c.line);
+        }
+    }
+    EXPECT_FALSE(testing::fs::exists(dir / "o.8Q"));
+    // The highest number is still a port.
+    EXPECT_EQ(Cli({"read", "--port", "255", "-o", dir / "o.8Q"}).LastLine(),
+              "tavrik-cli: cannot open /dev/ttyUSB254: no such device");
+}
+
+TEST_F(CliLinkTest, AComThatIsNoPortNumberFallsBackToCom1WithAWarning) {
+    StartSim({});
+    for (const char* com : {"-2147483648", "0", "256", "99999999999", "abc"}) {
+        SCOPED_TRACE(com);
+        testing::WriteFile(settings, std::string("[setup]\r\ncom=") + com +
+                                         "\r\nsearchcom=0\r\n[ports]\r\n1=" + sim->device() +
+                                         "\r\n");
+        const CliResult r = Cli({"read", "-o", dir / "o.8Q"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const int value = profile::ReadInt("setup", "com", 1, settings);
+        EXPECT_NE(
+            r.err.find("tavrik-cli: warning: the setting \"com\" is " + std::to_string(value) +
+                       ", not a port number from 1 to 255; COM1 is used\n"),
+            std::string::npos)
+            << r.err;
+    }
+}
+
+// On a log (not a terminal) every figure is one line; 100 % is not repeated at the end.
+TEST_F(CliLinkTest, ProgressOnALogShowsEachFigureOnce) {
+    StartSim({});
+    testing::WriteFile(dir / "in.8Q", testing::DataFile({}));
+    for (const bool isRead : {true, false}) {
+        const CliResult r =
+            isRead ? Cli({"read", "-o", dir / "o.8Q"}) : Cli({"write", dir / "in.8Q"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::istringstream lines(r.err);
+        std::map<std::string, int> seen;
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_EQ(++seen[line], 1) << "repeated: " << line;
+        }
+        EXPECT_EQ(seen.count(isRead ? "reading: 100%" : "writing: 100%"), 1u) << r.err;
+    }
 }
 
 TEST_F(CliLinkTest, SearchSavesThePortButAChosenPortSavesNothing) {

@@ -5,9 +5,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -225,6 +228,86 @@ TEST(SerialPortNumbers, MappedInSettingsOrTheUsbAdapters) {
     port.SetSettingsPath(ini);
     EXPECT_EQ(port.Open(3, 9600), 0);
     EXPECT_EQ(port.DevicePath(), "/dev/pts/77");
+}
+
+TEST(SerialPortNumbers, OnlyOneTo255AreTaken) {
+    TempDir dir;
+    const std::string ini = testing::WriteSettings(dir, 1, "1", {{255, "/dev/pts/77"}});
+    EXPECT_EQ(PortDevice(255, ini), "/dev/pts/77");
+    for (const int n : {0, -1, 256, INT_MIN, INT_MAX}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(PortDevice(n, ini), "");
+        SerialPort port;
+        port.SetSettingsPath(ini);
+        EXPECT_EQ(port.Open(n, 9600), 0);
+        EXPECT_EQ(port.IsOpen(), 0);
+        EXPECT_EQ(port.LastError(), SerialPort::OpenError::NoSuchDevice);
+        EXPECT_EQ(port.LastErrorText(),
+                  "cannot open COM" + std::to_string(n) + ": not a port number from 1 to 255");
+    }
+
+    // What [setup] com stands for: out of range means the default COM1, with a warning.
+    const struct {
+        int com;
+        int port;
+    } cases[] = {{1, 1},   {255, 255}, {12, 12},     {0, 1},
+                 {256, 1}, {-1, 1},    {INT_MIN, 1}, {INT_MAX, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.com);
+        EXPECT_EQ(ConfiguredPort(c.com), c.port);
+        EXPECT_EQ(ConfiguredPortWarning(c.com).empty(), c.com == c.port);
+    }
+    EXPECT_EQ(ConfiguredPortWarning(0),
+              "the setting \"com\" is 0, not a port number from 1 to 255; COM1 is used");
+}
+
+// A [ports] entry may name a terminal that is used for other things between transfers.
+TEST(SerialPortClose, PutsBackTheLineSettingsItFound) {
+    const struct {
+        const char* name;
+        void (*setUp)(termios*);
+    } cases[] = {
+        {"an ordinary terminal", [](termios*) {}},
+        {"1200 bit/s, odd parity, no echo",
+         [](termios* t) {
+             cfsetispeed(t, B1200);
+             cfsetospeed(t, B1200);
+             t->c_cflag |= PARENB | PARODD;
+             t->c_lflag &= ~static_cast<tcflag_t>(ECHO);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The master reads and sets the terminal settings of its slave.
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        termios found{};
+        ASSERT_EQ(tcgetattr(master, &found), 0);
+        c.setUp(&found);
+        ASSERT_EQ(tcsetattr(master, TCSANOW, &found), 0);
+        ASSERT_EQ(tcgetattr(master, &found), 0);
+
+        SerialPort port;
+        ASSERT_EQ(port.OpenDevice(ptsname(master), 9600), 1) << port.LastErrorText();
+        termios raw{};
+        ASSERT_EQ(tcgetattr(master, &raw), 0);
+        EXPECT_EQ(raw.c_lflag & (ECHO | ICANON), 0u);
+        EXPECT_EQ(cfgetospeed(&raw), static_cast<speed_t>(B9600));
+
+        port.Close();
+        termios after{};
+        ASSERT_EQ(tcgetattr(master, &after), 0);
+        EXPECT_EQ(after.c_iflag, found.c_iflag);
+        EXPECT_EQ(after.c_oflag, found.c_oflag);
+        EXPECT_EQ(after.c_cflag, found.c_cflag);
+        EXPECT_EQ(after.c_lflag, found.c_lflag);
+        EXPECT_EQ(cfgetispeed(&after), cfgetispeed(&found));
+        EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&found));
+        EXPECT_EQ(std::memcmp(after.c_cc, found.c_cc, sizeof after.c_cc), 0);
+        close(master);
+    }
 }
 
 }  // namespace

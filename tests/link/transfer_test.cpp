@@ -187,8 +187,20 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"RadioFallsSilentReading", true, {"--silent-after", "5"}, TS_READ_FAILED, 0x50},
         FaultCase{"NoAck", false, {"--no-ack", "0x0200"}, TS_WRITE_FAILED, 0x200},
         FaultCase{"NoAckTwice", false, {"--no-ack", "0x0200:2"}, TS_WRITE_DONE, -1},
+        FaultCase{"RadioFallsSilentWriting", false, {"--silent-after", "3"}, TS_WRITE_FAILED, 0x30},
+        // A slow radio: 10 ms between the bytes of an answer, here the ident reply that runs
+        // on with something shaped like block 0 and (reading) the first blocks.
         FaultCase{
-            "RadioFallsSilentWriting", false, {"--silent-after", "3"}, TS_WRITE_FAILED, 0x30}),
+            "SlowAnswersRead", true, {"--byte-gap", "10:12", "--ident", "long"}, TS_READ_DONE, -1},
+        FaultCase{
+            "SlowAnswersWrite", false, {"--byte-gap", "10", "--ident", "long"}, TS_WRITE_DONE, -1},
+        // Every block acknowledged, then the cable is gone: the radio never got the end
+        // command that makes it keep the data.
+        FaultCase{"HangUpBeforeEnd",
+                  false,
+                  {"--hang-up-before-end"},
+                  TS_WRITE_FAILED,
+                  kEndCommandAddress}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TransferTest, NoWakeUpWithSearchOffTakesTenAttemptsAndSavesNothing) {

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "version.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -35,7 +38,7 @@ constexpr uint8_t kProgramCommand[8] = {0x05, 'P', 'R', 'O', 'G', 'R', 'A', 'M'}
 constexpr auto kByteTime = std::chrono::nanoseconds(1000000000LL / 960);
 
 const char kUsage[] =
-    "usage: tavrik-sim [options]\n"
+    "usage: tavrik-sim [options]    (--help, --version)\n"
     "A virtual radio on a pseudo-terminal; prints the device path on the first line.\n"
     "  --load FILE          radio memory from a .8Q file (image offsets 0..2047)\n"
     "  --save FILE          write the memory as a .8Q file at the end of each session\n"
@@ -50,7 +53,11 @@ const char kUsage[] =
     "  --short-block ADDR[:N] a 10-byte answer to reading ADDR\n"
     "  --bad-header ADDR[:N]  a full answer to reading ADDR with another address in it\n"
     "  --no-ack ADDR[:N]      no acknowledge for writing ADDR\n"
-    "  --silent-after K     stop answering after K blocks\n";
+    "  --silent-after K     stop answering after K blocks\n"
+    "  --byte-gap MS[:N]    a slow radio: the bytes of its answers come MS ms apart\n"
+    "                       (of the first N answers only, when N is given)\n"
+    "  --hang-up-before-end acknowledge the last block written, then take no more bytes\n"
+    "                       and hang up, as a cable pulled before the end command\n";
 
 // Per-address faults: remaining count, or -1 for every try.
 class FaultSet {
@@ -95,11 +102,33 @@ struct Options {
     std::string ident = "good";
     FaultSet dropBlock, shortBlock, badHeader, noAck;
     long silentAfter = -1;
+    long byteGapMs = 0;
+    long slowAnswers = -1;  // how many answers have the gap; -1: all
+    bool hangUpBeforeEnd = false;
 };
+
+// "N" or "N:M" with N (and M) from 0 to max, digits only.
+bool ParseCounts(const std::string& text, long max, long* first, long* second) {
+    char* end = nullptr;
+    errno = 0;
+    *first = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || errno != 0 || *first < 0 || *first > max) {
+        return false;
+    }
+    if (*end == ':' && second != nullptr) {
+        const char* start = end + 1;
+        *second = std::strtol(start, &end, 10);
+        if (end == start || errno != 0 || *second < 0 || *second > max) {
+            return false;
+        }
+    }
+    return *end == '\0';
+}
 
 class Radio {
   public:
-    Radio(int master, Options& options) : m_master(master), m_options(options) {
+    Radio(int master, int slave, Options& options)
+        : m_master(master), m_slave(slave), m_options(options) {
         m_file.fill(0);
         std::memcpy(m_file.data(), kHeaderText, sizeof kHeaderText - 1);
         // A recognisable default: every byte differs from its neighbours and from 0xFF.
@@ -110,6 +139,9 @@ class Radio {
             m_log = std::fopen(m_options.log.c_str(), "w");
         }
     }
+
+    // After --hang-up-before-end has done its work the pseudo-terminal is gone.
+    bool HungUp() const { return m_master < 0; }
 
     bool Load(const std::string& path) {
         std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -143,8 +175,14 @@ class Radio {
             if (m_done && m_tx.empty() && m_rx.empty()) {
                 return 0;
             }
+            if (m_hangUpDue && m_tx.empty() && HangUpOnceAckTaken(now)) {
+                return 0;
+            }
 
             Clock::time_point wake = Clock::time_point::max();
+            if (m_hangUpDue) {
+                wake = now + std::chrono::milliseconds(2);
+            }
             if (!m_rx.empty()) {
                 wake = m_rx.front().second;
             }
@@ -160,7 +198,8 @@ class Radio {
                 ts.tv_nsec = ns % 1000000000LL;
                 timeout = &ts;
             }
-            pollfd p{m_master, static_cast<short>(POLLIN | (m_txBlocked ? POLLOUT : 0)), 0};
+            const short in = m_stalled ? 0 : POLLIN;
+            pollfd p{m_master, static_cast<short>(in | (m_txBlocked ? POLLOUT : 0)), 0};
             const int r = ppoll(&p, 1, timeout, nullptr);
             if (r < 0 && errno != EINTR) {
                 std::perror("tavrik-sim: poll");
@@ -205,12 +244,19 @@ class Radio {
     }
 
     void Send(const uint8_t* bytes, int count) {
-        auto at = Clock::now();
+        const auto now = Clock::now();
+        const bool slow = m_options.byteGapMs > 0 &&
+                          (m_options.slowAnswers < 0 || m_answers < m_options.slowAnswers);
+        ++m_answers;
+        const auto gap = std::chrono::milliseconds(slow ? m_options.byteGapMs : 0);
         for (int i = 0; i < count; ++i) {
+            // A byte leaves once the line is free, and a slow radio only a gap after the
+            // byte before it.
+            auto at = std::max(now, m_txLineFree + gap);
             if (m_options.pacing) {
-                at = std::max(at, m_txLineFree) + kByteTime;
-                m_txLineFree = at;
+                at += kByteTime;
             }
+            m_txLineFree = at;
             m_tx.emplace_back(bytes[i], at);
         }
     }
@@ -371,7 +417,62 @@ class Radio {
         }
         Log("write 0x%04X", address);
         ++m_blocksAnswered;
+        if (m_options.hangUpBeforeEnd && address == kRadioBytes - 16) {
+            StallLine();
+        }
         Send({0x06});
+    }
+
+    // Stops taking bytes and fills the line towards us, so that nothing the PC sends after
+    // the acknowledge gets through, whenever it comes.
+    void StallLine() {
+        m_stalled = true;
+        m_hangUpDue = true;
+        const int flags = fcntl(m_slave, F_GETFL);
+        fcntl(m_slave, F_SETFL, flags | O_NONBLOCK);
+        // The kernel moves what we wrote on into the line discipline in the background and
+        // keeps spare small buffers that a short write still gets, so the line is full only
+        // once a round of ever shorter writes after a short rest takes nothing more.
+        const std::vector<uint8_t> filler(4096, 0);
+        long total = 0;
+        for (int round = 0; round < 100; ++round) {
+            long taken = 0;
+            for (const size_t size : {size_t{4096}, size_t{256}, size_t{1}}) {
+                ssize_t w = 0;
+                while ((w = write(m_slave, filler.data(), size)) > 0) {
+                    taken += w;
+                }
+            }
+            total += taken;
+            if (taken == 0 && round > 0) {
+                break;
+            }
+            poll(nullptr, 0, 5);
+        }
+        Log("line stalled after %ld bytes", total);
+    }
+
+    // Hangs up once the PC has taken the acknowledge (a hang-up throws away what is still
+    // queued for it): seen taken, or nothing queued a while after it was sent.
+    bool HangUpOnceAckTaken(Clock::time_point now) {
+        if (m_ackSentAt == Clock::time_point{}) {
+            m_ackSentAt = now;
+        }
+        int queued = 0;
+        ioctl(m_slave, TIOCINQ, &queued);
+        if (queued > 0) {
+            m_ackSeenQueued = true;
+        }
+        const auto since = now - m_ackSentAt;
+        const bool taken =
+            queued == 0 && (m_ackSeenQueued || since > std::chrono::milliseconds(100));
+        if (!taken && since < std::chrono::seconds(2)) {
+            return false;
+        }
+        Log("hang up");
+        close(m_master);
+        m_master = -1;
+        return true;
     }
 
     void EndSession() {
@@ -403,6 +504,7 @@ class Radio {
     }
 
     int m_master;
+    int m_slave;
     Options& m_options;
     std::FILE* m_log = nullptr;
     Clock::time_point m_start{};
@@ -417,6 +519,11 @@ class Radio {
     std::vector<uint8_t> m_frame;
     int m_frameLength = 0;
     long m_blocksAnswered = 0;
+    long m_answers = 0;
+    bool m_stalled = false;
+    bool m_hangUpDue = false;
+    bool m_ackSeenQueued = false;
+    Clock::time_point m_ackSentAt{};
 };
 
 int Usage(const char* problem) {
@@ -442,12 +549,21 @@ int main(int argc, char** argv) {
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
+        } else if (a == "--version") {
+            std::printf("tavrik-sim %s\n", TAVRIK_VERSION);
+            return 0;
         } else if (a == "--once") {
             options.once = true;
         } else if (a == "--no-pacing") {
             options.pacing = false;
         } else if (a == "--no-ack-reply") {
             options.ackReply = false;
+        } else if (a == "--hang-up-before-end") {
+            options.hangUpBeforeEnd = true;
+        } else if (a == "--byte-gap" && value(&v)) {
+            if (!ParseCounts(v, 100000, &options.byteGapMs, &options.slowAnswers)) {
+                return Usage("--byte-gap takes MS or MS:N");
+            }
         } else if (a == "--load" && value(&options.load)) {
         } else if (a == "--save" && value(&options.save)) {
         } else if (a == "--log" && value(&options.log)) {
@@ -506,7 +622,7 @@ int main(int argc, char** argv) {
     cfsetospeed(&tio, B9600);
     tcsetattr(slave, TCSANOW, &tio);
 
-    Radio radio(master, options);
+    Radio radio(master, slave, options);
     if (!options.load.empty() && !radio.Load(options.load)) {
         std::fprintf(stderr, "tavrik-sim: cannot load %s\n", options.load.c_str());
         return 1;
@@ -515,6 +631,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     const int status = radio.Run();
     close(slave);
-    close(master);
+    if (!radio.HungUp()) {
+        close(master);
+    }
     return status;
 }

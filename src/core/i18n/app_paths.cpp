@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string_view>
 
 #include "i18n/profile.h"
+#include "i18n/user_settings.h"
 
 namespace tavrik {
 
@@ -32,6 +34,26 @@ std::string ExecutableFolder() {
         return ".";
     }
     return path.substr(0, slash);
+}
+
+// Path from the installed programs' folder to the shipped files, set by the build from the
+// install layout; a build without it looks in the usual place beside bin/.
+#ifndef TAVRIK_DATA_FROM_BIN
+#define TAVRIK_DATA_FROM_BIN "../share/tavrik"
+#endif
+
+std::string DefaultProgramFolder() {
+    const std::string exe = ExecutableFolder();
+    if (access((exe + "/setting.ini").c_str(), F_OK) == 0) {
+        return exe;
+    }
+    // /proc/self/exe has its links resolved, so ".." can be taken away by text.
+    std::string shipped =
+        (std::filesystem::path(exe) / TAVRIK_DATA_FROM_BIN).lexically_normal().string();
+    while (shipped.size() > 1 && shipped.back() == '/') {
+        shipped.pop_back();
+    }
+    return shipped;
 }
 
 void SetProgramFolder(const std::string& folder) {
@@ -77,13 +99,25 @@ std::string SystemLanguageName() {
     return locale.substr(0, 5) == "zh_CN" ? "chinese" : "english";
 }
 
+std::string LanguageFileFor(const std::string& name) {
+    const std::string fileName = name + ".lang";
+    const std::string userFolder = settings::UserDataFolder();
+    if (!userFolder.empty()) {
+        const std::string own = userFolder + "/" + fileName;
+        if (access(own.c_str(), F_OK) == 0) {
+            return own;
+        }
+    }
+    const std::string folder = ProgramFolder();
+    return (folder == "/" ? std::string() : folder) + "/" + fileName;
+}
+
 std::string ChooseLanguageAtStartup() {
-    std::string name;
-    if (profile::ReadString("setup", "language", "", &name, 260, SettingsPath()) == 0) {
+    std::string name = settings::ReadString("setup", "language", "", 260);
+    if (name.empty()) {
         name = SystemLanguageName();
     }
-    std::string folder = ProgramFolder();
-    SetLanguagePath((folder == "/" ? std::string() : folder) + "/" + name + ".lang");
+    SetLanguagePath(LanguageFileFor(name));
     return name;
 }
 

@@ -8,6 +8,11 @@ namespace tavrik {
 // Folder of the running executable (from /proc/self/exe), without a trailing slash.
 std::string ExecutableFolder();
 
+// The program folder when none is given on the command line: the executable's folder when
+// it holds setting.ini (a build folder), else the shipped-files folder of an installed copy,
+// found relative to the executable so that the whole install can be moved.
+std::string DefaultProgramFolder();
+
 // Sets ProgramFolder (the executable's folder, or a folder given with --folder) and
 // SettingsPath = ProgramFolder + "/setting.ini".
 void SetProgramFolder(const std::string& folder);
@@ -21,8 +26,13 @@ void SetLanguagePath(const std::string& path);
 // a zh_CN locale gives "chinese", everything else "english".
 std::string SystemLanguageName();
 
-// Start-up rule: [setup] language of SettingsPath, else the system locale's choice.
-// Sets LanguagePath = ProgramFolder/<name>.lang and returns the name. Nothing is written.
+// The language file of a language name: <name>.lang in the user's own language folder
+// (settings::UserDataFolder()) when it is there, else in ProgramFolder. A user's file
+// stands in for a shipped file of the same name.
+std::string LanguageFileFor(const std::string& name);
+
+// Start-up rule: [setup] language (the user's settings first), else the system locale's
+// choice. Sets LanguagePath = LanguageFileFor(name) and returns the name. Nothing is written.
 std::string ChooseLanguageAtStartup();
 
 }  // namespace tavrik

@@ -42,4 +42,30 @@ std::string LookupText(std::string_view key) {
     return UnescapeText(text);
 }
 
+std::string LookupText(std::string_view key, std::string_view englishText) {
+    std::string text;
+    if (profile::ReadString("String", key, "", &text, 1000, LanguagePath()) == 0) {
+        return std::string(englishText);
+    }
+    return UnescapeText(text);
+}
+
+std::string FormatText(std::string_view pattern, const std::vector<std::string>& args) {
+    std::string result;
+    result.reserve(pattern.size());
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
+            const size_t n = static_cast<size_t>(pattern[i + 1] - '1');
+            if (n < args.size()) {
+                result += args[n];
+                ++i;
+                continue;
+            }
+        }
+        result += c;
+    }
+    return result;
+}
+
 }  // namespace tavrik

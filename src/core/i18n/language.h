@@ -3,11 +3,21 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavrik {
 
 // [String] key of LanguagePath (capacity 1000), "Not Found" when absent; \n and \t unescaped.
 std::string LookupText(std::string_view key);
+
+// For keys added after the first language files were written: an older or a user's own
+// file may lack them, and the built-in English text reads better than "Not Found".
+// englishText is used when the key is absent or empty; it is not unescaped.
+std::string LookupText(std::string_view key, std::string_view englishText);
+
+// pattern with %1 ... %9 replaced by args[0] ... args[8], in one pass (a replacement is
+// never scanned again); a number without an argument is left as it is.
+std::string FormatText(std::string_view pattern, const std::vector<std::string>& args);
 
 // The \n and \t escapes of the language files.
 std::string UnescapeText(std::string_view text);

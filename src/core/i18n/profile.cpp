@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -122,11 +123,13 @@ std::vector<Line> SplitLines(std::string_view text, size_t start) {
     std::vector<Line> lines;
     size_t pos = start;
     while (pos < text.size()) {
-        size_t nl = text.find('\n', pos);
-        size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
-        size_t contentEnd = nl == std::string_view::npos ? text.size() : nl;
-        if (contentEnd > pos && text[contentEnd - 1] == '\r') {
-            --contentEnd;
+        // LF, CR LF and a lone CR all end a line, as the files' home platform reads them.
+        const size_t brk = text.find_first_of("\r\n", pos);
+        const size_t contentEnd = brk == std::string_view::npos ? text.size() : brk;
+        size_t end = brk == std::string_view::npos ? text.size() : brk + 1;
+        if (brk != std::string_view::npos && text[brk] == '\r' && end < text.size() &&
+            text[end] == '\n') {
+            ++end;
         }
         lines.push_back(ClassifyLine(text, pos, contentEnd, end));
         pos = end;
@@ -243,9 +246,17 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes, struct sta
     if (fd < 0) {
         return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::kMissing : ReadResult::kError;
     }
-    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+    // On kError errno holds the reason; 0 when the path is there but not a regular file.
+    auto failWith = [fd](int error) {
         close(fd);
+        errno = error;
         return ReadResult::kError;
+    };
+    if (fstat(fd, st) != 0) {
+        return failWith(errno);
+    }
+    if (!S_ISREG(st->st_mode)) {
+        return failWith(0);
     }
     bytes->reserve(static_cast<size_t>(st->st_size));
     char buffer[16384];
@@ -255,8 +266,7 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes, struct sta
             continue;
         }
         if (n < 0) {
-            close(fd);
-            return ReadResult::kError;
+            return failWith(errno);
         }
         if (n == 0) {
             break;
@@ -367,7 +377,9 @@ bool WriteAll(int fd, std::string_view data) {
 
 // Writes next to target and renames over it, so that a crash leaves either the old or the
 // new file, never a half-written one.
-bool ReplaceFile(const std::string& target, std::string_view data, const struct stat* original) {
+// On failure *error holds the errno of the step that failed.
+bool ReplaceFile(const std::string& target, std::string_view data, const struct stat* original,
+                 int* error) {
     size_t slash = target.rfind('/');
     std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
     if (folder.empty()) {
@@ -381,10 +393,12 @@ bool ReplaceFile(const std::string& target, std::string_view data, const struct 
         // 0666 lets the umask decide for a new file; an existing file's mode is copied below.
         fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) {
+            *error = errno;
             return false;
         }
     }
     if (fd < 0) {
+        *error = EEXIST;
         return false;
     }
     bool ok = WriteAll(fd, data);
@@ -392,8 +406,17 @@ bool ReplaceFile(const std::string& target, std::string_view data, const struct 
         ok = fchmod(fd, original->st_mode & 07777) == 0;
     }
     ok = ok && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        *error = errno;
+    }
+    if (close(fd) != 0 && ok) {
+        *error = errno;
+        ok = false;
+    }
+    if (ok && rename(temp.c_str(), target.c_str()) != 0) {
+        *error = errno;
+        ok = false;
+    }
     if (!ok) {
         unlink(temp.c_str());
         return false;
@@ -411,11 +434,11 @@ bool HasLineBreak(std::string_view s) {
 }
 
 std::string_view LineEnd(std::string_view bytes) {
-    size_t nl = bytes.find('\n');
-    if (nl != std::string_view::npos && nl > 0 && bytes[nl - 1] == '\r') {
-        return "\r\n";
+    const size_t brk = bytes.find_first_of("\r\n");
+    if (brk == std::string_view::npos || bytes[brk] == '\n') {
+        return "\n";
     }
-    return "\n";
+    return brk + 1 < bytes.size() && bytes[brk + 1] == '\n' ? "\r\n" : "\r";
 }
 
 std::mutex gWriteMutex;
@@ -503,12 +526,24 @@ int ReadInt(std::string_view section, std::string_view key, int def, const std::
 
 bool WriteString(std::string_view section, std::string_view key, std::string_view value,
                  const std::string& file) {
+    return WriteString(section, key, value, file, nullptr);
+}
+
+bool WriteString(std::string_view section, std::string_view key, std::string_view value,
+                 const std::string& file, std::string* reason) {
+    auto fail = [reason](std::string why) {
+        if (reason) {
+            *reason = std::move(why);
+        }
+        return false;
+    };
+    auto failErrno = [&fail](int error) { return fail(std::strerror(error)); };
     // A name or value that would break the line structure would write keys nobody asked for.
     if (Trim(section).empty() || Trim(key).empty() || HasLineBreak(section) || HasLineBreak(key) ||
         HasLineBreak(value) || section.find(']') != std::string_view::npos ||
         key.find('=') != std::string_view::npos || Trim(key).front() == ';' ||
         Trim(key).front() == '[') {
-        return false;
+        return fail("the name or the value does not fit on one settings line");
     }
     std::lock_guard<std::mutex> writeLock(gWriteMutex);
 
@@ -522,18 +557,19 @@ bool WriteString(std::string_view section, std::string_view key, std::string_vie
     struct stat st {};
     ReadResult read = ReadWholeFile(target, &bytes, &st);
     if (read == ReadResult::kError) {
-        return false;  // never replace a file that could not be read
+        // Never replace a file that could not be read.
+        return errno != 0 ? failErrno(errno) : fail("not a regular file");
     }
     const bool exists = read == ReadResult::kOk;
     if (exists && access(target.c_str(), W_OK) != 0) {
-        return false;
+        return failErrno(errno);
     }
 
     const bool utf8 = !exists || BodyIsUtf8(bytes);
     std::string sectionBytes(section), keyBytes(key), valueBytes(value);
     if (!utf8 && (!Utf8ToGbk(section, &sectionBytes) || !Utf8ToGbk(key, &keyBytes) ||
                   !Utf8ToGbk(value, &valueBytes))) {
-        return false;
+        return fail("the text has characters that the file's GBK encoding cannot hold");
     }
     const std::string eol(LineEnd(bytes));
     const std::string wantedSection = FoldName(Trim(section));
@@ -591,10 +627,11 @@ bool WriteString(std::string_view section, std::string_view key, std::string_vie
         }
     }
 
-    bool ok = ReplaceFile(target, out, exists ? &st : nullptr);
+    int error = 0;
+    const bool ok = ReplaceFile(target, out, exists ? &st : nullptr, &error);
     Forget(file);
     Forget(target);
-    return ok;
+    return ok || failErrno(error);
 }
 
 std::vector<std::string> SectionNames(const std::string& file) {

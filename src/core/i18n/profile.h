@@ -25,6 +25,9 @@ int ReadInt(std::string_view section, std::string_view key, int def, const std::
 // file is replaced atomically. Returns false when the file could not be written.
 bool WriteString(std::string_view section, std::string_view key, std::string_view value,
                  const std::string& file);
+// The same; on failure *reason (when given) says why, e.g. "Permission denied".
+bool WriteString(std::string_view section, std::string_view key, std::string_view value,
+                 const std::string& file, std::string* reason);
 
 // Keys "0", "1", ... (or prefix + counter) until the first that delivers no text.
 std::vector<std::string> ReadList(std::string_view section, int capacity, const std::string& file,

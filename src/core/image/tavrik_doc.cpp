@@ -176,12 +176,17 @@ struct CTavrikDoc::History {
     int depth = 0;
     std::string pendingName;
     ImageBytes snapshot{};
+    // While a step is open its outcome is not known yet: the listeners hear of the state
+    // once, when the outermost step closes, and only a step that changed a byte marks the
+    // document modified.
+    bool notifyPending = false;
 
     void Reset(bool modified) {
         steps.clear();
         position = 0;
         saved = modified ? -1 : 0;
         depth = 0;
+        notifyPending = false;
     }
 };
 
@@ -681,6 +686,9 @@ bool CTavrikDoc::Store(const std::string& path, std::string* error) {
 }
 
 void CTavrikDoc::SetModifiedFlag(bool modified) {
+    if (modified && m_history->depth > 0) {
+        return;  // the step decides when it closes: modified only if it changed the image
+    }
     bool changed = m_modified != modified;
     m_modified = modified;
     if (!modified && m_history->saved != m_history->position) {
@@ -726,6 +734,11 @@ void CTavrikDoc::RefreshViews() {
 }
 
 void CTavrikDoc::NotifyState() {
+    if (m_history->depth > 0) {
+        m_history->notifyPending = true;
+        return;
+    }
+    m_history->notifyPending = false;
     const auto listeners = m_listeners->state;
     for (const auto& entry : listeners) {
         entry.second();
@@ -744,7 +757,15 @@ void CTavrikDoc::BeginStep(std::string name) {
 
 void CTavrikDoc::EndStep() {
     History& h = *m_history;
-    if (h.depth == 0 || --h.depth > 0 || h.snapshot == m_image) {
+    if (h.depth == 0 || --h.depth > 0) {
+        return;
+    }
+    if (h.snapshot == m_image) {
+        // An empty step changes neither the history nor the modified flag; only what was
+        // held back while it was open is told now.
+        if (h.notifyPending) {
+            NotifyState();
+        }
         return;
     }
     h.steps.erase(h.steps.begin() + h.position, h.steps.end());

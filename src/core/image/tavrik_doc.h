@@ -131,7 +131,9 @@ class CTavrikDoc {
     void RefreshViews();
 
     // ---- Undo. Each user action is one named step restoring the image byte for byte.
-    // Steps nest; only the outermost records. A step that changed nothing is dropped.
+    // Steps nest; only the outermost records. A step that changed nothing is dropped and
+    // leaves the modified flag and the history as they were, even when an editor asked for
+    // the flag inside it; listeners hear of a step once, when the outermost one closes.
     void BeginStep(std::string name);
     void EndStep();
     bool CanUndo() const;

@@ -1,15 +1,21 @@
 #include "link/port_info.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <tuple>
+#include <utility>
 
-#include "i18n/profile.h"
+#include "i18n/user_settings.h"
 #include "link/serial_port.h"
 
 namespace tavrik {
@@ -29,7 +35,235 @@ std::string ReadLine(const fs::path& file) {
     return line;
 }
 
+// Port numbers that [ports] maps explicitly.
+std::vector<int> MappedPortNumbers(const std::string& settingsPath) {
+    std::vector<int> numbers;
+    if (settingsPath.empty()) {
+        return numbers;
+    }
+    for (const std::string& key : settings::Store(settingsPath).KeyNames("ports")) {
+        char* end = nullptr;
+        const long n = std::strtol(key.c_str(), &end, 10);
+        if (end != key.c_str() && *end == '\0' && n >= 1 && n <= kHighestPort) {
+            numbers.push_back(static_cast<int>(n));
+        }
+    }
+    return numbers;
+}
+
+std::string DefaultDevice(int portNumber) {
+    return "/dev/ttyUSB" + std::to_string(portNumber - 1);
+}
+
+// Settings name devices under /dev; with a fake tree they are looked up under its root.
+std::string UnderRoot(const std::string& path, const SystemRoots& roots) {
+    static const std::string kDev = "/dev";
+    if (roots.dev != kDev && path.compare(0, kDev.size() + 1, kDev + "/") == 0) {
+        return roots.dev + path.substr(kDev.size());
+    }
+    return path;
+}
+
+std::string Canonical(const std::string& path) {
+    std::error_code ec;
+    const fs::path real = fs::canonical(path, ec);
+    return ec ? std::string() : real.string();
+}
+
+// "ttyUSB12" -> {"ttyUSB", 12}; false for any other name.
+bool SplitSerialName(const std::string& name, std::string* stem, long* number) {
+    for (const char* prefix : {"ttyUSB", "ttyACM"}) {
+        const size_t len = std::char_traits<char>::length(prefix);
+        if (name.size() > len && name.compare(0, len, prefix) == 0 &&
+            name.find_first_not_of("0123456789", len) == std::string::npos &&
+            name.size() < len + 6) {
+            *stem = prefix;
+            *number = std::strtol(name.c_str() + len, nullptr, 10);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The USB device above a tty in sysfs: the first ancestor of its "device" that has idVendor.
+fs::path UsbDeviceDir(const std::string& ttyName, const SystemRoots& roots) {
+    std::error_code ec;
+    fs::path dir = fs::canonical(fs::path(roots.sys) / "class/tty" / ttyName / "device", ec);
+    if (ec) {
+        return {};
+    }
+    for (int level = 0; level < 6 && !dir.empty() && dir != dir.root_path(); ++level) {
+        if (fs::exists(dir / "idVendor", ec)) {
+            return dir;
+        }
+        dir = dir.parent_path();
+    }
+    return {};
+}
+
 }  // namespace
+
+std::string SerialDevice::Description() const {
+    if (vendorId.empty()) {
+        return {};
+    }
+    std::string text = "USB " + vendorId + ":" + productId;
+    for (const std::string* value : {&manufacturer, &product}) {
+        if (!value->empty()) {
+            text += " " + *value;
+        }
+    }
+    if (!serial.empty()) {
+        text += " serial " + serial;
+    }
+    return text;
+}
+
+std::vector<SerialDevice> ListSerialDevices(const std::string& settingsPath,
+                                            const SystemRoots& roots) {
+    struct Found {
+        std::string stem;
+        long number;
+        std::string name;
+    };
+    std::vector<Found> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(roots.dev, ec), end; !ec && it != end; it.increment(ec)) {
+        Found f;
+        f.name = it->path().filename().string();
+        if (SplitSerialName(f.name, &f.stem, &f.number)) {
+            names.push_back(std::move(f));
+        }
+    }
+    std::sort(names.begin(), names.end(), [](const Found& a, const Found& b) {
+        return std::tie(a.stem, a.number) < std::tie(b.stem, b.number);
+    });
+
+    // by-id links and [ports] entries, each with the node it leads to.
+    std::vector<std::pair<std::string, std::string>> links;
+    for (fs::directory_iterator it(fs::path(roots.dev) / "serial/by-id", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        links.emplace_back(Canonical(it->path().string()), it->path().string());
+    }
+    std::sort(links.begin(), links.end());
+    std::vector<std::pair<std::string, int>> mapped;
+    for (int n : MappedPortNumbers(settingsPath)) {
+        mapped.emplace_back(Canonical(UnderRoot(PortDevice(n, settingsPath), roots)), n);
+    }
+
+    std::vector<SerialDevice> devices;
+    for (const Found& f : names) {
+        SerialDevice d;
+        d.device = (fs::path(roots.dev) / f.name).string();
+        const std::string real = Canonical(d.device);
+        for (const auto& [target, link] : links) {
+            if (!real.empty() && target == real) {
+                d.byId.push_back(link);
+            }
+        }
+        for (const auto& [target, n] : mapped) {
+            if (!real.empty() && target == real && d.portNumber == 0) {
+                d.portNumber = n;
+            }
+        }
+        if (d.portNumber == 0 && f.stem == "ttyUSB" && f.number + 1 <= kHighestPort &&
+            std::none_of(mapped.begin(), mapped.end(),
+                         [&](const auto& m) { return m.second == f.number + 1; })) {
+            d.portNumber = static_cast<int>(f.number) + 1;
+        }
+        const fs::path usb = UsbDeviceDir(f.name, roots);
+        if (!usb.empty()) {
+            d.vendorId = ReadLine(usb / "idVendor");
+            d.productId = ReadLine(usb / "idProduct");
+            d.manufacturer = ReadLine(usb / "manufacturer");
+            d.product = ReadLine(usb / "product");
+            d.serial = ReadLine(usb / "serial");
+        }
+        devices.push_back(std::move(d));
+    }
+    return devices;
+}
+
+int FirstFreePortNumber(const std::string& settingsPath, const SystemRoots& roots) {
+    const std::vector<int> mapped = MappedPortNumbers(settingsPath);
+    for (int n = 1; n <= kHighestPort; ++n) {
+        if (std::find(mapped.begin(), mapped.end(), n) != mapped.end()) {
+            continue;
+        }
+        struct stat st {};
+        if (lstat(UnderRoot(DefaultDevice(n), roots).c_str(), &st) == 0) {
+            continue;
+        }
+        return n;
+    }
+    return 0;
+}
+
+std::string DeviceGroup(const std::string& device) {
+    struct stat st {};
+    if (stat(device.c_str(), &st) != 0) {
+        return {};
+    }
+    std::vector<char> buf(4096);
+    group g{};
+    group* found = nullptr;
+    if (getgrgid_r(st.st_gid, &g, buf.data(), buf.size(), &found) != 0 || found == nullptr) {
+        return {};
+    }
+    return found->gr_name;
+}
+
+std::string DeviceHolder(const std::string& device, const SystemRoots& roots) {
+    const std::string real = Canonical(device);
+    if (real.empty()) {
+        return {};
+    }
+    const std::string self = std::to_string(getpid());
+    std::error_code ec;
+    for (fs::directory_iterator it(roots.proc, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string pid = it->path().filename().string();
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos ||
+            pid == self) {
+            continue;
+        }
+        // Other users' descriptors are not readable; those processes are simply not seen.
+        std::error_code fdError;
+        for (fs::directory_iterator fd(it->path() / "fd", fdError), fdEnd; !fdError && fd != fdEnd;
+             fd.increment(fdError)) {
+            std::error_code linkError;
+            const fs::path target = fs::read_symlink(fd->path(), linkError);
+            if (!linkError && (target == real || Canonical(target.string()) == real)) {
+                const std::string name = ReadLine(it->path() / "comm");
+                return name.empty() ? "process " + pid : name;
+            }
+        }
+    }
+    return {};
+}
+
+PortCheck CheckPort(const std::string& device, const SystemRoots& roots) {
+    PortCheck check;
+    struct stat st {};
+    if (stat(device.c_str(), &st) != 0) {
+        check.problem = PortCheck::Problem::NoSuchDevice;
+        return check;
+    }
+    if (!S_ISCHR(st.st_mode)) {
+        check.problem = PortCheck::Problem::NotATerminal;
+        return check;
+    }
+    if (faccessat(AT_FDCWD, device.c_str(), R_OK | W_OK, AT_EACCESS) != 0 &&
+        (errno == EACCES || errno == EPERM)) {
+        check.problem = PortCheck::Problem::PermissionDenied;
+        check.group = DeviceGroup(device);
+        return check;
+    }
+    check.holder = DeviceHolder(device, roots);
+    if (!check.holder.empty()) {
+        check.problem = PortCheck::Problem::Busy;
+    }
+    return check;
+}
 
 std::string DescribeDevice(const std::string& device) {
     std::error_code ec;
@@ -65,14 +299,8 @@ std::vector<PortInfo> ListPorts(const std::string& settingsPath, int count) {
     for (int n = 1; n <= std::min(count, kHighestPort); ++n) {
         wanted[n] = true;
     }
-    if (!settingsPath.empty()) {
-        for (const std::string& key : profile::KeyNames("ports", settingsPath)) {
-            char* end = nullptr;
-            const long n = std::strtol(key.c_str(), &end, 10);
-            if (end != key.c_str() && *end == '\0' && n >= 1 && n <= kHighestPort) {
-                wanted[n] = true;
-            }
-        }
+    for (int n : MappedPortNumbers(settingsPath)) {
+        wanted[n] = true;
     }
     std::vector<PortInfo> ports;
     for (int n = 1; n <= kHighestPort; ++n) {

@@ -19,4 +19,51 @@ std::string DescribeDevice(const std::string& device);
 // Ports 1..count with their devices.
 std::vector<PortInfo> ListPorts(const std::string& settingsPath, int count = 8);
 
+// Where the system's device and kernel trees are; tests point these at a fake tree.
+struct SystemRoots {
+    std::string dev = "/dev";
+    std::string sys = "/sys";
+    std::string proc = "/proc";
+};
+
+// A USB serial adapter or modem that is really there (/dev/ttyUSB*, /dev/ttyACM*).
+struct SerialDevice {
+    std::string device;             // e.g. /dev/ttyACM0
+    std::vector<std::string> byId;  // its /dev/serial/by-id names, sorted
+    std::string vendorId;           // USB ids and strings from sysfs; empty when unknown
+    std::string productId;
+    std::string manufacturer;
+    std::string product;
+    std::string serial;
+    int portNumber = 0;  // the port number that leads to it, 0 when none does
+
+    // The name to store for it: its first by-id name (it survives re-plugging), else device.
+    const std::string& StableName() const { return byId.empty() ? device : byId.front(); }
+    // "USB 1a86:7523 QinHeng CH340 serial 0042", or "" when nothing is known.
+    std::string Description() const;
+};
+
+// The serial devices present, in name order. Nothing is opened: opening a tty raises DTR,
+// which resets some boards and keys some transmitters.
+std::vector<SerialDevice> ListSerialDevices(const std::string& settingsPath,
+                                            const SystemRoots& roots = {});
+
+// The lowest port number (1..255) that neither [ports] maps nor leads to a present
+// /dev/ttyUSB device by the default rule; 0 when all are taken.
+int FirstFreePortNumber(const std::string& settingsPath, const SystemRoots& roots = {});
+
+// What stands in the way of opening a device, judged without opening it.
+struct PortCheck {
+    enum class Problem { None, NoSuchDevice, NotATerminal, PermissionDenied, Busy };
+    Problem problem = Problem::None;
+    std::string group;   // owning group of the device (for PermissionDenied)
+    std::string holder;  // name of a program that has it open, when one can be seen
+};
+PortCheck CheckPort(const std::string& device, const SystemRoots& roots = {});
+
+// Owning group of a file, "" when unknown.
+std::string DeviceGroup(const std::string& device);
+// Name (comm) of another process that has device open, as far as /proc lets us see; "".
+std::string DeviceHolder(const std::string& device, const SystemRoots& roots = {});
+
 }  // namespace tavrik

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "i18n/profile.h"
+#include "i18n/user_settings.h"
 #include "link/trace_log.h"
 
 namespace tavrik {
@@ -74,6 +74,13 @@ std::string GroupOf(const std::string& device) {
     return found->gr_name;
 }
 
+// After a read that found nothing: a hung-up line (a USB adapter pulled, the far end of a
+// pseudo-terminal gone) polls readable for ever without delivering, and an error or a
+// readiness for anything but input will not bring a byte either.
+bool NothingWillCome(const pollfd& p) {
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 || (p.revents & POLLIN) == 0;
+}
+
 // Milliseconds left until limit since start, rounded up so that poll never returns early.
 int RemainingMs(Clock::time_point start, int limitMs) {
     const auto left = std::chrono::milliseconds(limitMs) - (Clock::now() - start);
@@ -84,9 +91,12 @@ int RemainingMs(Clock::time_point start, int limitMs) {
 }  // namespace
 
 std::string PortDevice(int portNumber, const std::string& settingsPath) {
+    if (!IsPortNumber(portNumber)) {
+        return {};
+    }
     if (!settingsPath.empty()) {
-        std::string mapped =
-            profile::ReadString("ports", std::to_string(portNumber), "", 1024, settingsPath);
+        std::string mapped = settings::Store(settingsPath)
+                                 .ReadString("ports", std::to_string(portNumber), "", 1024);
         if (!mapped.empty()) {
             return mapped;
         }
@@ -94,11 +104,33 @@ std::string PortDevice(int portNumber, const std::string& settingsPath) {
     return "/dev/ttyUSB" + std::to_string(portNumber - 1);
 }
 
+int ConfiguredPort(int comValue) {
+    return IsPortNumber(comValue) ? comValue : kFirstPortNumber;
+}
+
+std::string ConfiguredPortWarning(int comValue) {
+    if (IsPortNumber(comValue)) {
+        return {};
+    }
+    return "the setting \"com\" is " + std::to_string(comValue) + ", not a port number from " +
+           std::to_string(kFirstPortNumber) + " to " + std::to_string(kLastPortNumber) + "; COM" +
+           std::to_string(kFirstPortNumber) + " is used";
+}
+
 SerialPort::~SerialPort() {
     Close();
 }
 
 int SerialPort::Open(int portNumber, int speed) {
+    if (!IsPortNumber(portNumber)) {
+        Close();
+        m_device = "COM" + std::to_string(portNumber);
+        m_lastError = OpenError::NoSuchDevice;
+        m_lastErrorText = "cannot open " + m_device + ": not a port number from " +
+                          std::to_string(kFirstPortNumber) + " to " +
+                          std::to_string(kLastPortNumber);
+        return 0;
+    }
     return OpenDevice(PortDevice(portNumber, m_settingsPath), speed);
 }
 
@@ -156,7 +188,9 @@ int SerialPort::OpenDevice(const std::string& device, int speed) {
     ioctl(fd, TIOCEXCL);
 
     termios tio{};
-    if (tcgetattr(fd, &tio) == 0) {
+    m_haveSavedLine = tcgetattr(fd, &tio) == 0;
+    if (m_haveSavedLine) {
+        m_savedLine = tio;
         cfmakeraw(&tio);
         tio.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS);
         tio.c_cflag |= CS8 | CLOCAL | CREAD;
@@ -183,6 +217,11 @@ int SerialPort::OpenDevice(const std::string& device, int speed) {
 void SerialPort::Close() {
     if (m_fd < 0) {
         return;
+    }
+    if (m_haveSavedLine) {
+        // TCSANOW: a hung-up or stalled line must not keep the close waiting.
+        tcsetattr(m_fd, TCSANOW, &m_savedLine);
+        m_haveSavedLine = false;
     }
     // Exclusive mode outlives our descriptor when someone else keeps the tty open.
     ioctl(m_fd, TIOCNXCL);
@@ -264,8 +303,8 @@ int SerialPort::ReadBytes(uint8_t* buffer, int count, int limitMs) {
             continue;
         }
         pollfd p{m_fd, POLLIN, 0};
-        if (poll(&p, 1, left) > 0 && (p.revents & POLLIN) == 0) {
-            // Hang-up or error: nothing will come, but the caller's time limit still holds.
+        if (poll(&p, 1, left) > 0 && NothingWillCome(p)) {
+            // The caller's time limit still holds.
             SleepMs(RemainingMs(start, limitMs));
         }
     }
@@ -292,7 +331,7 @@ int SerialPort::ReadByte(int limitMs) {
             continue;
         }
         pollfd p{m_fd, POLLIN, 0};
-        if (poll(&p, 1, left) > 0 && (p.revents & POLLIN) == 0) {
+        if (poll(&p, 1, left) > 0 && NothingWillCome(p)) {
             SleepMs(RemainingMs(start, limitMs));
         }
     }

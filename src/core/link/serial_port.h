@@ -2,6 +2,8 @@
 // DTR and RTS raised, exclusive while open. Reads wait in poll(), never spin.
 #pragma once
 
+#include <termios.h>
+
 #include <cstdint>
 #include <string>
 
@@ -44,9 +46,26 @@ private:
     OpenError m_lastError = OpenError::None;
     std::string m_lastErrorText;
     TraceLog* m_trace = nullptr;
+    // The line settings found at open, put back at close: a [ports] entry may name a
+    // terminal that someone uses for other things between transfers.
+    termios m_savedLine{};
+    bool m_haveSavedLine = false;
 };
 
-// The device behind port number n (see SerialPort::Open).
+// Port numbers run from 1 to 255, as far as the port search goes.
+constexpr int kFirstPortNumber = 1;
+constexpr int kLastPortNumber = 255;
+constexpr bool IsPortNumber(long long n) {
+    return n >= kFirstPortNumber && n <= kLastPortNumber;
+}
+
+// The device behind port number n (see SerialPort::Open); empty when n is no port number.
 std::string PortDevice(int portNumber, const std::string& settingsPath);
+
+// The port that a value of [setup] com stands for: the number itself, or the default COM1
+// when the value is no port number (ReadInt delivers whatever number the text starts with).
+int ConfiguredPort(int comValue);
+// What to tell the user about such a value; empty when the value is a port number.
+std::string ConfiguredPortWarning(int comValue);
 
 }  // namespace tavrik

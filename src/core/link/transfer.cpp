@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "i18n/profile.h"
+#include "i18n/user_settings.h"
 #include "link/serial_port.h"
 
 namespace tavrik {
@@ -29,10 +29,10 @@ constexpr int kBlockLength = 16;
 constexpr int kBlockCount = 128;
 constexpr int kLastSearchPort = 255;
 
-// How long the line must stay silent before it counts as quiet, how long to look for a
-// byte still on its way when none is queued, and the bound on the whole wait.
-constexpr int kQuietMs = 50;
-constexpr int kQuietProbeMs = 3;
+// The line counts as quiet once it has been silent for longer than the gap between two
+// bytes of the slowest answer the protocol accepts (20 bytes within 500 ms: 19 gaps of
+// about 26 ms); the whole wait is bounded for a line that never falls silent.
+constexpr int kQuietMs = 30;
 constexpr int kQuietLimitMs = 500;
 
 // Sleeps are cut into slices so that a cancel ends them promptly.
@@ -127,11 +127,11 @@ class Worker {
             return r > 0;
         }
 
-        const std::string searchText =
-            profile::ReadString("setup", "searchcom", "1", 8, m_state.settingsPath);
+        const settings::Store settings(m_state.settingsPath);
+        const std::string searchText = settings.ReadString("setup", "searchcom", "1", 8);
         const bool search = searchText.empty() || searchText[0] != '0';
         if (!m_port.IsOpen()) {
-            m_port.Open(profile::ReadInt("setup", "com", 1, m_state.settingsPath), kSpeed);
+            m_port.Open(ConfiguredPort(settings.ReadInt("setup", "com", 1)), kSpeed);
         }
         if (!Pause(100)) {
             return false;
@@ -195,27 +195,26 @@ class Worker {
     void SaveFoundPort() {
         const int found = m_state.foundPort.load();
         if (!Fixed() && found > 0) {
-            profile::WriteString("setup", "com", std::to_string(found), m_state.settingsPath);
+            const settings::WriteResult saved =
+                settings::Store(m_state.settingsPath).Write("setup", "com", std::to_string(found));
+            if (!saved.ok && m_state.portSaveFailed.load() == 0) {
+                m_state.portSaveError = saved.path + ": " + saved.reason;
+                m_state.portSaveFailed.store(1);
+            }
             m_state.foundPort.store(-1);
         }
     }
 
     // Drops what is still arriving from an earlier answer (the rest of an ident reply, a
-    // late block) so that it cannot be taken for the start of the next reply. Waits only
-    // when something is actually on the line.
+    // late block) so that it cannot be taken for the start of the next reply. A slow radio
+    // leaves gaps of many milliseconds between the bytes of one answer, so an empty queue
+    // alone does not mean that the answer is over.
     void WaitForQuietLine() {
-        bool pending = false;
-        while (m_port.ReadByte(0) >= 0) {
-            pending = true;
-        }
-        if (!pending && m_port.ReadByte(kQuietProbeMs) < 0) {
-            return;
-        }
         const auto end = Clock::now() + std::chrono::milliseconds(kQuietLimitMs);
         for (;;) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-            if (left <= 0 ||
+            if (left <= 0 || Cancelled() ||
                 m_port.ReadByte(static_cast<int>(std::min<long long>(left, kQuietMs))) < 0) {
                 return;
             }
@@ -298,9 +297,16 @@ class Worker {
     }
 
     void End() {
-        SendByte(kEndCommand);
+        const bool sent = m_port.WriteByte(kEndCommand, 1) == 1;
         if (m_state.isRead != 0) {
+            // Every block is in the image; a radio that missed the end command only stays
+            // in programming mode until it is switched off.
             m_state.status.store(TS_READ_DONE);
+            return;
+        }
+        if (!sent) {
+            // Without the end command the radio does not keep what it was sent.
+            Fail(TS_WRITE_FAILED, kEndCommandAddress);
             return;
         }
         // The radio stores what it got after the end command; a cancel only shortens our
@@ -361,6 +367,8 @@ bool TransferRunner::Start(TransferState& state) {
         return false;
     }
     state.finished.store(0);
+    state.portSaveFailed.store(0);
+    state.portSaveError.clear();
     m_state = &state;
     const void* statePtr = &state;
     const void* portPtr = state.port;

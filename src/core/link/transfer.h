@@ -25,6 +25,10 @@ enum TransferStatus : int {
     TS_SEARCHING = 11,
 };
 
+// failedAddress of a write whose blocks all went through but whose end command could not
+// be sent: the address after the last block.
+constexpr int kEndCommandAddress = 0x0800;
+
 struct TransferState {
     // Filled by the owner before the worker starts; not changed while it runs.
     SerialPort* port = nullptr;
@@ -40,8 +44,14 @@ struct TransferState {
     std::atomic<int> progress{0};
     std::atomic<int> cancel{0};
     std::atomic<int> foundPort{-1};
-    std::atomic<int> failedAddress{-1};  // block address of a failed read or write
+    std::atomic<int> failedAddress{-1};  // block address of a failed read or write, or
+                                         // kEndCommandAddress
     std::atomic<int> finished{0};        // 1 once the worker has returned
+    // 1 once the port found by the search could not be saved. The worker fills
+    // portSaveError ("<file>: <reason>") before it sets the flag and never touches it
+    // again, so the owner may read the text once it has seen the flag.
+    std::atomic<int> portSaveFailed{0};
+    std::string portSaveError;
 };
 
 // Runs one transfer to its end; the outcome is in state->status. Returns 0.

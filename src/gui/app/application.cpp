@@ -1,14 +1,21 @@
 #include "app/application.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 #include "app/main_window.h"
 #include "i18n/app_paths.h"
+#include "version.h"
 
 namespace tavrik::gui {
 
@@ -20,19 +27,127 @@ bool FirstPaintQuitter::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-StartupOptions ParseStartupOptions(const QStringList& arguments) {
-    StartupOptions options;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString& a = arguments[i];
-        if (a == QLatin1String("--folder") && i + 1 < arguments.size()) {
-            options.folder = arguments[++i];
-        } else if (a == QLatin1String("--quit-after-first-paint")) {
-            options.quitAfterFirstPaint = true;
-        } else if (!a.startsWith(QLatin1String("--")) && options.file.isEmpty()) {
-            options.file = a;
-        }
+CommandLine ParseCommandLine(const QStringList& arguments) {
+    const QString program = QStringLiteral("tavrik");
+    QCommandLineParser parser;
+    // "-h" and "-v" stay short options; a word after one dash is one option, not a row of
+    // letters, so that "-folder" is reported as what it is.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(
+        QStringLiteral("Programming tool for the radio: reads and writes its memory over a "
+                       "serial cable and edits it in data files (.8Q)."));
+    // Not addHelpOption: its --help-all lists the window system's options through a path
+    // that needs a running application.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays help on commandline options."));
+    parser.addOption(help);
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption folder(
+        QStringLiteral("folder"),
+        QStringLiteral("Use DIR in place of the program's folder (setting.ini, language files)."),
+        QStringLiteral("DIR"));
+    parser.addOption(folder);
+    QCommandLineOption quit(QStringLiteral("quit-after-first-paint"),
+                            QStringLiteral("End once the window has been drawn (start-up "
+                                           "measurements)."));
+    quit.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(quit);
+    parser.addPositionalArgument(QStringLiteral("FILE.8Q"), QStringLiteral("A data file to open."),
+                                 QStringLiteral("[FILE.8Q]"));
+
+    CommandLine result;
+    const bool parsed = parser.parse(QStringList(program) + arguments);
+    result.options.folder = parser.value(folder);
+    result.options.quitAfterFirstPaint = parser.isSet(quit);
+    const QStringList files = parser.positionalArguments();
+    if (!files.isEmpty()) {
+        result.options.file = files.constFirst();
     }
-    return options;
+    if (parser.isSet(help)) {
+        result.action = CommandLine::Action::ShowHelp;
+        // The parser names the running file, or nothing before the application object
+        // exists; the usage line names the program as it is installed.
+        const QString text = parser.helpText();
+        result.text = QStringLiteral("Usage: %1 [options] [FILE.8Q]").arg(program) +
+                      text.mid(std::max(0, int(text.indexOf(QLatin1Char('\n')))));
+    } else if (parser.isSet(version)) {
+        result.action = CommandLine::Action::ShowVersion;
+        result.text =
+            program + QStringLiteral(" ") + QStringLiteral(TAVRIK_VERSION) + QLatin1Char('\n');
+    } else if (!parsed) {
+        result.action = CommandLine::Action::Fail;
+        result.text = parser.errorText();
+    } else if (files.size() > 1) {
+        result.action = CommandLine::Action::Fail;
+        result.text = QStringLiteral("only one data file can be opened at a time");
+    }
+    return result;
+}
+
+StartupOptions ParseStartupOptions(const QStringList& arguments) {
+    return ParseCommandLine(arguments).options;
+}
+
+namespace {
+
+// Help and version are printed before the window system is started, so that they work
+// without a display; the error of an unknown option waits until QApplication has taken
+// away the window system's own options.
+bool PrintInformation(const CommandLine& command) {
+    if (command.action != CommandLine::Action::ShowHelp &&
+        command.action != CommandLine::Action::ShowVersion) {
+        return false;
+    }
+    std::fputs(command.text.toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+// Title bar and borders that a window manager typically adds around the window.
+constexpr QMargins kFrameAllowance(8, 40, 8, 8);
+constexpr const char* kWindowSection = "window";
+constexpr const char* kGeometryKey = "geometry";
+
+}  // namespace
+
+QRect FirstWindowGeometry(const QRect& available, const QSize& preferred, const QSize& minimum) {
+    const QRect inner = available.marginsRemoved(kFrameAllowance);
+    const QSize size = preferred.boundedTo(inner.size()).expandedTo(minimum);
+    QRect geometry(QPoint(), size);
+    geometry.moveCenter(inner.center());
+    // A window larger than the area keeps its title bar on the screen.
+    geometry.moveTop(std::max(geometry.top(), inner.top()));
+    geometry.moveLeft(std::max(geometry.left(), inner.left()));
+    return geometry;
+}
+
+void PlaceMainWindow(QWidget& window) {
+    const QByteArray saved = QByteArray::fromBase64(QByteArray::fromStdString(
+        tavrik::settings::ReadUserOnly(kWindowSection, kGeometryKey, "")));
+    // restoreGeometry brings a window saved on a screen that is gone back onto this one.
+    if (!saved.isEmpty() && window.restoreGeometry(saved)) {
+        return;
+    }
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (!screen) {
+        return;
+    }
+    const QRect geometry =
+        FirstWindowGeometry(screen->availableGeometry(), window.size(), window.minimumSizeHint());
+    window.resize(geometry.size());
+    window.move(geometry.topLeft() - QPoint(kFrameAllowance.left(), kFrameAllowance.top()));
+}
+
+tavrik::settings::WriteResult RememberWindowPlace(const QWidget& window) {
+    return tavrik::settings::WriteUserOnly(kWindowSection, kGeometryKey,
+                                           window.saveGeometry().toBase64().toStdString());
 }
 
 void ShowFatalMessage(const QString& text) {
@@ -50,15 +165,39 @@ void ShowFatalMessage(const QString& text) {
 }
 
 int RunApplication(int argc, char** argv) {
+    QStringList rawArguments;
+    for (int i = 1; i < argc; ++i) {
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+    }
+    if (PrintInformation(ParseCommandLine(rawArguments))) {
+        return 0;
+    }
+
     QApplication app(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(TAVRIK_VERSION));
     // Captions of the program's fatal and save messages carry the program's own name: the
     // file name without its last extension, so "tavrik.test.bin" is "tavrik.test".
     QApplication::setApplicationName(
         QFileInfo(QApplication::applicationFilePath()).completeBaseName());
     QApplication::setOrganizationName(QString::fromLatin1(kProfileKey));
+    // The desktop entry's icon, built into the program, for its windows and task bar button.
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/tavrik.png").arg(size),
+                     QSize(size, size));
+    }
+    QApplication::setWindowIcon(icon);
+    QGuiApplication::setDesktopFileName(QStringLiteral(TAVRIK_APP_ID));
 
-    const StartupOptions options = ParseStartupOptions(QApplication::arguments().mid(1));
-    const QString folder = options.folder.isEmpty() ? QString::fromStdString(ExecutableFolder())
+    const CommandLine command = ParseCommandLine(QApplication::arguments().mid(1));
+    if (command.action == CommandLine::Action::Fail) {
+        std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n",
+                     qPrintable(QApplication::applicationName()), qPrintable(command.text),
+                     qPrintable(QApplication::applicationName()));
+        return 2;
+    }
+    const StartupOptions& options = command.options;
+    const QString folder = options.folder.isEmpty() ? QString::fromStdString(DefaultProgramFolder())
                                                     : QDir(options.folder).absolutePath();
     SetProgramFolder(QFile::encodeName(folder).toStdString());
     if (!QFileInfo::exists(QFile::decodeName(QByteArray::fromStdString(SettingsPath())))) {
@@ -82,8 +221,19 @@ int RunApplication(int argc, char** argv) {
     if (options.quitAfterFirstPaint) {
         window.installEventFilter(&quitter);
     }
+    PlaceMainWindow(window);
     window.show();
-    return app.exec();
+    const int status = app.exec();
+    // A measurement run leaves the user's settings alone.
+    if (!options.quitAfterFirstPaint) {
+        const tavrik::settings::WriteResult saved = RememberWindowPlace(window);
+        if (!saved.ok) {
+            std::fprintf(stderr, "%s: the window's size and place could not be kept in %s: %s\n",
+                         qPrintable(QApplication::applicationName()), saved.path.c_str(),
+                         saved.reason.c_str());
+        }
+    }
+    return status;
 }
 
 }  // namespace tavrik::gui

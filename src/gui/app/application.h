@@ -6,6 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include "i18n/user_settings.h"
+
+class QRect;
+class QSize;
+class QWidget;
+
 namespace tavrik::gui {
 
 struct StartupOptions {
@@ -27,8 +33,35 @@ class FirstPaintQuitter : public QObject {
     bool m_done = false;
 };
 
-// Options from the arguments after the program name.
+// What the command line asks for: run the window, or print the help or the version and
+// end, or end with a usage error.
+struct CommandLine {
+    enum class Action { Run, ShowHelp, ShowVersion, Fail };
+    Action action = Action::Run;
+    StartupOptions options;
+    QString text;  // the help text, the version line, or the error message
+};
+
+// tavrik [--folder DIR] [FILE.8Q], --help, --version; arguments after the program name.
+// An option that is not one of these is an error, never a file name; so is a second file.
+// Options of the window system (-platform, -style, ...) are removed by QApplication
+// before this sees the arguments.
+CommandLine ParseCommandLine(const QStringList& arguments);
+
+// The options of ParseCommandLine, whatever else it found.
 StartupOptions ParseStartupOptions(const QStringList& arguments);
+
+// The main window's first place on a screen whose usable area (without panels and docks)
+// is available: the preferred size, cut to that area less room for the window manager's
+// frame, never below minimum, centred in the area.
+QRect FirstWindowGeometry(const QRect& available, const QSize& preferred, const QSize& minimum);
+
+// Puts the window where the user left it ([window] geometry of the user's own settings),
+// or by FirstWindowGeometry on the screen it opens on. Call before show().
+void PlaceMainWindow(QWidget& window);
+
+// Keeps the window's size and place in the user's own settings, never in the shipped file.
+tavrik::settings::WriteResult RememberWindowPlace(const QWidget& window);
 
 // A message that ends the program, shown before (or instead of) the main window. When the
 // environment variable TAVRIK_MESSAGE_TIMEOUT_MS holds a number, the box closes itself

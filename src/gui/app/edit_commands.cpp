@@ -1,5 +1,6 @@
 #include "app/edit_commands.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
@@ -269,6 +270,16 @@ void RowCommands::Finish(bool changed, const std::vector<int>& select) {
         doc.RefreshViews();
     }
     m_table.SelectChannels(select);
+}
+
+void BindRowCommandKeys(ChannelTable& table, const std::vector<QAction*>& rowCommands) {
+    for (QAction* action : rowCommands) {
+        if (action == nullptr) {
+            continue;
+        }
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        table.addAction(action);
+    }
 }
 
 }  // namespace tavrik::gui

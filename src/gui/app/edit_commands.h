@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QWidget;
 
 namespace tavrik {
@@ -31,6 +32,12 @@ QString StepMenuText(const char* itemKey, const char* formatKey, const std::stri
 // The report of an import or a paste in a message box with the caption's text: a warning
 // when rows were refused or none was taken, else for information.
 void ShowImportReport(QWidget* parent, const ImportReport& report, const char* captionKey);
+
+// The keys of the row commands (cut, copy, paste and the rest) belong to the channel table:
+// they act on its rows while it, or its open cell editor, has the keyboard focus; with the
+// focus in another control that control keeps its own meaning of the keys. Chosen from the
+// menu the commands act on the table's rows wherever the focus is.
+void BindRowCommandKeys(ChannelTable& table, const std::vector<QAction*>& rowCommands);
 
 // The MIME type the copied rows carry beside plain text.
 inline constexpr const char* kCsvMimeType = "text/csv";

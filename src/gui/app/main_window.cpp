@@ -30,6 +30,7 @@
 #include "exchange/channel_csv.h"
 #include "i18n/app_paths.h"
 #include "i18n/profile.h"
+#include "i18n/user_settings.h"
 #include "settings/settings_panels.h"
 
 namespace tavrik::gui {
@@ -207,6 +208,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_doc(SettingsPat
     BuildStatusBar();
     m_view = new TavrikView(*this, this);
     setCentralWidget(m_view);
+    BindRowCommandKeys(*m_view->Table(),
+                       {Action(kCmdEditCut), Action(kCmdEditCopy), Action(kCmdEditPaste),
+                        Action(kCmdEditDelete), Action(kCmdEditInsert), Action(kCmdEditMoveUp),
+                        Action(kCmdEditMoveDown)});
     setAcceptDrops(true);
     resize(kDefaultWidth, kDefaultHeight);
 
@@ -214,7 +219,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_doc(SettingsPat
     TranslateMenu();
     // The first document is made without the clear question.
     m_doc.NewDocument();
-    ShowPort(profile::ReadInt("setup", "com", 1, SettingsPath()));
+    ShowPort(tavrik::settings::ReadInt("setup", "com", 1));
     setWindowTitle(LookupQ("IDS_WINDOWNAME"));
 }
 
@@ -717,9 +722,11 @@ bool MainWindow::SaveModified() {
 bool MainWindow::StoreTo(const QString& path) {
     std::string reason;
     if (!m_doc.Store(LocalPath(path), &reason)) {
-        const QString text =
-            reason.empty() ? QStringLiteral("Cannot save %1").arg(QDir::toNativeSeparators(path))
-                           : QString::fromStdString(reason);
+        QString text = Text("IDS_ERROR_SAVEFILE", "The file cannot be saved:\n") +
+                       QDir::toNativeSeparators(path);
+        if (!reason.empty()) {
+            text += QLatin1Char('\n') + QString::fromStdString(reason);
+        }
         ShowError(this, text, QApplication::applicationName());
         return false;
     }
@@ -803,7 +810,7 @@ void MainWindow::UpdateRecentMenu() {
     m_recentActions.clear();
     const QStringList files = RecentFiles();
     if (files.isEmpty()) {
-        auto* placeholder = new QAction(QStringLiteral("Recent File"), this);
+        auto* placeholder = new QAction(Text("IDS_RECENT_FILE", "Recent File"), this);
         placeholder->setProperty(kCommandProperty, static_cast<int>(kCmdFileRecent));
         placeholder->setData(static_cast<int>(kCmdFileRecent));
         placeholder->setEnabled(false);

@@ -9,7 +9,13 @@
 
 namespace tavrik::gui {
 
-QString Text(const char* key) { return QString::fromStdString(LookupText(key)); }
+QString Text(const char* key) {
+    return QString::fromStdString(LookupText(key));
+}
+
+QString Text(const char* key, const char* englishText) {
+    return QString::fromStdString(LookupText(key, englishText));
+}
 
 bool AskOkCancel(QWidget* parent, const QString& text, const QString& caption) {
     QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, parent);

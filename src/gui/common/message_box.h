@@ -20,5 +20,7 @@ void ShowError(QWidget* parent, const QString& text, const QString& caption);
 
 // Texts of LookupText as QString.
 QString Text(const char* key);
+// The same for keys that older language files lack: englishText stands in for them.
+QString Text(const char* key, const char* englishText);
 
 }  // namespace tavrik::gui

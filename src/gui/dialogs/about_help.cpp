@@ -29,11 +29,6 @@ namespace {
 QPointer<QWidget> s_helpWindow;
 QPointer<QTextBrowser> s_helpBrowser;
 
-bool HasText(const char* key) {
-    std::string value;
-    return profile::ReadString("String", key, "", &value, 1000, LanguagePath()) > 0;
-}
-
 void ShowHelpPage(Shell& shell, const QString& page) {
     if (s_helpWindow.isNull()) {
         // A window of its own that lives with the main window and is kept when closed, so
@@ -132,10 +127,8 @@ void OpenHelp(Shell& shell) {
         ShowHelpPage(shell, html);
         return;
     }
-    const QString text = HasText("IDS_HELP_MISSING")
-                             ? Text("IDS_HELP_MISSING")
-                             : QStringLiteral("No help file was found for this language:\n%1")
-                                   .arg(QDir::toNativeSeparators(html));
+    const QString text = Text("IDS_HELP_MISSING", "No help file was found for this language.") +
+                         QLatin1Char('\n') + QDir::toNativeSeparators(html);
     QMessageBox box(QMessageBox::Information, Text("IDS_PROMPT"), text, QMessageBox::NoButton,
                     shell.Window());
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);

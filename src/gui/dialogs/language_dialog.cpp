@@ -12,8 +12,10 @@
 #include "app/shell.h"
 #include "common/translate.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/settings_write.h"
 #include "i18n/app_paths.h"
 #include "i18n/profile.h"
+#include "i18n/user_settings.h"
 
 namespace tavrik::gui {
 namespace {
@@ -24,14 +26,41 @@ bool SamePath(const std::string& a, const std::string& b) {
     return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
-// Makes path the current language file, now and at the next start.
-void SelectLanguageFile(const std::string& path) {
+// Makes path the current language file, now and at the next start. A failed write is
+// told at once: the choice then lasts only until the program ends.
+void SelectLanguageFile(Shell& shell, const std::string& path) {
     const std::string stem = std::filesystem::path(path).stem().string();
-    profile::WriteString("setup", "language", stem, SettingsPath());
     SetLanguagePath(path);
+    ReportSettingsWrite(shell.Window(), tavrik::settings::Write("setup", "language", stem));
 }
 
 }  // namespace
+
+std::vector<std::string> AvailableLanguageFiles() {
+    std::vector<std::string> files = LanguageFiles(ProgramFolder());
+    const std::string userFolder = tavrik::settings::UserDataFolder();
+    if (userFolder.empty() || userFolder == ProgramFolder()) {
+        return files;
+    }
+    // A user's file takes the place of a shipped one of the same name, as it does when the
+    // language is chosen at start-up from its name alone.
+    auto fileName = [](const std::string& path) {
+        return std::filesystem::path(path).filename().string();
+    };
+    std::vector<std::string> own = LanguageFiles(userFolder);
+    for (std::string& shipped : files) {
+        const bool replaced = std::any_of(own.begin(), own.end(), [&](const std::string& o) {
+            return fileName(o) == fileName(shipped);
+        });
+        if (!replaced) {
+            own.push_back(std::move(shipped));
+        }
+    }
+    std::stable_sort(own.begin(), own.end(), [&](const std::string& a, const std::string& b) {
+        return fileName(a) < fileName(b);
+    });
+    return own;
+}
 
 std::vector<std::string> LanguageFiles(const std::string& folder) {
     namespace fs = std::filesystem;
@@ -100,7 +129,7 @@ LanguageDialog::LanguageDialog(Shell& shell, QWidget* parent) : QDialog(parent),
     QString currentName;
     bool currentListed = false;
     const std::string current = LanguagePath();
-    for (const std::string& file : LanguageFiles(ProgramFolder())) {
+    for (const std::string& file : AvailableLanguageFiles()) {
         std::string name;
         if (!ReadDisplayName(file, &name)) {
             continue;
@@ -121,10 +150,10 @@ LanguageDialog::LanguageDialog(Shell& shell, QWidget* parent) : QDialog(parent),
 
 void LanguageDialog::accept() {
     const QString selected = m_list->currentIndex() >= 0 ? m_list->currentText() : QString();
-    for (const std::string& file : LanguageFiles(ProgramFolder())) {
+    for (const std::string& file : AvailableLanguageFiles()) {
         std::string name;
         if (ReadDisplayName(file, &name) && QString::fromStdString(name) == selected) {
-            SelectLanguageFile(file);
+            SelectLanguageFile(m_shell, file);
             break;
         }
     }
@@ -138,7 +167,7 @@ void RunLanguageDialog(Shell& shell) {
 }
 
 void NextLanguage(Shell& shell) {
-    const std::vector<std::string> files = LanguageFiles(ProgramFolder());
+    const std::vector<std::string> files = AvailableLanguageFiles();
     if (!files.empty()) {
         const std::string current = LanguagePath();
         auto it = std::find_if(files.begin(), files.end(),
@@ -146,7 +175,7 @@ void NextLanguage(Shell& shell) {
         if (it != files.end()) {
             ++it;
         }
-        SelectLanguageFile(it == files.end() ? files.front() : *it);
+        SelectLanguageFile(shell, it == files.end() ? files.front() : *it);
     }
     shell.ApplyLanguage();
 }

@@ -1,4 +1,5 @@
-// Choice of the user-interface language among the *.lang files of the program folder.
+// Choice of the user-interface language among the *.lang files of the program folder and
+// of the user's own language folder.
 #pragma once
 
 #include <QDialog>
@@ -15,6 +16,11 @@ class Shell;
 // name. This is the "folder order" that the next-language command cycles through and that
 // decides between two files with the same display name.
 std::vector<std::string> LanguageFiles(const std::string& folder);
+
+// The language files on offer: those of the program folder and of the user's own language
+// folder (settings::UserDataFolder()), where a user's file stands in for a shipped one of the
+// same file name; sorted by file name.
+std::vector<std::string> AvailableLanguageFiles();
 
 // [Face] disp of a language file, "-----" when the key is missing; false when the file
 // is not to be offered (an explicitly empty disp).

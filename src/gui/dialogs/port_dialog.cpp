@@ -1,5 +1,6 @@
 #include "dialogs/port_dialog.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -10,46 +11,50 @@
 #include <QVBoxLayout>
 
 #include "app/shell.h"
+#include "common/message_box.h"
 #include "common/translate.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/port_texts.h"
+#include "dialogs/settings_write.h"
 #include "i18n/app_paths.h"
-#include "i18n/profile.h"
+#include "i18n/user_settings.h"
 #include "link/port_info.h"
 #include "link/serial_port.h"
 
 namespace tavrik::gui {
 namespace {
 
-constexpr int kProbeSpeed = 9600;
-
 int StoredPort() {
-    return profile::ReadInt("setup", "com", 1, SettingsPath());
+    return settings::ReadInt("setup", "com", 1);
 }
 
-QString ShortReason(SerialPort::OpenError error) {
-    switch (error) {
-        case SerialPort::OpenError::None:
-            return {};
-        case SerialPort::OpenError::NoSuchDevice:
-            return QStringLiteral("not present");
-        case SerialPort::OpenError::PermissionDenied:
-            return QStringLiteral("permission denied");
-        case SerialPort::OpenError::Busy:
-            return QStringLiteral("in use");
-        case SerialPort::OpenError::NotATerminal:
-            return QStringLiteral("not a serial port");
-        case SerialPort::OpenError::Other:
-            break;
+// "/dev/ttyUSB0 — USB 1a86:7523 USB Serial (not present)"
+QString PortLine(const QString& device, const std::string& description, const PortCheck& check) {
+    QString text = device;
+    if (!description.empty()) {
+        text += QStringLiteral(" — ") + QString::fromStdString(description);
     }
-    return QStringLiteral("cannot be opened");
+    const QString reason = PortProblemText(check);
+    if (!reason.isEmpty()) {
+        text += QStringLiteral(" (") + reason + QLatin1Char(')');
+    }
+    return text;
+}
+
+// A port can be chosen unless it evidently cannot be opened. A program holding it is only
+// a warning: a virtual radio or a terminal may share the line on purpose.
+bool Usable(const PortCheck& check) {
+    return check.problem == PortCheck::Problem::None || check.problem == PortCheck::Problem::Busy;
 }
 
 }  // namespace
 
-PortDialog::PortDialog(Shell& shell, QWidget* parent) : QDialog(parent), m_shell(shell) {
+PortDialog::PortDialog(Shell& shell, QWidget* parent, SystemRoots roots)
+    : QDialog(parent), m_shell(shell), m_roots(std::move(roots)) {
     setObjectName(QStringLiteral("PortDialog"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setWindowTitle(QStringLiteral("Communication Port"));
+    m_choice = new QButtonGroup(this);  // one choice across both groups
 
     auto* group = new QGroupBox(QStringLiteral("通信端口"), this);
     SetCtrlId(group, 1011);
@@ -58,6 +63,7 @@ PortDialog::PortDialog(Shell& shell, QWidget* parent) : QDialog(parent), m_shell
     for (int n = 1; n <= kPortCount; ++n) {
         auto* button = new QRadioButton(QStringLiteral("COM%1").arg(n), group);
         SetCtrlId(button, 1000 + n);
+        m_choice->addButton(button, n);
         auto* label = new QLabel(group);
         label->setTextFormat(Qt::PlainText);
         label->setEnabled(false);  // drawn in grey: information, not a control
@@ -66,6 +72,9 @@ PortDialog::PortDialog(Shell& shell, QWidget* parent) : QDialog(parent), m_shell
         m_buttons[n - 1] = button;
         m_labels[n - 1] = label;
     }
+
+    m_deviceGroup = new QGroupBox(Text("IDS_PORT_DEVICES", "Other serial devices"), this);
+    new QGridLayout(m_deviceGroup);
 
     // The port search is set in setting.ini; the box stays hidden as it always was.
     m_search = new QCheckBox(QStringLiteral("搜索端口"), this);
@@ -84,12 +93,14 @@ PortDialog::PortDialog(Shell& shell, QWidget* parent) : QDialog(parent), m_shell
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
+    layout->addWidget(m_deviceGroup);
     layout->addWidget(m_search);
     layout->addWidget(box);
 
     TranslateDialog(this, 130);
     ProbePorts();
-    m_search->setChecked(profile::ReadInt("setup", "searchcom", 1, SettingsPath()) != 0);
+    ListOtherDevices();
+    m_search->setChecked(settings::ReadInt("setup", "searchcom", 1) != 0);
 }
 
 QRadioButton* PortDialog::PortButton(int portNumber) const {
@@ -100,56 +111,109 @@ QLabel* PortDialog::PortLabel(int portNumber) const {
     return portNumber >= 1 && portNumber <= kPortCount ? m_labels[portNumber - 1] : nullptr;
 }
 
+QRadioButton* PortDialog::DeviceButton(int index) const {
+    return index >= 0 && index < static_cast<int>(m_deviceButtons.size()) ? m_deviceButtons[index]
+                                                                          : nullptr;
+}
+
 void PortDialog::ProbePorts() {
     const int stored = StoredPort();
-    const std::vector<PortInfo> ports = ListPorts(SettingsPath(), kPortCount);
-    SerialPort& port = m_shell.Port();
-    port.Close();
-    port.SetSettingsPath(SettingsPath());
+    const std::vector<SerialDevice> present = ListSerialDevices(SettingsPath(), m_roots);
+    // Whatever the program had open is closed, so that it does not stand in its own way.
+    m_shell.Port().Close();
     for (int n = 1; n <= kPortCount; ++n) {
         QRadioButton* button = m_buttons[n - 1];
         if (n == stored) {
             button->setChecked(true);
         }
-        QString info;
-        for (const PortInfo& p : ports) {
-            if (p.number == n) {
-                info = QString::fromStdString(p.device);
-                if (!p.description.empty()) {
-                    info += QStringLiteral(" — ") + QString::fromStdString(p.description);
-                }
+        const std::string device = PortDevice(n, SettingsPath());
+        std::string description;
+        for (const SerialDevice& d : present) {
+            if (d.portNumber == n) {
+                description = d.Description();
             }
         }
-        if (port.Open(n, kProbeSpeed) > 0) {
-            port.Close();
-        } else {
-            button->setEnabled(false);
-            const QString reason = ShortReason(port.LastError());
-            if (!reason.isEmpty()) {
-                info += QStringLiteral(" (") + reason + QLatin1Char(')');
-            }
-            const QString why = QString::fromStdString(port.LastErrorText());
-            button->setToolTip(why);
-            m_labels[n - 1]->setToolTip(why);
+        if (description.empty()) {
+            description = DescribeDevice(device);
         }
-        m_labels[n - 1]->setText(info);
+        const PortCheck check = CheckPort(device, m_roots);
+        button->setEnabled(Usable(check));
+        const QString advice = PortAdviceText(check);
+        button->setToolTip(advice);
+        m_labels[n - 1]->setToolTip(advice);
+        m_labels[n - 1]->setText(PortLine(QString::fromStdString(device), description, check));
     }
+}
+
+void PortDialog::ListOtherDevices() {
+    const int stored = StoredPort();
+    auto* grid = static_cast<QGridLayout*>(m_deviceGroup->layout());
+    for (const SerialDevice& d : ListSerialDevices(SettingsPath(), m_roots)) {
+        if (d.portNumber >= 1 && d.portNumber <= kPortCount) {
+            continue;  // shown above under its number
+        }
+        const int row = static_cast<int>(m_devices.size());
+        QString name = QString::fromStdString(d.device);
+        if (d.portNumber > 0) {
+            name = QStringLiteral("COM%1  ").arg(d.portNumber) + name;
+        }
+        auto* button = new QRadioButton(name, m_deviceGroup);
+        m_choice->addButton(button, kPortCount + 1 + row);
+        const PortCheck check = CheckPort(d.device, m_roots);
+        button->setEnabled(Usable(check));
+        button->setChecked(d.portNumber > 0 && d.portNumber == stored);
+        QString info = PortLine(QString(), d.Description(), check).remove(0, 3);
+        for (const std::string& link : d.byId) {
+            info += QLatin1Char('\n') + QString::fromStdString(link);
+        }
+        auto* label = new QLabel(info.trimmed(), m_deviceGroup);
+        label->setTextFormat(Qt::PlainText);
+        label->setEnabled(false);
+        const QString advice = PortAdviceText(check);
+        button->setToolTip(advice);
+        label->setToolTip(advice);
+        grid->addWidget(button, row, 0, Qt::AlignTop);
+        grid->addWidget(label, row, 1);
+        m_devices.push_back(d);
+        m_deviceButtons.push_back(button);
+    }
+    m_deviceGroup->setVisible(!m_devices.empty());
 }
 
 void PortDialog::SearchClicked() {
-    profile::WriteString("setup", "searchcom", m_search->isChecked() ? "1" : "0", SettingsPath());
+    ReportSettingsWrite(this,
+                        settings::Write("setup", "searchcom", m_search->isChecked() ? "1" : "0"));
+}
+
+int PortDialog::ChosenPort() {
+    const int id = m_choice->checkedId();
+    if (id >= 1 && id <= kPortCount) {
+        return id;
+    }
+    const int index = id - kPortCount - 1;
+    if (index < 0 || index >= static_cast<int>(m_devices.size())) {
+        return 0;
+    }
+    const SerialDevice& d = m_devices[index];
+    if (d.portNumber > 0) {
+        return d.portNumber;
+    }
+    const int n = FirstFreePortNumber(SettingsPath(), m_roots);
+    // All 255 numbers taken: refused like a write that failed.
+    const settings::WriteResult r =
+        n > 0 ? settings::Write("ports", std::to_string(n), d.StableName())
+              : settings::WriteResult{false, SettingsPath(), "no free port number"};
+    return ReportSettingsWrite(this, r) ? n : -1;
 }
 
 void PortDialog::accept() {
-    int chosen = 0;
-    for (int n = 1; n <= kPortCount && chosen == 0; ++n) {
-        if (m_buttons[n - 1]->isChecked()) {
-            chosen = n;
-        }
+    const int chosen = ChosenPort();
+    if (chosen < 0) {
+        return;  // the failure is shown; the dialog stays open for another choice or Cancel
     }
     if (chosen != 0 && chosen != StoredPort()) {
         m_shell.Port().Close();
-        profile::WriteString("setup", "com", std::to_string(chosen), SettingsPath());
+        ReportSettingsWrite(this, settings::Write("setup", "com", std::to_string(chosen)));
     }
     m_shell.ShowPort(StoredPort());
     QDialog::accept();

@@ -233,7 +233,7 @@ void PrintChannels(Shell& shell) {
     }
     if (RenderChannelPages(printer, shell.Document()) == 0) {
         ShowError(shell.Window(),
-                  QStringLiteral("Printing could not be started on %1.")
+                  Text("IDS_PRINT_FAILED", "Printing could not be started on %1.")
                       .arg(printer.outputFileName().isEmpty() ? printer.printerName()
                                                               : printer.outputFileName()),
                   Text("IDS_ERROR"));

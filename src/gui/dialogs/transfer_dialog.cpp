@@ -10,8 +10,10 @@
 #include "common/message_box.h"
 #include "common/translate.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/port_texts.h"
 #include "i18n/app_paths.h"
 #include "i18n/profile.h"
+#include "i18n/user_settings.h"
 #include "image/tavrik_doc.h"
 #include "link/serial_port.h"
 
@@ -37,18 +39,18 @@ bool IsFinal(int status) {
     }
 }
 
-// Why the radio could not be reached, for the port error box. The worker's port search
-// may have tried many ports since the configured one, so that port is opened once more
-// (nothing is sent) to learn its own reason.
-QString PortFailureReason(SerialPort& port, const std::string& settingsPath) {
+// The box text of a transfer that found no radio. The worker's port search may have tried
+// many ports since the configured one, so that port is opened once more (nothing is sent)
+// to tell a port that cannot be opened from one where no radio answers.
+QString PortFailureText(SerialPort& port, const std::string& settingsPath) {
     const int configured = profile::ReadInt("setup", "com", 1, settingsPath);
     port.SetSettingsPath(settingsPath);
     if (port.Open(configured, 9600) > 0) {
-        const QString device = QString::fromStdString(port.DevicePath());
+        const std::string device = port.DevicePath();
         port.Close();
-        return QStringLiteral("No radio answered on COM%1 (%2).").arg(configured).arg(device);
+        return NoAnswerText(configured, device);
     }
-    return QString::fromStdString(port.LastErrorText());
+    return OpenFailureText(configured, port);
 }
 
 }  // namespace
@@ -65,6 +67,9 @@ TransferDialog::TransferDialog(Shell& shell, bool isRead, QWidget* parent)
 
     m_text = new QLabel(this);
     m_text->setMinimumWidth(260);
+    // Failure texts are sentences; they wrap, and the dialog grows to show them whole.
+    m_text->setWordWrap(true);
+    m_text->setTextFormat(Qt::PlainText);
     SetCtrlId(m_text, 1010);
     m_bar = new QProgressBar(this);
     m_bar->setRange(0, kBarRange);
@@ -83,6 +88,7 @@ TransferDialog::TransferDialog(Shell& shell, bool isRead, QWidget* parent)
     buttons->addWidget(m_cancel);
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->addWidget(m_text);
     layout->addWidget(m_bar);
     layout->addSpacing(12);
@@ -157,6 +163,16 @@ void TransferDialog::StopAndClosePort() {
     m_timer.stop();
     m_runner.Join();
     m_shell.Port().Close();
+    // The worker has returned, so its text is complete; the flag is taken so that the
+    // message comes once.
+    if (m_state.portSaveFailed.exchange(0) != 0) {
+        ShowError(this,
+                  Text("IDS_ERROR_PORTSAVE",
+                       "The port on which the radio answered could not be saved:\n%1\nThe next "
+                       "transfer will search for the radio again.")
+                      .arg(QString::fromStdString(m_state.portSaveError)),
+                  Text("IDS_ERROR"));
+    }
 }
 
 void TransferDialog::Poll() {
@@ -230,18 +246,25 @@ void TransferDialog::ShowProgress(const char* promptKey, int percent) {
 void TransferDialog::Fail(const char* textKey) {
     StopAndClosePort();
     m_text->setText(Text(textKey));
+    FitText();
     m_ok->setEnabled(true);
+}
+
+void TransferDialog::FitText() {
+    // The minimum size of a layout does not follow a label that wraps onto more lines, so
+    // the dialog asks for the height its width needs now.
+    layout()->activate();
+    const int needed = heightForWidth(width());
+    if (needed > height()) {
+        resize(width(), needed);
+    }
 }
 
 void TransferDialog::EndWithError(const char* textKey) {
     StopAndClosePort();
-    QString text = Text(textKey);
-    if (std::string_view(textKey) == "IDS_ERROR_PORTCONN") {
-        const QString reason = PortFailureReason(m_shell.Port(), m_state.settingsPath);
-        if (!reason.isEmpty()) {
-            text += QStringLiteral("\n\n") + reason;
-        }
-    }
+    const QString text = std::string_view(textKey) == "IDS_ERROR_PORTCONN"
+                             ? PortFailureText(m_shell.Port(), m_state.settingsPath)
+                             : Text(textKey);
     ShowError(this, text, Text("IDS_ERROR"));
     done(kEnded);
 }

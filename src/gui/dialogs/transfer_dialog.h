@@ -42,6 +42,7 @@ class TransferDialog : public QDialog {
     void Poll();
     void ShowProgress(const char* promptKey, int percent);
     void Fail(const char* textKey);
+    void FitText();
     void EndWithError(const char* textKey);
     void CopyBackRead();
     void StopAndClosePort();

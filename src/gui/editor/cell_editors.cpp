@@ -1,9 +1,8 @@
 #include "editor/cell_editors.h"
 
 #include <QKeyEvent>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 
+#include "common/input_guards.h"
 #include "common/tone_list.h"
 
 namespace tavrik::gui {
@@ -68,10 +67,7 @@ int FindItemStartingWith(const QComboBox* list, const QString& text) {
 // ---- CFreqEdit
 
 CFreqEdit::CFreqEdit(QWidget* parent) : QLineEdit(parent) {
-    setMaxLength(kTextLimit);
-    // Typed or pasted text that is not digits with at most one point is dropped whole.
-    static const QRegularExpression kFrequency(QStringLiteral("[0-9]*\\.?[0-9]*"));
-    setValidator(new QRegularExpressionValidator(kFrequency, this));
+    GuardFrequencyInput(this, kTextLimit);
     setAlignment(Qt::AlignCenter);
 }
 
@@ -80,7 +76,6 @@ void CFreqEdit::ShowOverCell(const QRect& rect, const QString& text) {
 }
 
 void CFreqEdit::SetCellText(const QString& text) {
-    setMaxLength(kTextLimit);
     setText(text);
     m_strSaved = text;
     selectAll();
@@ -103,9 +98,7 @@ void CFreqEdit::keyPressEvent(QKeyEvent* event) {
 // ---- CNameEdit
 
 CNameEdit::CNameEdit(QWidget* parent) : QLineEdit(parent) {
-    setMaxLength(kTextLimit);
-    static const QRegularExpression kName(QStringLiteral("[0-9A-Za-z \\-]*"));
-    setValidator(new QRegularExpressionValidator(kName, this));
+    GuardNameInput(this, kTextLimit);
     setAlignment(Qt::AlignCenter);
 }
 
@@ -114,7 +107,6 @@ void CNameEdit::ShowOverCell(const QRect& rect, const QString& text) {
 }
 
 void CNameEdit::SetCellText(const QString& text) {
-    setMaxLength(kTextLimit);
     setText(text);
     m_strSaved = text;
     selectAll();
@@ -138,6 +130,7 @@ void CNameEdit::keyPressEvent(QKeyEvent* event) {
 
 CToneCombo::CToneCombo(QWidget* parent) : QComboBox(parent) {
     setMaxVisibleItems(20);
+    GuardListWheel(this);
     FillToneList(this);
 }
 
@@ -168,6 +161,7 @@ void CToneCombo::keyPressEvent(QKeyEvent* event) {
 
 CCellCombo::CCellCombo(QWidget* parent) : QComboBox(parent) {
     setMaxVisibleItems(20);
+    GuardListWheel(this);
 }
 
 void CCellCombo::ShowOverCell(const QRect& rect, const QString& text) {

@@ -120,6 +120,17 @@ void ChannelDelegate::setEditorData(QWidget* editor, const QModelIndex& index) c
 void ChannelDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                    const QModelIndex& index) const {
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        // A cell opened and left as it was shown stores nothing: its text is the shown form
+        // of what the image holds, and putting it through the commit rules again would
+        // snap a frequency read from a radio onto the raster and rework its offset.
+        const auto* freq = qobject_cast<CFreqEdit*>(line);
+        const auto* name = qobject_cast<CNameEdit*>(line);
+        const QString& shown = freq != nullptr   ? freq->SavedText()
+                               : name != nullptr ? name->SavedText()
+                                                 : line->text();
+        if (line->text() == shown) {
+            return;
+        }
         model->setData(index, line->text(), Qt::EditRole);
     } else if (auto* list = qobject_cast<QComboBox*>(editor)) {
         if (list->currentIndex() >= 0) {
@@ -198,6 +209,9 @@ ChannelTable::ChannelTable(ChannelModel* model, QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
     setCornerButtonEnabled(false);
+    // The arrow keys move between cells; Tab and Shift+Tab leave the table for the other
+    // controls, or a keyboard user could never get out of its 693 data cells.
+    setTabKeyNavigation(false);
 
     QHeaderView* top = horizontalHeader();
     top->setSectionResizeMode(QHeaderView::Fixed);
@@ -217,6 +231,10 @@ ChannelTable::ChannelTable(ChannelModel* model, QWidget* parent)
         width += kColumnWidths[c];
     }
     setFixedWidth(width);
+
+    // Keyboard work starts on channel 1's receive frequency.
+    selectionModel()->setCurrentIndex(model->index(0, ChannelModel::kRxFreq),
+                                      QItemSelectionModel::NoUpdate);
 
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         // A click with Shift or Ctrl extends the selection; only a plain click edits.
@@ -322,6 +340,12 @@ void ChannelTable::setSelection(const QRect& rect, QItemSelectionModel::Selectio
     const QItemSelection rows(m_model->index(top, ChannelModel::kNumber),
                               m_model->index(bottom, ChannelModel::kColumnCount - 1));
     selectionModel()->select(rows, command);
+}
+
+void ChannelTable::keyboardSearch(const QString&) {
+    // The view's type-ahead search would make the row whose text begins with the typed
+    // characters current, so that the digits of a frequency meant for one channel end up
+    // in another. Typed characters leave the current cell where it is.
 }
 
 void ChannelTable::keyPressEvent(QKeyEvent* event) {

@@ -60,6 +60,9 @@ class ChannelTable : public QTableView {
     // Selects the whole rows of these channels and makes the first of them current.
     void SelectChannels(const std::vector<int>& channels);
 
+    // Does nothing: typing on the table never moves the current cell.
+    void keyboardSearch(const QString& search) override;
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -1,6 +1,9 @@
 #include "editor/tavrik_view.h"
 
 #include <QBoxLayout>
+#include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "app/shell.h"
 #include "common/message_box.h"
@@ -12,6 +15,45 @@
 #include "settings/settings_panels.h"
 
 namespace tavrik::gui {
+namespace {
+
+// The two VFO panels scroll when the window is too short for them, so that a small screen
+// still shows the status bar. The column is always as wide as the panels plus a scroll bar:
+// the bar, when it comes, never covers them.
+class VfoColumn : public QScrollArea {
+  public:
+    explicit VfoColumn(QWidget* parent) : QScrollArea(parent) {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    }
+    QSize sizeHint() const override {
+        const QSize panels = widget() ? widget()->sizeHint() : QSize();
+        return {panels.width() + verticalScrollBar()->sizeHint().width(), panels.height()};
+    }
+    QSize minimumSizeHint() const override { return {sizeHint().width(), kMinimumHeight}; }
+
+  protected:
+    bool event(QEvent* event) override {
+        // Translated labels change the panels' width; the column follows it.
+        if (event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+        }
+        return QScrollArea::event(event);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+  private:
+    static constexpr int kMinimumHeight = 120;
+};
+
+}  // namespace
 
 TavrikView::TavrikView(Shell& shell, QWidget* parent)
     : QWidget(parent),
@@ -24,15 +66,20 @@ TavrikView::TavrikView(Shell& shell, QWidget* parent)
     SetCtrlId(m_table, kGridId);
     m_model->SetFrequencyCommitHook([this] { m_options->FillPriorityList(); });
 
-    auto* left = new QVBoxLayout;
+    auto* vfoPanels = new QWidget;
+    auto* left = new QVBoxLayout(vfoPanels);
+    left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(6);
     left->addWidget(m_vfoA);
     left->addWidget(m_vfoB);
     left->addStretch(1);
+    auto* vfoColumn = new VfoColumn(this);
+    vfoColumn->setObjectName(QStringLiteral("vfoColumn"));
+    vfoColumn->setWidget(vfoPanels);
 
     auto* lower = new QHBoxLayout;
     lower->setSpacing(8);
-    lower->addLayout(left);
+    lower->addWidget(vfoColumn);
     lower->addWidget(m_table);
     lower->addStretch(1);
 
@@ -43,6 +90,9 @@ TavrikView::TavrikView(Shell& shell, QWidget* parent)
     form->addLayout(lower, 1);
 
     m_refreshListener = shell.Document().AddRefreshListener([this] { OnUpdate(); });
+    // The keyboard starts on the channels: left to the tab order it would start on the
+    // frequency-range list, where one arrow key asks to clear the whole document.
+    m_table->setFocus(Qt::OtherFocusReason);
 }
 
 TavrikView::~TavrikView() {

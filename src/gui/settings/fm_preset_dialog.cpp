@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/shell.h"
+#include "common/input_guards.h"
 #include "common/translate.h"
 #include "i18n/app_paths.h"
 #include "i18n/profile.h"
@@ -55,6 +56,7 @@ class PresetDelegate : public QStyledItemDelegate {
         SetCtrlId(list, 1048);
         list->addItems(FmListTexts());
         list->setMaxVisibleItems(16);
+        GuardListWheel(list);
         connect(list, &QComboBox::activated, this, [this, list](int) {
             auto* self = const_cast<PresetDelegate*>(this);
             emit self->commitData(list);
@@ -122,6 +124,7 @@ CFmPresetDlg::CFmPresetDlg(Shell& shell, QWidget* parent) : QDialog(parent), m_s
     m_frequency = new QComboBox(this);
     SetCtrlId(m_frequency, 1051);
     m_frequency->setMaxVisibleItems(16);
+    GuardListWheel(m_frequency);
 
     m_grid = new PresetGrid(kPresetCount, 2, this);
     SetCtrlId(m_grid, 1049);
@@ -173,7 +176,8 @@ CFmPresetDlg::CFmPresetDlg(Shell& shell, QWidget* parent) : QDialog(parent), m_s
     FillGrid();
     CTavrikDoc& doc = m_shell.Document();
     settings::FillList(m_frequency, FmListTexts(), doc.GetWordBE(kFrequencyBase, 1));
-    connect(m_frequency, &QComboBox::currentIndexChanged, this, [this](int position) {
+    // Stored when the user picks a frequency, not whenever the index changes.
+    connect(m_frequency, &QComboBox::activated, this, [this](int position) {
         if (position < 0) {
             return;
         }

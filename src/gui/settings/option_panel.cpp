@@ -6,10 +6,13 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <functional>
 
 #include "app/shell.h"
+#include "common/input_guards.h"
 #include "common/message_box.h"
 #include "common/translate.h"
 #include "i18n/app_paths.h"
@@ -60,8 +63,23 @@ QComboBox* MakeList(QWidget* parent, int id) {
     auto* list = new QComboBox(parent);
     list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     list->setMinimumContentsLength(6);
+    GuardListWheel(list);
     SetCtrlId(list, id);
     return list;
+}
+
+// The range question clears every channel on OK, so a stray Enter must not confirm it:
+// Cancel is the default button.
+bool AskRangeChange(QWidget* parent) {
+    QMessageBox box(QMessageBox::Warning, Text("IDS_CONFIRM"), Text("IDS_CONFIRM_FREQ"),
+                    QMessageBox::NoButton, parent);
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.setObjectName(QStringLiteral("tavrikQuestion"));
+    box.exec();
+    return box.clickedButton() == ok;
 }
 
 QCheckBox* MakeCheck(QWidget* parent, int id, const char* text) {
@@ -155,10 +173,11 @@ OptionPanel::OptionPanel(Shell& shell, QWidget* parent) : QWidget(parent), d(new
     top->addLayout(left);
     top->addWidget(options, 1);
 
-    // Lists and switches that store one field each.
+    // Lists and switches that store one field each, when the user picks a value: a refill
+    // or any other change of the index by the program is no edit.
     const auto onList = [this](QComboBox* list, const char* name,
                                std::function<void(CTavrikDoc&, int)> store) {
-        connect(list, &QComboBox::currentIndexChanged, this, [this, name, store](int position) {
+        connect(list, &QComboBox::activated, this, [this, name, store](int position) {
             if (position < 0) {
                 return;
             }
@@ -193,7 +212,7 @@ OptionPanel::OptionPanel(Shell& shell, QWidget* parent) : QWidget(parent), d(new
 
     // The priority byte holds the chosen channel's number, not its place in the list:
     // the list has gaps wherever channels are empty.
-    connect(d->priority, &QComboBox::currentIndexChanged, this, [this](int position) {
+    connect(d->priority, &QComboBox::activated, this, [this](int position) {
         if (position < 0) {
             return;
         }
@@ -202,13 +221,13 @@ OptionPanel::OptionPanel(Shell& shell, QWidget* parent) : QWidget(parent), d(new
         EditStep(doc, "Edit of priority channel", [&] { doc.SetPriorityChannel(channel); });
     });
 
-    connect(d->range, &QComboBox::currentIndexChanged, this, [this](int position) {
+    connect(d->range, &QComboBox::activated, this, [this](int position) {
         CTavrikDoc& doc = d->Doc();
         const int current = doc.FindModel();
         if (position < 0 || position == current) {
             return;
         }
-        if (!AskOkCancel(this, Text("IDS_CONFIRM_FREQ"), Text("IDS_CONFIRM"))) {
+        if (!AskRangeChange(this)) {
             SelectQuietly(d->range, current);
             return;
         }

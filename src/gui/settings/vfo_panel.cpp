@@ -7,11 +7,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "app/shell.h"
+#include "common/input_guards.h"
 #include "common/tone_list.h"
 #include "common/translate.h"
 #include "i18n/app_paths.h"
@@ -63,15 +62,27 @@ struct VfoPanel::Impl : QObject {
     Impl(Shell& s, int r) : shell(s), record(r) {}
     CTavrikDoc& Doc() { return shell.Document(); }
 
+    // The texts the edits were last given from the image.
+    QString shownRx;
+    QString shownTx;
+
     void Show() {
         const vfo::VfoTexts texts = vfo::ShowVfo(Doc(), record);
-        rx->setText(ToQ(texts.rx));
-        tx->setText(ToQ(texts.tx));
+        shownRx = ToQ(texts.rx);
+        shownTx = ToQ(texts.tx);
+        rx->setText(shownRx);
+        tx->setText(shownTx);
     }
 
     void Leave(QLineEdit* edit) {
         CTavrikDoc& doc = Doc();
         const bool receive = edit == rx;
+        // An edit left as it was shown stores nothing: the rules below would put a
+        // default edge into an empty transmit field (a receive-only VFO would transmit)
+        // and snap a frequency read from a radio onto the raster.
+        if (edit->text() == (receive ? shownRx : shownTx)) {
+            return;
+        }
         const std::optional<std::string> text =
             vfo::LeaveText(doc, record, edit->text().toStdString());
         const char* name =
@@ -121,10 +132,8 @@ VfoPanel::VfoPanel(Shell& shell, int record, QWidget* parent)
     };
     const auto makeEdit = [&] {
         auto* edit = new QLineEdit(group);
-        edit->setMaxLength(kFrequencyTextLimit);
         // Digits and at most one point, as the radio's frequency texts are written.
-        edit->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), edit));
+        GuardFrequencyInput(edit, kFrequencyTextLimit);
         edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000.000000")));
         edit->installEventFilter(d);
         return edit;
@@ -139,6 +148,7 @@ VfoPanel::VfoPanel(Shell& shell, int record, QWidget* parent)
     for (QComboBox* list : {d->decode, d->encode, d->power, d->wide, d->step}) {
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         list->setMinimumContentsLength(6);
+        GuardListWheel(list);
     }
     addRow(ids.rxLabel, "接收频率", d->rx, ids.rx);
     addRow(ids.txLabel, "发射频率", d->tx, ids.tx);
@@ -158,7 +168,7 @@ VfoPanel::VfoPanel(Shell& shell, int record, QWidget* parent)
     }
     const auto onList = [this](QComboBox* list, const char* name,
                                void (*store)(CTavrikDoc&, int, int)) {
-        connect(list, &QComboBox::currentIndexChanged, d, [this, name, store](int position) {
+        connect(list, &QComboBox::activated, d, [this, name, store](int position) {
             if (position < 0) {
                 return;
             }

@@ -1,0 +1,27 @@
+// What keeps a port from being used, in the user's language: the short reason beside a
+// port in the port dialog, and the headline and advice of a transfer that could not start.
+#pragma once
+
+#include <QString>
+#include <string>
+
+#include "link/port_info.h"
+#include "link/serial_port.h"
+
+namespace tavrik::gui {
+
+// "not present", "permission denied (group dialout)", "in use by ModemManager", ...;
+// empty when nothing is in the way.
+QString PortProblemText(const PortCheck& check);
+
+// What to do about it, a sentence or two; empty when nothing is in the way.
+QString PortAdviceText(const PortCheck& check);
+
+// The box text when the port could not be opened at all: the headline naming the port and
+// its device, then what to do about this particular reason.
+QString OpenFailureText(int portNumber, const SerialPort& port);
+
+// The box text when the port opened but no radio answered there.
+QString NoAnswerText(int portNumber, const std::string& device);
+
+}  // namespace tavrik::gui

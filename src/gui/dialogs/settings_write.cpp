@@ -1,0 +1,26 @@
+#include "dialogs/settings_write.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "common/message_box.h"
+
+namespace tavrik::gui {
+
+QString SettingsWriteMessage(const tavrik::settings::WriteResult& result) {
+    const QString path =
+        QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(result.path)));
+    return Text("IDS_ERROR_SETTINGS",
+                "The setting could not be saved in %1:\n%2\nIt applies only until the program "
+                "ends.")
+        .arg(path, QString::fromStdString(result.reason));
+}
+
+bool ReportSettingsWrite(QWidget* parent, const tavrik::settings::WriteResult& result) {
+    if (!result.ok) {
+        ShowError(parent, SettingsWriteMessage(result), Text("IDS_ERROR"));
+    }
+    return result.ok;
+}
+
+}  // namespace tavrik::gui

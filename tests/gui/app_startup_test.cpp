@@ -1,0 +1,231 @@
+// The command lines of the three programs, and the main window on a small screen: its first
+// size from the screen, and the size and place it is given again at the next start.
+#include <QMainWindow>
+#include <QProcess>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/application.h"
+#include "app/main_window.h"
+#include "mainwin_test_support.h"
+#include "version.h"
+
+using namespace tavrik;
+using namespace tavrik::gui;
+
+class AppStartupTest : public QObject {
+    Q_OBJECT
+
+    struct Run {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    // Runs one of the programs without any display, as a shell without a desktop would.
+    static Run RunProgram(const QString& name, const QStringList& args) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TAVRIK_MESSAGE_TIMEOUT_MS"), QStringLiteral("50"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(TAVRIK_BIN_DIR "/") + name, args);
+        Run run;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            return run;
+        }
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        run.err = QString::fromLocal8Bit(process.readAllStandardError());
+        return run;
+    }
+
+  private slots:
+    void parseCommandLine_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("text");  // part of the help, version or error text
+        using A = CommandLine::Action;
+        QTest::newRow("nothing") << QStringList{} << int(A::Run) << ""
+                                 << ""
+                                 << "";
+        QTest::newRow("file and folder")
+            << QStringList{"--folder", "/opt/t", "a.8Q"} << int(A::Run) << "/opt/t"
+            << "a.8Q"
+            << "";
+        QTest::newRow("folder with =") << QStringList{"--folder=/x"} << int(A::Run) << "/x"
+                                       << ""
+                                       << "";
+        QTest::newRow("file named like an option after --")
+            << QStringList{"--", "-h.8Q"} << int(A::Run) << ""
+            << "-h.8Q"
+            << "";
+        QTest::newRow("help") << QStringList{"--help"} << int(A::ShowHelp) << ""
+                              << ""
+                              << "--folder <DIR>";
+        QTest::newRow("-h") << QStringList{"-h"} << int(A::ShowHelp) << ""
+                            << ""
+                            << "Usage: tavrik [options] [FILE.8Q]";
+        QTest::newRow("version") << QStringList{"--version"} << int(A::ShowVersion) << ""
+                                 << ""
+                                 << "tavrik " TAVRIK_VERSION "\n";
+        QTest::newRow("unknown option") << QStringList{"--bogus", "a.8Q"} << int(A::Fail) << ""
+                                        << "a.8Q"
+                                        << "Unknown option 'bogus'";
+        QTest::newRow("single-dash word is one option") << QStringList{"-xyz"} << int(A::Fail) << ""
+                                                        << ""
+                                                        << "Unknown option 'xyz'";
+        QTest::newRow("folder without its value") << QStringList{"--folder"} << int(A::Fail) << ""
+                                                  << ""
+                                                  << "Missing value";
+        QTest::newRow("two files") << QStringList{"a.8Q", "b.8Q"} << int(A::Fail) << ""
+                                   << "a.8Q"
+                                   << "only one data file";
+    }
+    void parseCommandLine() {
+        QFETCH(QStringList, args);
+        QFETCH(int, action);
+        QFETCH(QString, folder);
+        QFETCH(QString, file);
+        QFETCH(QString, text);
+        const CommandLine c = ParseCommandLine(args);
+        QCOMPARE(int(c.action), action);
+        QCOMPARE(c.options.folder, folder);
+        QCOMPARE(c.options.file, file);
+        QVERIFY2(c.text.contains(text), qPrintable(c.text));
+        QVERIFY(!c.text.contains(QStringLiteral("quit-after-first-paint")));
+    }
+
+    void programsAnswerTheirCommandLines_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("tavrik --version")
+            << "tavrik" << QStringList{"--version"} << 0 << "tavrik " TAVRIK_VERSION "\n"
+            << "";
+        QTest::newRow("tavrik -h") << "tavrik" << QStringList{"-h"} << 0 << "--version"
+                                   << "";
+        QTest::newRow("tavrik unknown option")
+            << "tavrik" << QStringList{"--bogus"} << 2 << ""
+            << "tavrik: Unknown option 'bogus'.\nTry 'tavrik --help' for more information.\n";
+        QTest::newRow("tavrik-cli --version")
+            << "tavrik-cli" << QStringList{"--version"} << 0 << "tavrik-cli " TAVRIK_VERSION "\n"
+            << "";
+        QTest::newRow("tavrik-cli --help")
+            << "tavrik-cli" << QStringList{"--help"} << 0 << "--version"
+            << "";
+        QTest::newRow("tavrik-sim --version")
+            << "tavrik-sim" << QStringList{"--version"} << 0 << "tavrik-sim " TAVRIK_VERSION "\n"
+            << "";
+        QTest::newRow("tavrik-sim unknown option")
+            << "tavrik-sim" << QStringList{"--bogus"} << 2 << ""
+            << "--bogus";
+    }
+    void programsAnswerTheirCommandLines() {
+        QFETCH(QString, program);
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        if (!QFileInfo(QStringLiteral(TAVRIK_BIN_DIR "/") + program).isExecutable()) {
+            QSKIP("the program is not built");
+        }
+        const Run run = RunProgram(program, args);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.out.contains(out), qPrintable(run.out));
+        QVERIFY2(run.err.contains(err), qPrintable(run.err));
+        if (out.endsWith(QLatin1Char('\n'))) {
+            QCOMPARE(run.out, out);  // the version line alone
+        }
+    }
+
+    void firstGeometryFitsTheScreen_data() {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QSize>("preferred");
+        QTest::addColumn<QSize>("minimum");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("large screen keeps the preferred size")
+            << QRect(0, 0, 1920, 1050) << QSize(900, 800) << QSize(600, 400)
+            << QRect(510, 141, 900, 800);
+        QTest::newRow("1366x768 with a panel") << QRect(0, 0, 1366, 740) << QSize(900, 800)
+                                               << QSize(600, 400) << QRect(233, 40, 900, 692);
+        QTest::newRow("1280x800 on a second screen")
+            << QRect(1920, 28, 1280, 772) << QSize(900, 800) << QSize(600, 400)
+            << QRect(2110, 68, 900, 724);
+        QTest::newRow("screen below the minimum keeps the title bar on it")
+            << QRect(0, 0, 640, 480) << QSize(900, 800) << QSize(700, 500)
+            << QRect(8, 40, 700, 500);
+    }
+    void firstGeometryFitsTheScreen() {
+        QFETCH(QRect, available);
+        QFETCH(QSize, preferred);
+        QFETCH(QSize, minimum);
+        QFETCH(QRect, expected);
+        QCOMPARE(FirstWindowGeometry(available, preferred, minimum), expected);
+    }
+
+    // The offscreen screen of this test is 1366 x 768 (see main below).
+    void mainWindowFitsASmallScreenAndIsPlacedAgain() {
+        QTemporaryDir config;
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        test::ProgramFolder folder;
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(available.size(), QSize(1366, 768));
+
+        QRect placed;
+        {
+            MainWindow window;
+            QVERIFY2(
+                window.minimumSizeHint().height() < available.height() - 48,
+                qPrintable(
+                    QStringLiteral("minimum height %1").arg(window.minimumSizeHint().height())));
+            PlaceMainWindow(window);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(available.contains(window.geometry()));
+            // The status bar with the port is inside the window, not cut off below it.
+            QStatusBar* bar = window.statusBar();
+            QVERIFY(bar->isVisible());
+            QVERIFY(window.rect().contains(QRect(bar->mapTo(&window, QPoint()), bar->size())));
+
+            window.setGeometry(QRect(100, 90, 1000, 600));
+            QTRY_COMPARE(window.geometry(), QRect(100, 90, 1000, 600));
+            placed = window.geometry();
+            QVERIFY(RememberWindowPlace(window).ok);
+        }
+        // Never in the shipped file; the next window comes back where this one was.
+        QVERIFY(!folder.Read("setting.ini").contains("[window]"));
+        MainWindow again;
+        PlaceMainWindow(again);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(again.geometry(), placed);
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+};
+
+// A small screen for the offscreen platform, before the application starts.
+int main(int argc, char** argv) {
+    QTemporaryDir screens;
+    QFile json(screens.filePath(QStringLiteral("screens.json")));
+    if (!json.open(QIODevice::WriteOnly) ||
+        json.write(R"({"screens":[{"name":"small","x":0,"y":0,"width":1366,"height":768,)"
+                   R"("logicalDpi":96}]})") < 0) {
+        return 1;
+    }
+    json.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(json.fileName()));
+    QApplication app(argc, argv);
+    AppStartupTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "app_startup_test.moc"
