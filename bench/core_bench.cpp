@@ -41,7 +41,9 @@ class BenchFolder {
 };
 
 // Every channel programmed, with tones, offsets and names, so that every cell has a text.
-void FillChannels(tavrik::CTavrikDoc& doc) {
+void FillChannels(tavrik::CTavrikDoc& document) {
+    tavrik::CTavrikDoc::StepScope step(document, "Fill channels");
+    tavrik::RadioImage& doc = step.Image();
     for (int n = 1; n <= tavrik::kChannelCount; ++n) {
         doc.SetFreqText(n, true, tavrik::FormatFrequency(14000000 + 2500 * n));
         doc.SetFreqText(n, false, n % 3 ? "000.60000" : "");
@@ -72,8 +74,8 @@ void BM_ChannelTableCells(benchmark::State& state) {
     for (auto _ : state) {
         // The switch is read at every row fill, as the table does.
         for (int n = 1; n <= tavrik::kChannelCount; ++n) {
-            tavrik::ChannelCells cells =
-                tavrik::GetChannelCells(doc, n, tavrik::ReadNameSwitch(tavrik::SettingsPath()));
+            tavrik::ChannelCells cells = tavrik::GetChannelCells(
+                doc.Image(), n, tavrik::ReadNameSwitch(tavrik::SettingsPath()));
             benchmark::DoNotOptimize(cells);
         }
     }

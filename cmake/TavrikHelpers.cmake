@@ -1,10 +1,10 @@
-# Copies res/ next to the executables at build time.
+# Copies res/ next to the programs at build time.
 function(tavrik_copy_resources)
     file(GLOB _res CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/res/*)
     set(_outs)
     foreach(_f IN LISTS _res)
         get_filename_component(_n ${_f} NAME)
-        set(_o ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${_n})
+        set(_o ${TAVRIK_PROGRAM_DIR}/${_n})
         add_custom_command(OUTPUT ${_o} COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_f} ${_o}
                            DEPENDS ${_f} VERBATIM)
         list(APPEND _outs ${_o})
@@ -19,9 +19,11 @@ function(tavrik_add_gtest src)
     target_link_libraries(${_name} PRIVATE tavrik_core GTest::gtest GTest::gtest_main ${ARGN})
     target_compile_definitions(${_name} PRIVATE
         TAVRIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-        TAVRIK_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+        TAVRIK_BIN_DIR="${TAVRIK_PROGRAM_DIR}")
     add_dependencies(${_name} tavrik_resources)
-    gtest_discover_tests(${_name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    # Transfers keep backups in the user's data folder: tests keep theirs in the build.
+    gtest_discover_tests(${_name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT
+        "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home")
 endfunction()
 
 # One QtTest executable per test source file, run on the offscreen platform.
@@ -33,9 +35,9 @@ function(tavrik_add_qttest src)
     target_link_libraries(${_name} PRIVATE tavrik_gui Qt6::Test ${ARGN})
     target_compile_definitions(${_name} PRIVATE
         TAVRIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-        TAVRIK_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+        TAVRIK_BIN_DIR="${TAVRIK_PROGRAM_DIR}")
     add_dependencies(${_name} tavrik_resources)
     add_test(NAME ${_name} COMMAND ${_name})
     set_tests_properties(${_name} PROPERTIES TIMEOUT 300 ENVIRONMENT
-        "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime")
+        "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home")
 endfunction()

@@ -25,7 +25,7 @@ constexpr size_t kNameLength = 4;
 
 void CheckRows(const std::vector<tavrik::ParsedChannel>& rows, const tavrik::CTavrikDoc& doc,
                tavrik::CsvLocations locations) {
-    const tavrik::Limits limits = doc.GetLimits();
+    const tavrik::Limits limits = doc.Image().GetLimits();
     for (const tavrik::ParsedChannel& row : rows) {
         Check(row.line >= 1);
         if (locations == tavrik::CsvLocations::Required) {

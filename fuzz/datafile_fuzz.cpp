@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     if (doc.Load(path, &error) == tavrik::CTavrikDoc::LoadResult::Ok) {
         for (int n = 1; n <= tavrik::kChannelCount; ++n) {
-            (void)doc.GetTransmitText(n);
-            (void)tavrik::DecodeName(doc.GetName(n).data());
-            (void)tavrik::ToneName(doc.GetToneCode(n, true));
+            (void)doc.Image().GetTransmitText(n);
+            (void)tavrik::DecodeName(doc.Image().GetName(n).data());
+            (void)tavrik::ToneName(doc.Image().GetToneCode(n, true));
         }
         doc.UpdateImageIndexes();
     } else if (doc.Image() != before) {

@@ -358,7 +358,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (status == tavrik::TS_READ_FAILED || status == tavrik::TS_WRITE_FAILED) {
         const int a = state.failedAddress.load();
-        Check(a >= 0 && a < static_cast<int>(kWireSize) && a % kBlock == 0,
+        const bool endCommand =
+            status == tavrik::TS_WRITE_FAILED && a == tavrik::kEndCommandAddress;
+        Check(endCommand || (a >= 0 && a < static_cast<int>(kWireSize) && a % kBlock == 0),
               "a failed block outside the image");
     }
     return 0;

@@ -3,11 +3,11 @@
 set -euo pipefail
 
 PACKAGES=(
-    cmake g++ make pkg-config
-    libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev qt6-serialport-dev libgl-dev
-    fonts-wqy-microhei
-    xvfb xauth imagemagick poppler-utils
+    cmake g++ make                # the build (make for CMake's default generator)
+    libgtest-dev libbenchmark-dev # the tests and the benchmarks
+    qt6-base-dev libgl-dev        # Widgets, PrintSupport, Test; Qt's CMake files want OpenGL
+    fonts-wqy-microhei            # Chinese texts on screen and in the printed PDF
+    poppler-utils                 # the print test reads its PDF back (pdfinfo, pdftotext)
     desktop-file-utils appstream shared-mime-info libglib2.0-bin  # checks of the installed copy
 )
 

@@ -1,48 +1,206 @@
 // Start-up and refresh figures of the window program, printed, not asserted.
 //
-//  * start-up to the first painted frame and peak memory of `tavrik`, each as a ratio to a
-//    bare Qt main window built the same way (this executable run with --bare-window), both
-//    measured as child processes in the same run, median of several runs;
-//  * the whole-view refresh (every list and all 99 rows), timed in-process.
+//  * from exec to the first painted frame of the main window, and peak memory, for Tavrik
+//    and two references this executable builds itself: the bare Qt main window, and the
+//    floor window (a main window with the same menus, a tool bar of six drawn icons, a
+//    one-pane status bar and a 99 x 8 table over a model that makes channel-like texts on
+//    demand). Every figure is the median of many child runs, the three kinds interleaved
+//    in one run, since only ratios mean anything on a shared machine. Offscreen, and under
+//    X where a server is available (DISPLAY, or an Xvfb this program starts itself);
+//  * in-process: the whole-view refresh of a realistic 99-channel document together with
+//    the repaint that follows it, the first paint of every dialog opened for the first
+//    time, and a language switch with its repaint.
 //
-// Targets: start-up and memory at most 1.5 times the bare window, refresh at most 5 ms.
+// Every child is this executable: the Tavrik child runs the program's own start-up with
+// its resources, so all three load the same binary and differ only in what they build.
+//
+// Targets: first frame <= 1.15 x the floor window, peak memory <= 1.05 x; refresh with its
+// repaint <= 2 ms; a dialog's first paint <= 25 ms; a later language switch <= 10 ms.
+//
+//   startup_bench                 all figures
+//   startup_bench --in-process    the in-process figures alone
+//   startup_bench --shots DIR     screenshots of the main window (English and Chinese),
+//                                 the FM presets dialog and an open tone list
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <QAbstractTableModel>
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <algorithm>
-#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "app/application.h"
 #include "app/main_window.h"
 #include "i18n/app_paths.h"
+#include "image/codecs.h"
 #include "image/tavrik_doc.h"
+#include "settings/fm_preset_dialog.h"
 
 extern char** environ;
 
 namespace {
 
-constexpr int kRuns = 15;
+constexpr int kRuns = 21;
 // Runs whose figures are dropped: the first start after a build pays for loading the
 // libraries and fonts into the page cache, which a user's start does not.
 constexpr int kWarmUpRuns = 2;
 constexpr int kRefreshRuns = 50;
+constexpr int kLanguageSwitches = 10;
+constexpr int kWidth = 900;
+constexpr int kHeight = 800;
 
-int RunBareWindow(int argc, char** argv) {
+int64_t MonotonicNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// ---- Children
+
+// Writes the time of the watched window's first paint to the descriptor the parent named
+// in TAVRIK_BENCH_FD; the window quits on that paint by its own quitter.
+class PaintStamp : public QObject {
+  public:
+    explicit PaintStamp(const char* className) : m_className(className) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!m_done && event->type() == QEvent::Paint && watched->isWidgetType() &&
+            watched->inherits(m_className)) {
+            m_done = true;
+            const int64_t now = MonotonicNs();
+            const int fd = qEnvironmentVariableIntValue("TAVRIK_BENCH_FD");
+            if (fd > 0) {
+                const ssize_t written = write(fd, &now, sizeof now);
+                static_cast<void>(written);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    const char* m_className;
+    bool m_done = false;
+};
+
+void StampTavrikWindow() {
+    qApp->installEventFilter(new PaintStamp("tavrik::gui::MainWindow"));
+}
+
+// A table model that makes every text when it is asked for, as the channel model does.
+class ChannelLikeModel : public QAbstractTableModel {
+  public:
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 99; }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 8; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole) {
+            return {};
+        }
+        const int ch = index.row() + 1;
+        switch (index.column()) {
+            case 0:
+                return QStringLiteral("%1").arg(ch, 2, 10, QLatin1Char('0'));
+            case 1:
+                return QStringLiteral("14%1.%2").arg(ch % 8).arg(ch * 125 % 100000, 5, 10,
+                                                                 QLatin1Char('0'));
+            case 2:
+                return QStringLiteral("000.60000");
+            case 3:
+                return ch % 3 == 0 ? QStringLiteral("OFF") : QStringLiteral("88.5");
+            case 4:
+                return ch % 2 == 0 ? QStringLiteral("D023N") : QStringLiteral("OFF");
+            case 5:
+                return ch % 2 == 0 ? QStringLiteral("Wide") : QStringLiteral("Narrow");
+            case 6:
+                return ch % 2 == 0 ? QStringLiteral("High") : QStringLiteral("Low");
+            default:
+                return QStringLiteral("CH%1").arg(ch);
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (role != Qt::DisplayRole) {
+            return {};
+        }
+        return orientation == Qt::Horizontal ? QStringLiteral("Column %1").arg(section + 1)
+                                             : QString::number(section + 1);
+    }
+};
+
+QIcon FloorIcon(int kind) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(40, 40, 40));
+    p.setBrush(QColor::fromHsv(kind * 60, 160, 200));
+    p.drawRoundedRect(QRectF(1.5, 1.5 + kind % 2, 13, 12), 2, 2);
+    p.drawLine(QPointF(4, 8), QPointF(12, 8));
+    return QIcon(pixmap);
+}
+
+void AddFloorMenus(QMainWindow& window) {
+    // The same menus and items as the program's, with fixed texts.
+    const std::vector<std::pair<const char*, int>> menus = {
+        {"&File", 13}, {"&Edit", 11}, {"&Program", 4}, {"&Setting", 2}, {"&Help", 2}};
+    for (const auto& [title, items] : menus) {
+        QMenu* menu = window.menuBar()->addMenu(QString::fromLatin1(title));
+        for (int i = 0; i < items; ++i) {
+            QAction* action = menu->addAction(QStringLiteral("Item &%1").arg(i + 1));
+            if (i == 0) {
+                action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+            }
+        }
+    }
+}
+
+int RunReference(int argc, char** argv, bool floor) {
     QApplication app(argc, argv);
     QMainWindow window;
-    window.resize(900, 800);
+    if (floor) {
+        AddFloorMenus(window);
+        QToolBar* bar = window.addToolBar(QStringLiteral("Standard"));
+        bar->setIconSize(QSize(16, 16));
+        for (int i = 0; i < 6; ++i) {
+            bar->addAction(FloorIcon(i), QStringLiteral("Tool %1").arg(i + 1));
+        }
+        auto* pane = new QLabel(QStringLiteral("COM1"), &window);
+        window.statusBar()->addWidget(pane);
+        auto* table = new QTableView(&window);
+        auto* model = new ChannelLikeModel;
+        model->setParent(table);
+        table->setModel(model);
+        window.setCentralWidget(table);
+    }
+    window.resize(kWidth, kHeight);
+    PaintStamp stamp("QMainWindow");
+    app.installEventFilter(&stamp);
     tavrik::gui::FirstPaintQuitter quitter;
     window.installEventFilter(&quitter);
     window.show();
@@ -50,32 +208,58 @@ int RunBareWindow(int argc, char** argv) {
 }
 
 struct ChildRun {
-    double ms = 0;
+    double ms = 0;  // exec to first painted frame
     long maxRssKb = 0;
     int status = -1;
 };
 
 ChildRun RunChild(const std::vector<std::string>& args) {
+    ChildRun run;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        return run;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // The write end survives into the child as descriptor 3.
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::string(*e).rfind("TAVRIK_BENCH_FD=", 0) != 0) {
+            env.emplace_back(*e);
+        }
+    }
+    env.emplace_back("TAVRIK_BENCH_FD=3");
+    std::vector<char*> envp;
+    for (std::string& e : env) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
     std::vector<char*> argv;
     for (const std::string& a : args) {
         argv.push_back(const_cast<char*>(a.c_str()));
     }
     argv.push_back(nullptr);
-    ChildRun run;
-    const auto start = std::chrono::steady_clock::now();
+    const int64_t start = MonotonicNs();
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
         return run;
     }
+    int64_t painted = 0;
+    const bool stamped = read(fds[0], &painted, sizeof painted) == sizeof painted;
+    close(fds[0]);
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid) {
         return run;
     }
-    run.ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    run.ms = stamped ? static_cast<double>(painted - start) / 1e6 : 0;
     run.maxRssKb = usage.ru_maxrss;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.status = WIFEXITED(status) && stamped ? WEXITSTATUS(status) : -1;
     return run;
 }
 
@@ -90,13 +274,372 @@ bool CopyInto(const QString& folder, const char* name) {
     return QFile::copy(from, folder + QLatin1Char('/') + QString::fromLatin1(name));
 }
 
+// Medians of the three kinds on one platform, interleaved, the order turning every run.
+bool MeasureStartUp(const char* platform, const std::string& self, const std::string& dir) {
+    setenv("QT_QPA_PLATFORM", platform, 1);
+    const std::vector<std::vector<std::string>> kinds = {
+        {self, "--child-bare"},
+        {self, "--child-floor"},
+        {self, "--child-tavrik", "--folder", dir, "--quit-after-first-paint"},
+    };
+    std::vector<std::vector<double>> ms(kinds.size());
+    std::vector<std::vector<long>> kb(kinds.size());
+    for (int i = 0; i < kWarmUpRuns + kRuns; ++i) {
+        for (size_t k = 0; k < kinds.size(); ++k) {
+            const size_t kind = (k + static_cast<size_t>(i)) % kinds.size();
+            const ChildRun run = RunChild(kinds[kind]);
+            if (run.status != 0) {
+                std::fprintf(stderr, "%s: child %s failed (%d)\n", platform, kinds[kind][1].c_str(),
+                             run.status);
+                return false;
+            }
+            if (i >= kWarmUpRuns) {
+                ms[kind].push_back(run.ms);
+                kb[kind].push_back(run.maxRssKb);
+            }
+        }
+    }
+    const double bareMs = Median(ms[0]), floorMs = Median(ms[1]), tMs = Median(ms[2]);
+    const long bareKb = Median(kb[0]), floorKb = Median(kb[1]), tKb = Median(kb[2]);
+    std::printf(
+        "[%s] first frame: tavrik %.1f ms, floor %.1f ms, bare %.1f ms; "
+        "ratio to floor %.2f (target <= 1.15), to bare %.2f\n",
+        platform, tMs, floorMs, bareMs, tMs / floorMs, tMs / bareMs);
+    std::printf(
+        "[%s] peak memory: tavrik %ld KiB, floor %ld KiB, bare %ld KiB; "
+        "ratio to floor %.3f (target <= 1.05), to bare %.3f\n",
+        platform, tKb, floorKb, bareKb, static_cast<double>(tKb) / floorKb,
+        static_cast<double>(tKb) / bareKb);
+    std::fflush(stdout);
+    return true;
+}
+
+// An X server for the X figures: the one in DISPLAY, else an Xvfb started here, which
+// tells the display it took once it is ready to accept clients.
+struct XServer {
+    pid_t pid = 0;
+    std::string display;
+};
+
+XServer FindXServer() {
+    XServer server;
+    if (const char* d = std::getenv("DISPLAY"); d != nullptr && *d != '\0') {
+        server.display = d;
+        return server;
+    }
+    const char* candidates[] = {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"};
+    const char* xvfb = nullptr;
+    for (const char* c : candidates) {
+        if (access(c, X_OK) == 0) {
+            xvfb = c;
+        }
+    }
+    int fds[2];
+    if (xvfb == nullptr || pipe2(fds, O_CLOEXEC) != 0) {
+        return server;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> args = {xvfb, "-displayfd",   "3",         "-screen",
+                                     "0",  "1280x1024x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, xvfb, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        return server;
+    }
+    // A blocking read: Xvfb writes the number once it listens, or closes the pipe by dying.
+    char buffer[32] = {};
+    const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
+    close(fds[0]);
+    if (n <= 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        return server;
+    }
+    server.pid = pid;
+    server.display = ":" + std::string(buffer, strcspn(buffer, "\n"));
+    return server;
+}
+
+// ---- In-process figures
+
+// A document as a user's: most channels used, frequencies over both ends of the model's
+// range, names, offsets in both directions, tones of every kind, a few empty channels.
+void FillRealisticDocument(tavrik::CTavrikDoc& doc) {
+    tavrik::CTavrikDoc::StepScope step(doc, "bench");
+    tavrik::RadioImage& image = step.Image();
+    const int32_t low = image.LowLimit(), high = image.HighLimit();
+    const int32_t span = std::max<int32_t>(high - low, 1);
+    const char* names[] = {"RPT", "CALL", "SIMP", "PMR", "AIR", "WX", "HAM", "MAR"};
+    for (int ch = 1; ch <= tavrik::kChannelCount; ++ch) {
+        if (ch % 11 == 0) {
+            continue;  // left empty
+        }
+        // Steps of 12.5 kHz (1250 x 10 Hz) spread over the range.
+        const int32_t f = low + (static_cast<int64_t>(ch) * 7919 * 1250) % span / 1250 * 1250;
+        char text[16];
+        std::snprintf(text, sizeof text, "%03d.%05d", f / 100000, f % 100000);
+        image.SetFreqText(ch, true, text);
+        image.SetFreqText(ch, false, ch % 4 == 0 ? "005.00000" : "000.60000");
+        image.SetShift(ch, ch % 3);
+        image.SetToneCode(ch, true, (ch * 37) % tavrik::kToneCodeCount);
+        image.SetToneCode(ch, false, (ch * 53 + 7) % tavrik::kToneCodeCount);
+        image.SetWide(ch, ch % 2);
+        image.SetHighPower(ch, (ch / 2) % 2);
+        char name[8];
+        std::snprintf(name, sizeof name, "%.3s%d", names[ch % 8], ch % 10);
+        image.SetName(ch, tavrik::EncodeName(name));
+    }
+}
+
+// Times the first paint of every window that opens after Arm() and closes it at once.
+class FirstWindowWatch : public QObject {
+  public:
+    explicit FirstWindowWatch(QWidget* mainWindow) : m_main(mainWindow) {}
+    void Arm() {
+        m_ms = -1;
+        m_timer.start();
+    }
+    double Ms() const { return m_ms; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() && widget != m_main) {
+                if (m_ms < 0) {
+                    m_ms = static_cast<double>(m_timer.nsecsElapsed()) / 1e6;
+                }
+                QPointer<QWidget> target(widget);
+                QTimer::singleShot(0, widget, [target] {
+                    if (auto* dialog = qobject_cast<QDialog*>(target.data())) {
+                        dialog->reject();
+                    } else if (target) {
+                        target->close();
+                    }
+                });
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QWidget* m_main;
+    QElapsedTimer m_timer;
+    double m_ms = -1;
+};
+
+// The repaint that follows a change: what the change marked for painting, painted at once
+// as the event loop would paint it.
+void PaintPending() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+double TimeRefresh(tavrik::gui::MainWindow& window, bool wholeWindow) {
+    QElapsedTimer timer;
+    timer.start();
+    window.Document().RefreshViews();
+    if (wholeWindow) {
+        window.repaint();
+    } else {
+        PaintPending();
+    }
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+void SwitchLanguage(tavrik::gui::MainWindow& window, const char* name) {
+    tavrik::SetLanguagePath(tavrik::LanguageFileFor(name));
+    window.ApplyLanguage();
+    PaintPending();
+}
+
+void MeasureInProcess(int argc, char** argv, const std::string& dir) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    tavrik::SetProgramFolder(dir);
+    tavrik::SetLanguagePath(tavrik::LanguageFileFor("english"));
+    tavrik::gui::AppContext context;
+    tavrik::gui::MainWindow window(context);
+    window.resize(kWidth, kHeight);
+    window.show();
+    QCoreApplication::processEvents();
+    FillRealisticDocument(window.Document());
+    PaintPending();
+    {
+        // A refresh after a change to every row (an undo of a whole-table edit does this).
+        std::vector<double> refreshMs;
+        for (int i = 0; i < kRefreshRuns; ++i) {
+            {
+                tavrik::CTavrikDoc::StepScope step(window.Document(), "bench");
+                for (int ch = 1; ch <= tavrik::kChannelCount; ++ch) {
+                    step.Image().SetHighPower(ch, (ch + i) % 2);
+                }
+            }
+            refreshMs.push_back(TimeRefresh(window, false));
+        }
+        std::printf(
+            "whole-view refresh after every row changed, with the repaint that follows: "
+            "median %.2f ms, worst %.2f ms over %d runs (target <= 2 ms)\n",
+            Median(refreshMs), *std::max_element(refreshMs.begin(), refreshMs.end()), kRefreshRuns);
+    }
+    for (const bool wholeWindow : {false, true}) {
+        TimeRefresh(window, wholeWindow);
+        std::vector<double> refreshMs;
+        for (int i = 0; i < kRefreshRuns; ++i) {
+            refreshMs.push_back(TimeRefresh(window, wholeWindow));
+        }
+        std::printf(
+            "whole-view refresh with %s: median %.2f ms, worst %.2f ms over %d runs%s\n",
+            wholeWindow ? "a forced repaint of the whole window" : "the repaint that follows",
+            Median(refreshMs), *std::max_element(refreshMs.begin(), refreshMs.end()), kRefreshRuns,
+            wholeWindow ? " (for comparison)" : " (target <= 2 ms)");
+    }
+
+    // File dialogs through the program's own path, every one the first of its kind.
+    FirstWindowWatch watch(&window);
+    app.installEventFilter(&watch);
+    const struct {
+        int command;
+        const char* name;
+    } dialogs[] = {
+        {tavrik::gui::kCmdFileOpen, "open file"},
+        {tavrik::gui::kCmdFileSaveAs, "save file"},
+        {tavrik::gui::kCmdFileImport, "import channels"},
+        {tavrik::gui::kCmdFilePrintPreview, "print preview"},
+        {tavrik::gui::kCmdFilePrintSetup, "page setup"},
+        {tavrik::gui::kCmdFilePrint, "print"},
+        {tavrik::gui::kCmdRadiogram, "FM presets"},
+        {tavrik::gui::kCmdPort, "port"},
+        {tavrik::gui::kCmdLanguage, "language"},
+        {tavrik::gui::kCmdAppAbout, "about"},
+    };
+    double worst = 0;
+    for (const auto& d : dialogs) {
+        watch.Arm();
+        // The menu item, as a user's click reaches the command.
+        for (QAction* action : window.findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
+            if (action->data().toInt() == d.command) {
+                action->trigger();
+                break;
+            }
+        }
+        QCoreApplication::processEvents();
+        std::printf("first paint of the %s dialog: %.1f ms\n", d.name, watch.Ms());
+        worst = std::max(worst, watch.Ms());
+    }
+    std::printf(
+        "dialogs opened for the first time: worst first paint %.1f ms "
+        "(target <= 25 ms)\n",
+        worst);
+    app.removeEventFilter(&watch);
+
+    QElapsedTimer timer;
+    timer.start();
+    SwitchLanguage(window, "chinese");
+    const double firstSwitch = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    std::vector<double> switchMs;
+    for (int i = 0; i < kLanguageSwitches; ++i) {
+        timer.restart();
+        SwitchLanguage(window, i % 2 == 0 ? "english" : "chinese");
+        switchMs.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::printf(
+        "language switch with its repaint: first %.2f ms, then median %.2f ms, worst "
+        "%.2f ms (target <= 10 ms)\n",
+        firstSwitch, Median(switchMs), *std::max_element(switchMs.begin(), switchMs.end()));
+}
+
+// ---- Screenshots
+
+bool Save(const QPixmap& pixmap, const QString& path) {
+    if (!pixmap.save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+int TakeScreenshots(int argc, char** argv, const std::string& dir, const QString& target) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    QDir().mkpath(target);
+    tavrik::SetProgramFolder(dir);
+    bool ok = true;
+    for (const char* language : {"english", "chinese"}) {
+        tavrik::SetLanguagePath(tavrik::LanguageFileFor(language));
+        tavrik::gui::AppContext context;
+        tavrik::gui::MainWindow window(context);
+        window.resize(kWidth, kHeight);
+        window.show();
+        QCoreApplication::processEvents();
+        const QString suffix = QString::fromLatin1(language);
+        ok = Save(window.grab(), target + QStringLiteral("/main-empty-%1.png").arg(suffix)) && ok;
+        FillRealisticDocument(window.Document());
+        window.Document().RefreshViews();
+        QCoreApplication::processEvents();
+        ok = Save(window.grab(), target + QStringLiteral("/main-%1.png").arg(suffix)) && ok;
+
+        tavrik::gui::CFmPresetDlg presets(window, &window);
+        presets.show();
+        QCoreApplication::processEvents();
+        ok = Save(presets.grab(), target + QStringLiteral("/fm-presets-%1.png").arg(suffix)) && ok;
+        presets.hide();
+
+        QComboBox* tones = nullptr;
+        for (QComboBox* list : window.findChildren<QComboBox*>()) {
+            if (list->count() == tavrik::kToneCodeCount && list->isVisible()) {
+                tones = list;
+                break;
+            }
+        }
+        if (tones != nullptr) {
+            tones->showPopup();
+            QCoreApplication::processEvents();
+            QWidget* popup = tones->view()->window();
+            ok =
+                Save(popup->grab(), target + QStringLiteral("/tone-list-%1.png").arg(suffix)) && ok;
+            tones->hidePopup();
+        } else {
+            std::fprintf(stderr, "no tone list found\n");
+            ok = false;
+        }
+        // The other language by a switch, which a fresh start in it must look like.
+        SwitchLanguage(window, language == std::string("english") ? "chinese" : "english");
+        QCoreApplication::processEvents();
+        ok = Save(window.grab(),
+                  target + QStringLiteral("/main-switched-from-%1.png").arg(suffix)) &&
+             ok;
+    }
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string(argv[1]) == "--bare-window") {
-        return RunBareWindow(argc, argv);
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "--child-bare" || mode == "--child-floor") {
+        return RunReference(argc, argv, mode == "--child-floor");
     }
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (mode == "--child-tavrik") {
+        // The program's start-up as its own main runs it, with the mode argument removed.
+        std::vector<char*> args(argv, argv + argc);
+        args.erase(args.begin() + 1);
+        int count = static_cast<int>(args.size());
+        args.push_back(nullptr);
+        qAddPreRoutine(StampTavrikWindow);
+        return tavrik::gui::RunApplication(count, args.data());
+    }
 
     QTemporaryDir folder;
     if (!folder.isValid() || !CopyInto(folder.path(), "setting.ini") ||
@@ -104,64 +647,45 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot prepare a program folder from %s\n", TAVRIK_BIN_DIR);
         return 1;
     }
+    const std::string dir = folder.path().toStdString();
+    // The user's own settings (a saved window place, a chosen language) stay out of it.
+    const QString home = folder.path() + QStringLiteral("/home");
+    QDir().mkpath(home);
+    setenv("XDG_CONFIG_HOME", QFile::encodeName(home).constData(), 1);
+    setenv("XDG_DATA_HOME", QFile::encodeName(home).constData(), 1);
+
+    if (mode == "--shots") {
+        if (argc < 3) {
+            std::fprintf(stderr, "usage: %s --shots DIR\n", argv[0]);
+            return 2;
+        }
+        return TakeScreenshots(1, argv, dir, QString::fromLocal8Bit(argv[2]));
+    }
+
+    if (mode == "--in-process") {
+        // The in-process figures alone (for a profiler).
+        MeasureInProcess(1, argv, dir);
+        return 0;
+    }
     const std::string self =
         QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath().toStdString();
-    const std::string program = TAVRIK_BIN_DIR "/tavrik";
-    const std::string dir = folder.path().toStdString();
-
-    std::vector<double> tavrikMs, bareMs;
-    std::vector<long> tavrikKb, bareKb;
-    for (int i = 0; i < kWarmUpRuns + kRuns; ++i) {
-        // Alternate the two so that caches and load affect both alike.
-        const ChildRun bare = RunChild({self, "--bare-window"});
-        const ChildRun full = RunChild({program, "--folder", dir, "--quit-after-first-paint"});
-        if (bare.status != 0 || full.status != 0) {
-            std::fprintf(stderr, "a child failed (bare %d, tavrik %d)\n", bare.status, full.status);
+    if (!MeasureStartUp("offscreen", self, dir)) {
+        return 1;
+    }
+    const XServer x = FindXServer();
+    if (x.display.empty()) {
+        std::printf("[xcb] no X server (no DISPLAY and no Xvfb): X figures skipped\n");
+    } else {
+        setenv("DISPLAY", x.display.c_str(), 1);
+        const bool ok = MeasureStartUp("xcb", self, dir);
+        if (x.pid > 0) {
+            kill(x.pid, SIGTERM);
+            waitpid(x.pid, nullptr, 0);
+        }
+        if (!ok) {
             return 1;
         }
-        if (i < kWarmUpRuns) {
-            continue;
-        }
-        bareMs.push_back(bare.ms);
-        bareKb.push_back(bare.maxRssKb);
-        tavrikMs.push_back(full.ms);
-        tavrikKb.push_back(full.maxRssKb);
     }
-    const double tMs = Median(tavrikMs), bMs = Median(bareMs);
-    const long tKb = Median(tavrikKb), bKb = Median(bareKb);
-    std::printf(
-        "start-up to first frame: tavrik %.1f ms, bare window %.1f ms, ratio %.2f "
-        "(target <= 1.5)\n",
-        tMs, bMs, tMs / bMs);
-    std::printf(
-        "peak memory:             tavrik %ld KiB, bare window %ld KiB, ratio %.2f "
-        "(target <= 1.5)\n",
-        tKb, bKb, static_cast<double>(tKb) / static_cast<double>(bKb));
-
-    // The refresh in this process, on the same program folder.
-    QApplication app(argc, argv);
-    tavrik::SetProgramFolder(dir);
-    tavrik::ChooseLanguageAtStartup();
-    tavrik::gui::MainWindow window;
-    window.show();
-    QCoreApplication::processEvents();
-    tavrik::CTavrikDoc& doc = window.Document();
-    for (int ch = 1; ch <= tavrik::kChannelCount; ++ch) {
-        doc.SetFreqText(ch, true, "145.12500");
-        doc.SetFreqText(ch, false, "000.60000");
-        doc.SetShift(ch, ch % 3);
-        doc.SetToneCode(ch, true, ch % 259);
-    }
-    std::vector<double> refreshMs;
-    for (int i = 0; i < kRefreshRuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        doc.RefreshViews();
-        refreshMs.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    std::printf(
-        "whole-view refresh:      median %.2f ms, worst %.2f ms over %d runs "
-        "(target <= 5 ms)\n",
-        Median(refreshMs), *std::max_element(refreshMs.begin(), refreshMs.end()), kRefreshRuns);
+    MeasureInProcess(argc, argv, dir);
     return 0;
 }

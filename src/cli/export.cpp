@@ -8,6 +8,7 @@
 #include "command.h"
 #include "exchange/channel_csv.h"
 #include "i18n/app_paths.h"
+#include "i18n/language.h"
 #include "image/tavrik_doc.h"
 
 namespace tavrik::cli {
@@ -20,21 +21,6 @@ constexpr char kUsage[] =
     "Without -o the list goes to standard output.\n\n"
     "  -o, --output OUT.csv   write the list to OUT.csv\n";
 
-bool WriteText(const std::string& path, const std::string& text, std::string* error) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    const int err = errno;
-    if (std::fclose(f) != 0 || !written) {
-        *error = "cannot write " + path + ": " + std::strerror(written ? errno : err);
-        return false;
-    }
-    return true;
-}
-
 int RunExport(std::vector<std::string>& args) {
     std::string output;
     TakeOption(args, {"-o", "--output"}, &output);
@@ -43,20 +29,20 @@ int RunExport(std::vector<std::string>& args) {
         return 2;
     }
     CTavrikDoc doc(tavrik::SettingsPath());
-    std::string error;
-    if (doc.Load(args[0], &error) != CTavrikDoc::LoadResult::Ok) {
-        return Fail(error);
+    if (const Status loaded = doc.LoadFile(args[0]); !loaded) {
+        return Fail(ErrorText(loaded.error()));
     }
-    const std::string csv = ExportChannelsCsv(doc);
     if (output.empty()) {
+        const std::string csv = ExportChannelsCsv(doc);
         if (std::fwrite(csv.data(), 1, csv.size(), stdout) != csv.size() ||
             std::fflush(stdout) != 0) {
             return Fail(std::string("cannot write the list: ") + std::strerror(errno));
         }
         return 0;
     }
-    if (!WriteText(output, csv, &error)) {
-        return Fail(error);
+    // Never truncated first: an interrupted export or a full disk keeps the old list.
+    if (const Status written = ExportChannelsCsvFile(doc, output); !written) {
+        return Fail(ErrorText(written.error()));
     }
     return 0;
 }

@@ -1,13 +1,14 @@
 // tavrik-cli import: channels from a CSV channel list into a data file.
-#include <cerrno>
+#include <sys/stat.h>
+
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "command.h"
 #include "exchange/channel_csv.h"
 #include "i18n/app_paths.h"
+#include "i18n/language.h"
 #include "image/tavrik_doc.h"
 
 namespace tavrik::cli {
@@ -24,33 +25,9 @@ constexpr char kUsage[] =
     "imported (OUT.8Q is then not written).\n\n"
     "  -o, --output OUT.8Q   the data file to write (may be FILE.8Q itself)\n";
 
-bool ReadText(const std::string& path, std::string* text, std::string* error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        *error = "cannot open " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    char buf[8192];
-    size_t got = 0;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        text->append(buf, got);
-    }
-    const bool failed = std::ferror(f) != 0;
-    const int err = errno;
-    std::fclose(f);
-    if (failed) {
-        *error = "cannot read " + path + ": " + std::strerror(err);
-        return false;
-    }
-    return true;
-}
-
 bool FileExists(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f) {
-        std::fclose(f);
-    }
-    return f != nullptr;
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 int RunImport(std::vector<std::string>& args) {
@@ -68,23 +45,21 @@ int RunImport(std::vector<std::string>& args) {
                     "--folder DIR for another folder)");
     }
     CTavrikDoc doc(settings);
-    std::string error;
-    if (doc.Load(args[0], &error) != CTavrikDoc::LoadResult::Ok) {
-        return Fail(error);
+    if (const Status loaded = doc.LoadFile(args[0]); !loaded) {
+        return Fail(ErrorText(loaded.error()));
     }
-    std::string text;
-    if (!ReadText(args[1], &text, &error)) {
-        return Fail(error);
+    const Result<ImportReport> imported = ImportChannelsCsvFile(doc, args[1]);
+    if (!imported) {
+        return Fail(ErrorText(imported.error()));
     }
-
-    const ImportReport report = ImportChannelsCsv(doc, text);
+    const ImportReport& report = imported.value();
     std::fputs(report.Text().c_str(), stderr);
     if (report.imported == 0) {
         return Fail("nothing imported; " + output + " not written");
     }
     doc.PrepareSave();
-    if (!doc.Store(output, &error)) {
-        return Fail(error);
+    if (const Status stored = doc.StoreFile(output); !stored) {
+        return Fail(ErrorText(stored.error()));
     }
     return 0;
 }

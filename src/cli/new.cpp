@@ -6,6 +6,7 @@
 
 #include "command.h"
 #include "i18n/app_paths.h"
+#include "i18n/language.h"
 #include "image/model_table.h"
 #include "image/tavrik_doc.h"
 
@@ -49,9 +50,8 @@ int RunNew(std::vector<std::string>& args) {
         doc.SelectModel(model);
     }
     doc.PrepareSave();
-    std::string error;
-    if (!doc.Store(output, &error)) {
-        return Fail(error);
+    if (const Status stored = doc.StoreFile(output); !stored) {
+        return Fail(ErrorText(stored.error()));
     }
     return 0;
 }

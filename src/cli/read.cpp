@@ -5,6 +5,7 @@
 #include "command.h"
 #include "i18n/app_paths.h"
 #include "image/tavrik_doc.h"
+#include "transfer_backup.h"
 #include "transfer_command.h"
 
 namespace tavrik::cli {
@@ -12,17 +13,18 @@ namespace {
 
 const std::string kUsage =
     std::string(
-        "usage: tavrik-cli read [--port N|DEVICE] [--trace FILE] -o FILE.8Q\n"
+        "usage: tavrik-cli read [--port N|DEVICE] [--trace FILE] [--no-backup] -o FILE.8Q\n"
         "Reads the radio's memory and writes it as a data file. FILE is written\n"
         "only after a complete read; a failed or cancelled read leaves it as it was.\n"
         "  -o, --output FILE   the data file to write\n") +
-    kTransferOptionHelp + kTransferExitHelp;
+    kTransferOptionHelp + kBackupOptionHelp + kTransferExitHelp;
 
 int RunRead(std::vector<std::string>& args) {
     TransferOptions options;
     if (!TakeTransferOptions(args, &options)) {
         return kExitUsage;
     }
+    const bool backup = TakeBackupOption(args);
     std::string output;
     TakeOption(args, {"--output", "-o"}, &output);
     if (output.empty() || !args.empty()) {
@@ -41,6 +43,7 @@ int RunRead(std::vector<std::string>& args) {
     if (status != kExitDone) {
         return status;
     }
+    StoreTransferBackup(backup, doc.Header(), buffer, backups::Direction::Read, options);
     doc.ReplaceImage(buffer);
     std::string error;
     if (!doc.Store(output, &error)) {

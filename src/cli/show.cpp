@@ -1,9 +1,14 @@
 // tavrik-cli show: prints the contents of a data file as readable tables.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "command.h"
 #include "i18n/app_paths.h"
+#include "i18n/language.h"
 #include "i18n/profile.h"
 #include "image/model_table.h"
 #include "image/tavrik_doc.h"
@@ -13,8 +18,109 @@ namespace {
 
 constexpr int kPresets = 15;
 
+// Text as a terminal shows it: a byte that is not part of printable UTF-8 (a control byte,
+// a stray byte of another encoding) is written \xNN, and a backslash doubled, so that a
+// file's bytes can neither move the cursor nor pass for other text.
+std::string Printable(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        size_t length = c < 0x80                 ? 1
+                        : c >= 0xC2 && c <= 0xDF ? 2
+                        : c >= 0xE0 && c <= 0xEF ? 3
+                        : c >= 0xF0 && c <= 0xF4 ? 4
+                                                 : 0;
+        for (size_t k = 1; k < length; ++k) {
+            if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
+                length = 0;
+            }
+        }
+        if (length == 0 || c < 0x20 || c == 0x7F) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+            ++i;
+        } else {
+            if (c == '\\') {
+                out += '\\';
+            }
+            out.append(s, i, length);
+            i += length;
+        }
+    }
+    return out;
+}
+
+// Columns a terminal gives printable UTF-8 text: two for the wide East Asian characters,
+// none for combining marks, one for the rest.
+int DisplayWidth(std::string_view s) {
+    int width = 0;
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        uint32_t cp = length == 1 ? c : c & (0x7F >> length);
+        for (size_t k = 1; k < length && i + k < s.size(); ++k) {
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        }
+        i += length;
+        if ((cp >= 0x300 && cp <= 0x36F) || (cp >= 0x200B && cp <= 0x200F)) {
+            continue;
+        }
+        const bool wide = (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
+                          (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+                          (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
+                          (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x1F300 && cp <= 0x1FAFF) ||
+                          (cp >= 0x20000 && cp <= 0x3FFFD);
+        width += wide ? 2 : 1;
+    }
+    return width;
+}
+
+// Rows printed in columns at least as wide as given, wider where a cell needs it, so the
+// columns line up whatever the cells hold. Cells are printed as Printable makes them.
+class Table {
+  public:
+    explicit Table(std::vector<int> widths) : m_widths(std::move(widths)) {}
+    void Add(const std::vector<std::string>& cells) {
+        std::vector<std::string> row;
+        for (size_t c = 0; c < cells.size(); ++c) {
+            row.push_back(Printable(cells[c]));
+            if (c >= m_widths.size()) {
+                m_widths.push_back(0);
+            }
+            m_widths[c] = std::max(m_widths[c], DisplayWidth(row.back()));
+        }
+        m_rows.push_back(std::move(row));
+    }
+    void Print() const {
+        for (const std::vector<std::string>& row : m_rows) {
+            std::string line;
+            for (size_t c = 0; c < row.size(); ++c) {
+                line += row[c];
+                if (c + 1 < row.size()) {
+                    line.append(static_cast<size_t>(m_widths[c] - DisplayWidth(row[c]) + 1), ' ');
+                }
+            }
+            line.erase(line.find_last_not_of(' ') + 1);
+            std::printf("%s\n", line.c_str());
+        }
+    }
+
+  private:
+    std::vector<int> m_widths;
+    std::vector<std::vector<std::string>> m_rows;
+};
+
+// The columns of the VFO and channel tables: label, receive, transmit, decode, encode,
+// bandwidth, power, then the step or the name.
+Table RecordTable(const char* label, const char* last) {
+    Table table({5, 10, 10, 7, 7, 9, 5});
+    table.Add({label, "Receive", "Transmit", "Decode", "Encode", "Bandwidth", "Power", last});
+    return table;
+}
+
 std::string Tone(const CTavrikDoc& doc, int index, bool receive) {
-    const int code = doc.GetToneCode(index, receive);
+    const int code = doc.Image().GetToneCode(index, receive);
     return code == 0 ? "off" : std::string(ToneName(code));
 }
 
@@ -41,84 +147,94 @@ void PrintModel(const CTavrikDoc& doc) {
     const int model = doc.FindModel();
     const std::vector<std::string> names = ReadFrequencyRangeTexts(doc.SettingsPath());
     const std::string name = model < static_cast<int>(names.size()) ? names[model] : "";
-    std::printf("Model             %d%s%s\n", model, name.empty() ? "" : "  ", name.c_str());
-    std::printf("Frequency limits  %s to %s MHz\n", doc.GetLimitText(0).c_str(),
-                doc.GetLimitText(1).c_str());
-    if (doc.m_nGapLow != 0 || doc.m_nGapHigh != 0) {
-        std::printf("Gap between bands %s to %s MHz\n", FormatFrequency(doc.m_nGapLow).c_str(),
-                    FormatFrequency(doc.m_nGapHigh).c_str());
+    std::printf("Model             %d%s%s\n", model, name.empty() ? "" : "  ",
+                Printable(name).c_str());
+    std::printf("Frequency limits  %s to %s MHz\n", doc.Image().GetLimitText(0).c_str(),
+                doc.Image().GetLimitText(1).c_str());
+    if (doc.Image().IsTwoBand()) {
+        std::printf("Gap between bands %s to %s MHz\n",
+                    FormatFrequency(doc.Image().GapLow()).c_str(),
+                    FormatFrequency(doc.Image().GapHigh()).c_str());
     }
 }
 
 void PrintOptions(const CTavrikDoc& doc) {
     std::printf("\nOptions\n");
-    std::printf("  Squelch level      %d\n", doc.GetSquelch());
-    std::printf("  VOX level          %d\n", doc.GetVox());
-    if (doc.GetTxLimit() == 0) {
+    std::printf("  Squelch level      %d\n", doc.Image().GetSquelch());
+    std::printf("  VOX level          %d\n", doc.Image().GetVox());
+    if (doc.Image().GetTxLimit() == 0) {
         std::printf("  TX time limit      off\n");
     } else {
-        std::printf("  TX time limit      %d s\n", 30 * doc.GetTxLimit());
+        std::printf("  TX time limit      %d s\n", 30 * doc.Image().GetTxLimit());
     }
-    std::printf("  Channel flag       %s\n", Named("ChannelFlag", doc.GetChannelFlag()).c_str());
-    std::printf("  Channel display    %s\n", Named("ShowChannel", doc.GetShowChannel()).c_str());
-    std::printf("  Busy lock          %s\n", OnOff(doc.GetBusyLock()));
-    std::printf("  Key beep           %s\n", OnOff(doc.GetKeyBeep()));
-    std::printf("  Power save         %s\n", OnOff(doc.GetPowerSave()));
-    std::printf("  Back light         %s\n", Named("BackLight", doc.GetBackLight()).c_str());
-    std::printf("  Scan mode          %s\n", Named("ScanMode", doc.GetScanMode()).c_str());
-    std::printf("  Priority scan      %s\n", OnOff(doc.GetPriorityScan()));
-    if (doc.GetPriorityChannel() == 0) {
+    std::printf("  Channel flag       %s\n",
+                Printable(Named("ChannelFlag", doc.Image().GetChannelFlag())).c_str());
+    std::printf("  Channel display    %s\n",
+                Printable(Named("ShowChannel", doc.Image().GetShowChannel())).c_str());
+    std::printf("  Busy lock          %s\n", OnOff(doc.Image().GetBusyLock()));
+    std::printf("  Key beep           %s\n", OnOff(doc.Image().GetKeyBeep()));
+    std::printf("  Power save         %s\n", OnOff(doc.Image().GetPowerSave()));
+    std::printf("  Back light         %s\n",
+                Printable(Named("BackLight", doc.Image().GetBackLight())).c_str());
+    std::printf("  Scan mode          %s\n",
+                Printable(Named("ScanMode", doc.Image().GetScanMode())).c_str());
+    std::printf("  Priority scan      %s\n", OnOff(doc.Image().GetPriorityScan()));
+    if (doc.Image().GetPriorityChannel() == 0) {
         std::printf("  Priority channel   off\n");
     } else {
-        std::printf("  Priority channel   %d\n", doc.GetPriorityChannel());
+        std::printf("  Priority channel   %d\n", doc.Image().GetPriorityChannel());
     }
 }
 
-void PrintRecord(const CTavrikDoc& doc, int index, const std::string& label, bool vfo) {
-    const std::string rx = doc.GetFreqText(index, true);
+void AddRecord(Table& table, const CTavrikDoc& doc, int index, const std::string& label, bool vfo) {
+    const std::string rx = doc.Image().GetFreqText(index, true);
     if (rx.empty()) {
-        std::printf("%-4s  -\n", label.c_str());
+        table.Add({label, "-"});
         return;
     }
-    const bool receiveOnly = doc.IsTxBlank(index);
-    const std::string last =
-        vfo ? Named("Step", doc.GetStep(index)) : DecodeName(doc.GetName(index).data());
-    char line[160];
-    std::snprintf(
-        line, sizeof line, "%-4s  %-10s %-10s %-7s %-7s %-9s %-5s %s", label.c_str(), rx.c_str(),
-        OrDash(doc.GetTransmitText(index)).c_str(), Tone(doc, index, true).c_str(),
-        receiveOnly ? "-" : Tone(doc, index, false).c_str(), doc.GetWide(index) ? "wide" : "narrow",
-        doc.GetHighPower(index) ? "high" : "low", last.c_str());
-    std::string text = line;
-    text.erase(text.find_last_not_of(' ') + 1);
-    std::printf("%s\n", text.c_str());
+    const bool receiveOnly = doc.Image().IsTxBlank(index);
+    std::string last;
+    if (vfo) {
+        last = Named("Step", doc.Image().GetStep(index));
+    } else if (const std::string name = DecodeName(doc.Image().GetName(index).data());
+               !name.empty()) {
+        last = "\"" + name + "\"";  // quoted: a name may end in blanks
+    }
+    table.Add({label, rx, OrDash(doc.Image().GetTransmitText(index)), Tone(doc, index, true),
+               receiveOnly ? "-" : Tone(doc, index, false),
+               doc.Image().GetWide(index) ? "wide" : "narrow",
+               doc.Image().GetHighPower(index) ? "high" : "low", last});
 }
 
 void PrintVfos(const CTavrikDoc& doc) {
-    std::printf("\nVFO   %-10s %-10s %-7s %-7s %-9s %-5s %s\n", "Receive", "Transmit", "Decode",
-                "Encode", "Bandwidth", "Power", "Step");
-    PrintRecord(doc, kVfoA, "A", true);
-    PrintRecord(doc, kVfoB, "B", true);
+    std::printf("\n");
+    Table table = RecordTable("VFO", "Step");
+    AddRecord(table, doc, kVfoA, "A", true);
+    AddRecord(table, doc, kVfoB, "B", true);
+    table.Print();
 }
 
 void PrintChannels(const CTavrikDoc& doc) {
-    std::printf("\nCh    %-10s %-10s %-7s %-7s %-9s %-5s %s\n", "Receive", "Transmit", "Decode",
-                "Encode", "Bandwidth", "Power", "Name");
+    std::printf("\n");
+    Table table = RecordTable("Ch", "Name");
     int programmed = 0;
     for (int n = 1; n <= kChannelCount; ++n) {
-        if (!doc.IsRxEmpty(n)) {
-            PrintRecord(doc, n, std::to_string(n), false);
+        if (!doc.Image().IsRxEmpty(n)) {
+            AddRecord(table, doc, n, std::to_string(n), false);
             ++programmed;
         }
     }
+    table.Print();
     std::printf("(%d of %d channels programmed)\n", programmed, kChannelCount);
 }
 
 void PrintFm(const CTavrikDoc& doc) {
-    std::printf("\nFM radio          %s\n", OrDash(FmListText(doc.GetWordBE(1996, 1))).c_str());
+    std::printf("\nFM radio          %s\n",
+                OrDash(FmListText(doc.Image().GetWordBE(kFmFrequencyBase, 1))).c_str());
     std::printf("Preset  Frequency\n");
     for (int k = 1; k <= kPresets; ++k) {
-        std::printf("%6d  %s\n", k, OrDash(FmListText(doc.GetWordBE(2016, k))).c_str());
+        std::printf("%6d  %s\n", k,
+                    OrDash(FmListText(doc.Image().GetWordBE(kFmPresetBase, k))).c_str());
     }
 }
 
@@ -128,11 +244,10 @@ int RunShow(std::vector<std::string>& args) {
                     2);
     }
     CTavrikDoc doc(SettingsPath());
-    std::string error;
-    if (doc.Load(args[0], &error) != CTavrikDoc::LoadResult::Ok) {
-        return Fail(error);
+    if (const Status loaded = doc.LoadFile(args[0]); !loaded) {
+        return Fail(ErrorText(loaded.error()));
     }
-    std::printf("File              %s\n", args[0].c_str());
+    std::printf("File              %s\n", Printable(args[0]).c_str());
     PrintModel(doc);
     PrintOptions(doc);
     PrintVfos(doc);

@@ -10,6 +10,7 @@
 
 #include "command.h"
 #include "i18n/app_paths.h"
+#include "i18n/language.h"
 #include "i18n/user_settings.h"
 #include "link/serial_port.h"
 #include "link/trace_log.h"
@@ -98,37 +99,6 @@ class ProgressView {
     std::string m_shown;
 };
 
-std::string PortFailure(const TransferState& state, const SerialPort& port) {
-    if (state.fixedPort > 0 || !state.fixedDevice.empty()) {
-        const std::string label = state.fixedDevice.empty()
-                                      ? PortLabel(state.fixedPort, port.DevicePath())
-                                      : state.fixedDevice;
-        if (port.LastError() != SerialPort::OpenError::None) {
-            return port.LastErrorText();
-        }
-        return "no radio answered on " + label;
-    }
-    // The search opened and closed many ports; what matters to the user is why the
-    // configured one did not work.
-    const settings::Store settings(state.settingsPath);
-    const int com = ConfiguredPort(settings.ReadInt("setup", "com", 1));
-    const std::string searchText = settings.ReadString("setup", "searchcom", "1", 8);
-    const bool search = searchText.empty() || searchText[0] != '0';
-    SerialPort probe;
-    probe.SetSettingsPath(state.settingsPath);
-    std::string text;
-    if (probe.Open(com, 9600) == 0) {
-        text = "COM" + std::to_string(com) + ": " + probe.LastErrorText();
-    } else {
-        text = "no radio answered on " + PortLabel(com, probe.DevicePath());
-        probe.Close();
-    }
-    if (search) {
-        text += ", nor on any other port from COM1 to COM255";
-    }
-    return text;
-}
-
 }  // namespace
 
 const char kTransferOptionHelp[] =
@@ -174,8 +144,9 @@ bool TakeTransferOptions(std::vector<std::string>& args, TransferOptions* option
 }
 
 int RunTransfer(bool isRead, uint8_t* image, const TransferOptions& options) {
+    const std::string settingsPath = SettingsPath();
     SerialPort port;
-    port.SetSettingsPath(SettingsPath());
+    port.SetSettingsPath(settingsPath);
     TraceLog trace;
     if (!options.trace.empty()) {
         std::string error;
@@ -187,14 +158,14 @@ int RunTransfer(bool isRead, uint8_t* image, const TransferOptions& options) {
 
     TransferState state;
     state.port = &port;
-    state.settingsPath = SettingsPath();
+    state.settingsPath = settingsPath;
     state.isRead = isRead ? 1 : 0;
     state.image = image;
     state.fixedPort = options.portNumber;
     state.fixedDevice = options.portNumber > 0 ? std::string() : options.port;
     if (state.fixedPort == 0 && state.fixedDevice.empty()) {
         const std::string warning =
-            ConfiguredPortWarning(settings::Store(state.settingsPath).ReadInt("setup", "com", 1));
+            ConfiguredPortWarning(settings::Store(settingsPath).ReadInt("setup", "com", 1));
         if (!warning.empty()) {
             std::fprintf(stderr, "tavrik-cli: warning: %s\n", warning.c_str());
         }
@@ -221,12 +192,12 @@ int RunTransfer(bool isRead, uint8_t* image, const TransferOptions& options) {
             if (g_interrupted.load() != 0) {
                 runner.Cancel();
             }
-            view.Update(state.status.load(), state.progress.load(), state.settingsPath);
+            view.Update(state.status.load(), state.progress.load(), settingsPath);
         }
         runner.Join();
         status = state.status.load();
         if (status == (isRead ? TS_READ_DONE : TS_WRITE_DONE)) {
-            view.Update(isRead ? TS_READ_PROGRESS : TS_WRITE_PROGRESS, 100, state.settingsPath);
+            view.Update(isRead ? TS_READ_PROGRESS : TS_WRITE_PROGRESS, 100, settingsPath);
         }
     }
     port.Close();
@@ -244,29 +215,19 @@ int RunTransfer(bool isRead, uint8_t* image, const TransferOptions& options) {
     if (status == (isRead ? TS_READ_DONE : TS_WRITE_DONE)) {
         return kExitDone;
     }
-    char address[16];
-    std::snprintf(address, sizeof address, "0x%04X", state.failedAddress.load() & 0xFFFF);
+    const std::string reason = ErrorText(state.error);
     switch (status) {
         case TS_PORT_ERROR:
-            return Fail(PortFailure(state, port), kExitPort);
+            return Fail(reason, kExitPort);
         case TS_TYPE_ERROR:
-            return Fail("the radio on " + port.DevicePath() +
-                            " is not of the expected type (wrong identification)",
-                        kExitType);
+            return Fail(reason, kExitType);
         case TS_READ_FAILED:
-            return Fail(
-                std::string("reading failed at block ") + address + "; the file was not written",
-                kExitReadFailed);
+            return Fail(reason + "; the file was not written", kExitReadFailed);
         case TS_WRITE_FAILED:
             if (state.failedAddress.load() == kEndCommandAddress) {
-                return Fail(
-                    "writing failed: every block went out, but the end command could not be "
-                    "sent, so the radio may not keep them",
-                    kExitWriteFailed);
+                return Fail(reason, kExitWriteFailed);
             }
-            return Fail(std::string("writing failed at block ") + address +
-                            "; the radio holds only the blocks before it",
-                        kExitWriteFailed);
+            return Fail(reason + "; the radio holds only the blocks before it", kExitWriteFailed);
         default:
             break;
     }

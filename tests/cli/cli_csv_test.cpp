@@ -1,6 +1,8 @@
 // tavrik-cli export and import: files, exit status and the report on stderr.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/wait.h>
 
 #include <array>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../fixtures/raw_image.h"
 #include "../fixtures/temp_folder.h"
 #include "exchange/channel_csv.h"
 #include "image/codecs.h"
@@ -45,15 +48,15 @@ class CliCsvTest : public ::testing::Test {
         // A data file with a repeater channel and a receive-only one beside the defaults.
         CTavrikDoc doc(settings);
         doc.NewDocument();
-        doc.SetFreqText(2, true, "145.50000");
-        doc.SetFreqText(2, false, "000.60000");
-        doc.SetShift(2, 1);
-        doc.SetToneCode(2, false, 13);
-        doc.SetName(2, EncodeName("RPT"));
-        doc.SetNamePresent(2, 1);
-        doc.SetFreqText(7, true, "162.55000");
-        doc.SetFreqText(7, false, "162.55000");
-        doc.SetShift(7, 1);
+        RawEdit(doc)->SetFreqText(2, true, "145.50000");
+        RawEdit(doc)->SetFreqText(2, false, "000.60000");
+        RawEdit(doc)->SetShift(2, 1);
+        RawEdit(doc)->SetToneCode(2, false, 13);
+        RawEdit(doc)->SetName(2, EncodeName("RPT"));
+        RawEdit(doc)->SetNamePresent(2, 1);
+        RawEdit(doc)->SetFreqText(7, true, "162.55000");
+        RawEdit(doc)->SetFreqText(7, false, "162.55000");
+        RawEdit(doc)->SetShift(7, 1);
         doc.PrepareSave();
         ASSERT_TRUE(doc.Store(folder.File("radio.8Q")));
     }
@@ -139,13 +142,30 @@ TEST_F(CliCsvTest, ImportStoresTheChannelsAndReportsBadRows) {
 
     CTavrikDoc doc(settings);
     ASSERT_EQ(doc.Load(folder.File("out.8Q")), CTavrikDoc::LoadResult::Ok);
-    EXPECT_EQ(doc.GetTransmitText(2), "445.00000");
-    EXPECT_EQ(DecodeName(doc.GetName(2).data()), "NEW");
-    EXPECT_EQ(doc.GetFreqText(9, true), "146.52000");
-    EXPECT_TRUE(doc.IsTxBlank(7));  // not in the list: kept
-    EXPECT_TRUE(doc.IsRxEmpty(3));
+    EXPECT_EQ(doc.Image().GetTransmitText(2), "445.00000");
+    EXPECT_EQ(DecodeName(doc.Image().GetName(2).data()), "NEW");
+    EXPECT_EQ(doc.Image().GetFreqText(9, true), "146.52000");
+    EXPECT_TRUE(doc.Image().IsTxBlank(7));  // not in the list: kept
+    EXPECT_TRUE(doc.Image().IsRxEmpty(3));
     // Stored as Save stores: the channel-in-use bitmap covers the imported channel 9.
     EXPECT_EQ(doc.Image()[0x7D1] & 0x01, 0x01);
+}
+
+// A long file's report on standard error lists the first issues and counts the rest; the
+// summary counts channels stored, however many rows named them.
+TEST_F(CliCsvTest, ImportReportOfALongFileIsBounded) {
+    std::string rows = "Location,Frequency\n";
+    for (int i = 0; i < 3000; ++i) {
+        rows += std::to_string(1 + i % 99) + (i % 2 == 0 ? ",146.52\n" : ",600\n");
+    }
+    folder.Write("long.csv", rows);
+    const Result r = Run(
+        {"import", folder.File("radio.8Q"), folder.File("long.csv"), "-o", folder.File("out.8Q")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 102) << r.err;
+    // 1500 refused rows and 1401 rows that give a channel again, 100 of them listed.
+    EXPECT_NE(r.err.find("\n... and 2801 more issues not listed\n"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.err.ends_with("\n99 channels imported, 1500 rows skipped\n")) << r.err;
 }
 
 TEST_F(CliCsvTest, ImportFailsWhenNothingCanBeImported) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../fixtures/raw_image.h"
 #include "../fixtures/temp_folder.h"
 #include "image/tavrik_doc.h"
 
@@ -97,24 +98,24 @@ TEST_F(CliNewShowTest, ShowListsChannelsOptionsAndPresets) {
     doc.NewDocument();
     doc.DeleteContents();
     doc.SelectModel(2);
-    doc.SetFreqText(3, true, "145.00000");
-    doc.SetFreqText(3, false, "000.60000");
-    doc.SetShift(3, 1);
-    doc.SetToneCode(3, true, 9);
-    doc.SetToneCode(3, false, 51);
-    doc.SetWide(3, 0);
-    doc.SetHighPower(3, 0);
-    doc.SetName(3, EncodeName("rpt1"));
-    doc.SetFreqText(7, true, "433.50000");
-    doc.SetFreqText(7, false, "433.50000");  // receive only
-    doc.SetToneCode(7, true, 200);
-    doc.SetSquelch(12);
-    doc.SetTxLimit(0);
-    doc.SetKeyBeep(1);
-    doc.SetPriorityChannel(3);
-    doc.SetWordBE(1996, 1, 225);
-    doc.SetWordBE(2016, 15, 430);
-    doc.SetWordBE(2016, 2, 0xFFFF);
+    RawEdit(doc)->SetFreqText(3, true, "145.00000");
+    RawEdit(doc)->SetFreqText(3, false, "000.60000");
+    RawEdit(doc)->SetShift(3, 1);
+    RawEdit(doc)->SetToneCode(3, true, 9);
+    RawEdit(doc)->SetToneCode(3, false, 51);
+    RawEdit(doc)->SetWide(3, 0);
+    RawEdit(doc)->SetHighPower(3, 0);
+    RawEdit(doc)->SetName(3, EncodeName("rpt1"));
+    RawEdit(doc)->SetFreqText(7, true, "433.50000");
+    RawEdit(doc)->SetFreqText(7, false, "433.50000");  // receive only
+    RawEdit(doc)->SetToneCode(7, true, 200);
+    RawEdit(doc)->SetSquelch(12);
+    RawEdit(doc)->SetTxLimit(0);
+    RawEdit(doc)->SetKeyBeep(1);
+    RawEdit(doc)->SetPriorityChannel(3);
+    RawEdit(doc)->SetWordBE(1996, 1, 225);
+    RawEdit(doc)->SetWordBE(2016, 15, 430);
+    RawEdit(doc)->SetWordBE(2016, 2, 0xFFFF);
     const std::string path = folder.File("prog.8Q");
     ASSERT_TRUE(doc.Store(path));
 
@@ -129,7 +130,7 @@ TEST_F(CliNewShowTest, ShowListsChannelsOptionsAndPresets) {
         "  TX time limit      off\n",
         "  Key beep           on\n",
         "  Priority channel   3\n",
-        "\n3     145.00000  144.40000  88.5    D023N   narrow    low   RPT1\n",
+        "\n3     145.00000  144.40000  88.5    D023N   narrow    low   \"RPT1\"\n",
         "\n7     433.50000  -          D261I   -       wide      high\n",
         "(3 of 99 channels programmed)\n",
         "FM radio          87M5\n",
@@ -139,6 +140,56 @@ TEST_F(CliNewShowTest, ShowListsChannelsOptionsAndPresets) {
     for (const char* line : expected) {
         EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n" << out;
     }
+}
+
+// What a file or a user's text files hold cannot garble the tables: names keep their
+// trailing blanks inside quotes, bytes a terminal would act on are written \xNN, and a cell
+// wider than its column widens the column for every row instead of pushing one row out.
+TEST_F(CliNewShowTest, ShowKeepsNamesAndColumnsWhateverTheBytesHold) {
+    folder.Write("setting.ini",
+                 "[setup]\nname=1\n[ModelInfo]\ndata0=6013401700000000\nFreq0=136-174\x1b[2JMHz\n");
+    folder.Write("english.lang", "[Step]\n0=\xE6\xAD\xA5\xE8\xBF\x9B\n1=5K\x07\n");
+    CTavrikDoc doc(folder.File("setting.ini"));
+    doc.NewDocument();
+    RawEdit(doc)->SetName(1, EncodeName("AB  "));  // channel 1 of a new document
+    RawEdit(doc)->SetFreqText(5, true, "145.00000");
+    RawEdit(doc)->SetShift(5, 1);
+    {
+        RawEdit edit(doc);
+        for (int b = 0; b < 4; ++b) {
+            edit[16 * 5 + 5 + b] = 0x99;  // an offset no editor writes: below 0 MHz
+        }
+    }
+    RawEdit(doc)->SetStep(kVfoA, 1);
+    const std::string path = folder.File("odd.8Q");
+    ASSERT_TRUE(doc.Store(path));
+
+    const CliRun run = Cli("show '" + path + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string& out = run.out;
+    for (char c : out) {
+        EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c) << "\n" << out;
+    }
+    EXPECT_NE(out.find("136-174\\x1B[2JMHz"), std::string::npos) << out;
+    EXPECT_NE(out.find(" \"AB  \"\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" 1 (5K\\x07)\n"), std::string::npos) << out;
+
+    // In each table the bandwidth column starts at the same place on every line.
+    std::stringstream lines(out);
+    std::vector<size_t> vfo, channels;
+    bool inChannels = false;
+    for (std::string line; std::getline(lines, line);) {
+        inChannels = inChannels || line.rfind("Ch ", 0) == 0;
+        for (const char* word : {"Bandwidth", " wide ", " narrow "}) {
+            if (const size_t at = line.find(word); at != std::string::npos) {
+                (inChannels ? channels : vfo).push_back(at + (word[0] == ' ' ? 1 : 0));
+            }
+        }
+    }
+    ASSERT_EQ(vfo.size(), 2u) << out;  // header, VFO A
+    ASSERT_EQ(channels.size(), 3u) << out;  // header, channels 1 and 5
+    EXPECT_EQ(vfo[1], vfo[0]) << out;
+    EXPECT_EQ(std::count(channels.begin(), channels.end(), channels[0]), 3) << out;
 }
 
 TEST_F(CliNewShowTest, BadFilesGiveOneLineOnStderr) {

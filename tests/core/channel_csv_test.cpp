@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "../fixtures/raw_image.h"
 #include "../fixtures/temp_folder.h"
 #include "exchange/channel_csv.h"
+#include "i18n/app_paths.h"
+#include "i18n/language.h"
 #include "image/codecs.h"
 #include "image/tavrik_doc.h"
 
@@ -73,18 +76,18 @@ struct Programmed {
 };
 
 void Program(CTavrikDoc& doc, int n, const Programmed& c) {
-    doc.SetFreqText(n, true, c.rx);
+    RawEdit(doc)->SetFreqText(n, true, c.rx);
     const int32_t rx = ParseFrequency(c.rx);
     const int32_t tx = c.tx ? ParseFrequency(c.tx) : 0;
-    doc.SetShift(n, rx > tx ? 1 : (rx < tx ? 2 : 0));
-    doc.SetFreqText(n, false, FormatFrequency(rx > tx ? rx - tx : tx - rx));
-    doc.SetToneCode(n, true, c.rxTone);
-    doc.SetToneCode(n, false, c.txTone);
-    doc.SetWide(n, c.wide);
-    doc.SetHighPower(n, c.high);
+    RawEdit(doc)->SetShift(n, rx > tx ? 1 : (rx < tx ? 2 : 0));
+    RawEdit(doc)->SetFreqText(n, false, FormatFrequency(rx > tx ? rx - tx : tx - rx));
+    RawEdit(doc)->SetToneCode(n, true, c.rxTone);
+    RawEdit(doc)->SetToneCode(n, false, c.txTone);
+    RawEdit(doc)->SetWide(n, c.wide);
+    RawEdit(doc)->SetHighPower(n, c.high);
     const NameBytes name = EncodeName(c.name);
-    doc.SetName(n, name);
-    doc.SetNamePresent(n, !DecodeName(name.data()).empty());
+    RawEdit(doc)->SetName(n, name);
+    RawEdit(doc)->SetNamePresent(n, !DecodeName(name.data()).empty());
 }
 
 class ChannelCsvTest : public ::testing::Test {
@@ -224,7 +227,7 @@ TEST_F(ChannelCsvTest, ExportWritesTheGenericColumnsAndSkipsEmptyChannels) {
     Program(*doc, 2, {"145.50000", "144.90000", kD053I, k100_0, true, true, "rpt1"});
     Program(*doc, 40, {"446.00625", nullptr, 0, 0, false, false, " X"});
     // A transmit tone on a receive-only channel is not shown by the table, nor exported.
-    doc->SetToneCode(40, false, k88_5);
+    RawEdit(*doc)->SetToneCode(40, false, k88_5);
 
     EXPECT_EQ(ExportChannelsCsv(*doc),
               "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,"
@@ -242,9 +245,9 @@ TEST_F(ChannelCsvTest, ExportWritesTheGenericColumnsAndSkipsEmptyChannels) {
     EXPECT_EQ(lines[1].substr(0, 3), "40,");
     EXPECT_EQ(lines[2].substr(0, 2), "2,");
 
-    doc->SetFreqText(1, true, "");
-    doc->SetFreqText(2, true, "");
-    doc->SetFreqText(40, true, "");
+    RawEdit(*doc)->SetFreqText(1, true, "");
+    RawEdit(*doc)->SetFreqText(2, true, "");
+    RawEdit(*doc)->SetFreqText(40, true, "");
     EXPECT_EQ(ExportChannelsCsv(*doc), std::string(ChannelCsvHeader()) + "\r\n");
 }
 
@@ -273,19 +276,19 @@ TEST_F(ChannelCsvTest, ReadsAFileWrittenByAnotherProgram) {
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE("channel " + std::to_string(e.n));
-        EXPECT_EQ(doc->GetFreqText(e.n, true), e.rx);
-        EXPECT_EQ(doc->GetTransmitText(e.n), e.tx);
-        EXPECT_EQ(doc->GetToneCode(e.n, true), e.rxTone);
-        EXPECT_EQ(doc->GetToneCode(e.n, false), e.txTone);
-        EXPECT_EQ(doc->GetWide(e.n), e.wide);
-        EXPECT_EQ(doc->GetHighPower(e.n), e.high);
-        EXPECT_EQ(DecodeName(doc->GetName(e.n).data()), e.name);
+        EXPECT_EQ(doc->Image().GetFreqText(e.n, true), e.rx);
+        EXPECT_EQ(doc->Image().GetTransmitText(e.n), e.tx);
+        EXPECT_EQ(doc->Image().GetToneCode(e.n, true), e.rxTone);
+        EXPECT_EQ(doc->Image().GetToneCode(e.n, false), e.txTone);
+        EXPECT_EQ(doc->Image().GetWide(e.n), e.wide);
+        EXPECT_EQ(doc->Image().GetHighPower(e.n), e.high);
+        EXPECT_EQ(DecodeName(doc->Image().GetName(e.n).data()), e.name);
     }
     // Receive-only is stored as the editors store it: offset bytes = receive bytes, minus.
     const Record wx = RecordOf(*doc, 7);
     EXPECT_TRUE(std::equal(wx.begin(), wx.begin() + 4, wx.begin() + 5));
-    EXPECT_EQ(doc->GetShift(7), 1);
-    EXPECT_TRUE(doc->IsRxEmpty(3));
+    EXPECT_EQ(doc->Image().GetShift(7), 1);
+    EXPECT_TRUE(doc->Image().IsRxEmpty(3));
 }
 
 TEST_F(ChannelCsvTest, MatchesColumnsByNameInAnyOrderAndCase) {
@@ -295,18 +298,19 @@ TEST_F(ChannelCsvTest, MatchesColumnsByNameInAnyOrderAndCase) {
     ASSERT_EQ(report.issues.size(), 1u) << report.Text();
     EXPECT_EQ(report.issues[0].line, 3);
     EXPECT_FALSE(report.issues[0].isError);
-    EXPECT_NE(report.issues[0].message.find("\"Rpt, 2\" stored as \"RPT\""), std::string::npos)
-        << report.issues[0].message;
+    EXPECT_NE(ErrorText(report.issues[0].message).find("\"Rpt, 2\" stored as \"RPT\""),
+              std::string::npos)
+        << ErrorText(report.issues[0].message);
 
-    EXPECT_EQ(doc->GetFreqText(10, true), "145.50000");
-    EXPECT_EQ(doc->GetWide(10), 0);
-    EXPECT_EQ(doc->GetHighPower(10), 1);  // no Power column: high, as a new channel
-    EXPECT_EQ(DecodeName(doc->GetName(10).data()), "HOME");
-    EXPECT_EQ(doc->GetTransmitText(11), "431.55000");
-    EXPECT_EQ(doc->GetToneCode(11, false), 0);
+    EXPECT_EQ(doc->Image().GetFreqText(10, true), "145.50000");
+    EXPECT_EQ(doc->Image().GetWide(10), 0);
+    EXPECT_EQ(doc->Image().GetHighPower(10), 1);  // no Power column: high, as a new channel
+    EXPECT_EQ(DecodeName(doc->Image().GetName(10).data()), "HOME");
+    EXPECT_EQ(doc->Image().GetTransmitText(11), "431.55000");
+    EXPECT_EQ(doc->Image().GetToneCode(11, false), 0);
     // Quoted cells keep their blanks; the name alphabet has the space.
-    EXPECT_EQ(DecodeName(doc->GetName(12).data()), "  Z ");
-    EXPECT_TRUE(doc->IsTxBlank(12));
+    EXPECT_EQ(DecodeName(doc->Image().GetName(12).data()), "  Z ");
+    EXPECT_TRUE(doc->Image().IsTxBlank(12));
 }
 
 TEST_F(ChannelCsvTest, ReportsEachRefusedRowByLineAndImportsTheRest) {
@@ -344,19 +348,19 @@ TEST_F(ChannelCsvTest, ReportsEachRefusedRowByLineAndImportsTheRest) {
         SCOPED_TRACE(expected[i].fragment);
         EXPECT_EQ(report.issues[i].line, expected[i].line);
         EXPECT_EQ(report.issues[i].isError, expected[i].isError);
-        EXPECT_NE(report.issues[i].message.find(expected[i].fragment), std::string::npos)
-            << report.issues[i].message;
+        EXPECT_NE(ErrorText(report.issues[i].message).find(expected[i].fragment), std::string::npos)
+            << ErrorText(report.issues[i].message);
     }
     EXPECT_EQ(report.imported, 5);  // OK1, ML, A?B, SNAP, FILL
     EXPECT_EQ(report.skipped, 14);
 
-    EXPECT_EQ(DecodeName(doc->GetName(1).data()), "OK1");
-    EXPECT_EQ(doc->GetFreqText(9, true), "145.70000");
-    EXPECT_EQ(DecodeName(doc->GetName(13).data()), "A");
-    EXPECT_EQ(doc->GetFreqText(14, true), "145.00500");
+    EXPECT_EQ(DecodeName(doc->Image().GetName(1).data()), "OK1");
+    EXPECT_EQ(doc->Image().GetFreqText(9, true), "145.70000");
+    EXPECT_EQ(DecodeName(doc->Image().GetName(13).data()), "A");
+    EXPECT_EQ(doc->Image().GetFreqText(14, true), "145.00500");
     // Filler cells that the tone mode does not use are not read, whatever they hold.
-    EXPECT_EQ(doc->GetToneCode(16, true), 0);
-    EXPECT_EQ(doc->GetToneCode(16, false), 0);
+    EXPECT_EQ(doc->Image().GetToneCode(16, true), 0);
+    EXPECT_EQ(doc->Image().GetToneCode(16, false), 0);
     for (int n : {2, 3, 6, 7, 8, 10, 11, 12, 15, 17, 18, 19}) {
         EXPECT_EQ(RecordOf(*doc, n), RecordOf(*before, n)) << "channel " << n;
     }
@@ -424,10 +428,10 @@ TEST_F(ChannelCsvTest, ReadsTheUsualSpellingsOfFrequenciesModesAndPowers) {
             continue;
         }
         const int n = c.cells[0] == '9' ? 99 : 1;
-        EXPECT_EQ(doc->GetFreqText(n, true), c.rx);
-        EXPECT_EQ(doc->GetTransmitText(n), c.tx);
-        EXPECT_EQ(doc->GetWide(n), c.wide);
-        EXPECT_EQ(doc->GetHighPower(n), c.high);
+        EXPECT_EQ(doc->Image().GetFreqText(n, true), c.rx);
+        EXPECT_EQ(doc->Image().GetTransmitText(n), c.tx);
+        EXPECT_EQ(doc->Image().GetWide(n), c.wide);
+        EXPECT_EQ(doc->Image().GetHighPower(n), c.high);
     }
 }
 
@@ -459,8 +463,8 @@ TEST_F(ChannelCsvTest, SnapsFrequenciesLikeTheEditors) {
         for (const ImportIssue& issue : report.issues) {
             EXPECT_FALSE(issue.isError);
         }
-        EXPECT_EQ(doc->GetFreqText(4, true), c.rx);
-        EXPECT_EQ(doc->GetTransmitText(4), c.tx);
+        EXPECT_EQ(doc->Image().GetFreqText(4, true), c.rx);
+        EXPECT_EQ(doc->Image().GetTransmitText(4), c.tx);
     }
 }
 
@@ -480,10 +484,10 @@ TEST_F(ChannelCsvTest, ImportIsOneUndoStepAndMarksTheDocumentModified) {
     EXPECT_EQ(doc->UndoName(), "Import channels");
 
     // The row replaces the whole record: nothing of the old channel 31 survives.
-    EXPECT_EQ(DecodeName(doc->GetName(31).data()), "NEW");
-    EXPECT_EQ(doc->GetToneCode(31, true), 0);
-    EXPECT_EQ(doc->GetWide(31), 1);
-    EXPECT_EQ(doc->GetHighPower(31), 1);
+    EXPECT_EQ(DecodeName(doc->Image().GetName(31).data()), "NEW");
+    EXPECT_EQ(doc->Image().GetToneCode(31, true), 0);
+    EXPECT_EQ(doc->Image().GetWide(31), 1);
+    EXPECT_EQ(doc->Image().GetHighPower(31), 1);
     EXPECT_EQ(RecordOf(*doc, 30), [&] {
         Record r;
         std::copy_n(before.begin() + 16 * 30, 16, r.begin());
@@ -527,7 +531,7 @@ TEST_F(ChannelCsvTest, RefusesTextsWithoutRowsOrChannelNumbers) {
         ASSERT_EQ(report.issues.size(), 1u) << report.Text();
         EXPECT_TRUE(report.issues[0].isError);
         EXPECT_EQ(report.issues[0].line, c.line);
-        EXPECT_NE(report.issues[0].message.find(c.fragment), std::string::npos);
+        EXPECT_NE(ErrorText(report.issues[0].message).find(c.fragment), std::string::npos);
         EXPECT_FALSE(doc->IsModified());
     }
 }
@@ -536,20 +540,20 @@ TEST_F(ChannelCsvTest, LaterRowForTheSameChannelWinsWithANote) {
     auto doc = NewDoc();
     const ImportReport report =
         ImportChannelsCsv(*doc, "Location,Name,Frequency\n5,AAA,146.5\n5,BBB,146.6\n");
-    EXPECT_EQ(report.imported, 2);
+    EXPECT_EQ(report.imported, 1);  // channels stored, not rows read
     ASSERT_EQ(report.issues.size(), 1u) << report.Text();
     EXPECT_EQ(report.issues[0].line, 3);
     EXPECT_FALSE(report.issues[0].isError);
-    EXPECT_NE(report.issues[0].message.find("also given in line 2"), std::string::npos);
-    EXPECT_EQ(DecodeName(doc->GetName(5).data()), "BBB");
+    EXPECT_NE(ErrorText(report.issues[0].message).find("also given in line 2"), std::string::npos);
+    EXPECT_EQ(DecodeName(doc->Image().GetName(5).data()), "BBB");
 }
 
 TEST_F(ChannelCsvTest, ClearChannelEmptiesTheRecordLikeTheTable) {
     auto doc = NewDoc();
     Program(*doc, 12, {"145.50000", "144.90000", kD754I, k100_0, false, false, "AB"});
-    doc->MutableImage()[16 * 12 + 11] = 0x5A;  // not used in channels: left alone
-    doc->MutableImage()[16 * 12 + 10] |= 0x04;
-    ClearChannel(*doc, 12);
+    RawEdit(*doc).Bytes()[16 * 12 + 11] = 0x5A;  // not used in channels: left alone
+    RawEdit(*doc).Bytes()[16 * 12 + 10] |= 0x04;
+    ClearChannel(RawEdit(*doc).Image(), 12);
     const Record expected = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF,
                              0xFF, 0x00, 0xC0, 0x5A, 0xFF, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(RecordOf(*doc, 12), expected);
@@ -559,8 +563,8 @@ TEST_F(ChannelCsvTest, ClearChannelEmptiesTheRecordLikeTheTable) {
     ParsedChannel row;
     row.rxFreq = 14500000;
     for (int n : {0, 100, 121, -1}) {
-        ClearChannel(*doc, n);
-        ApplyChannel(*doc, n, row);
+        ClearChannel(RawEdit(*doc).Image(), n);
+        ApplyChannel(RawEdit(*doc).Image(), n, row);
     }
     EXPECT_EQ(doc->Image(), before);
 }
@@ -593,6 +597,132 @@ TEST_F(ChannelCsvTest, PasteFillsConsecutiveChannelsWhateverTheLocations) {
     ASSERT_EQ(report.issues.size(), 1u);
     EXPECT_FALSE(report.issues[0].isError);
     EXPECT_EQ(RecordOf(*doc, 71), RecordOf(*doc, 11));
+}
+
+// A file far longer than any channel list: the report keeps its first issues and counts the
+// rest, and its summary counts the channels stored, which a 99-channel radio bounds.
+TEST_F(ChannelCsvTest, LongFilesGiveABoundedReportThatCountsChannelsStored) {
+    struct LongCase {
+        const char* label;
+        const char* frequency;  // of every row
+        int rows;
+        int imported, skipped, issues;
+    };
+    const LongCase cases[] = {
+        // Each row is refused: one issue a row.
+        {"every row refused", "600.0", 1000, 0, 1000, 1000},
+        // Channels 1..99 over and over: every row after the first 99 replaces a channel.
+        {"channels given again and again", "145.5", 5017, 99, 0, 5017 - 99},
+    };
+    for (const LongCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string text = "Location,Frequency\n";
+        for (int i = 0; i < c.rows; ++i) {
+            text += std::to_string(1 + i % 99) + "," + c.frequency + "\n";
+        }
+        auto doc = NewDoc();
+        const ImportReport report = ImportChannelsCsv(*doc, text);
+        EXPECT_EQ(report.imported, c.imported);
+        EXPECT_EQ(report.skipped, c.skipped);
+        EXPECT_EQ(report.IssueCount(), c.issues);
+        ASSERT_EQ(report.issues.size(), ImportReport::kListedIssues);
+        EXPECT_EQ(report.issues.front().line, c.imported > 0 ? 101 : 2);  // in line order
+        EXPECT_EQ(report.unlisted, c.issues - static_cast<int>(ImportReport::kListedIssues));
+
+        const std::vector<std::string> lines = SplitLines(report.Text());
+        ASSERT_EQ(lines.size(), ImportReport::kListedIssues + 2);
+        EXPECT_EQ(lines[lines.size() - 2],
+                  "... and " + std::to_string(report.unlisted) + " more issues not listed");
+        EXPECT_EQ(lines.back(), report.Summary());
+    }
+
+    // A paste of more rows than channels stores what fits and counts the rest.
+    std::string rows = "Frequency\n";
+    for (int i = 0; i < 300; ++i) {
+        rows += "146.0\n";
+    }
+    auto doc = NewDoc();
+    const ImportReport pasted = PasteChannelsCsv(*doc, rows, 1);
+    EXPECT_EQ(pasted.imported, 99);
+    EXPECT_EQ(pasted.skipped, 201);
+    EXPECT_EQ(pasted.IssueCount(), 201);
+    EXPECT_LE(pasted.issues.size(), ImportReport::kListedIssues);
+    EXPECT_EQ(pasted.Summary(), "99 channels imported, 201 rows skipped");
+}
+
+TEST_F(ChannelCsvTest, AHugeCellIsShownByItsStartOnly) {
+    const std::string mode(100000, 'W');
+    const ImportReport report = ImportRow("Location,Frequency,Mode", "1,146.5," + mode);
+    ASSERT_EQ(report.issues.size(), 1u);
+    const std::string text = ErrorText(report.issues[0].message);
+    EXPECT_LT(text.size(), 200u) << text;
+    EXPECT_NE(text.find("Mode \"WWWW"), std::string::npos) << text;
+    EXPECT_NE(text.find("...\""), std::string::npos) << text;
+}
+
+// Tone "Cross" without a CrossMode means what the format's writers mean by it: Tone->Tone,
+// the encode tone from rToneFreq and the decode tone from cToneFreq.
+TEST_F(ChannelCsvTest, CrossWithoutACrossModeIsToneToTone) {
+    struct CrossCase {
+        const char* label;
+        const char* header;
+        const char* row;
+        bool ok;
+    };
+    const CrossCase cases[] = {
+        {"no CrossMode column", "Location,Frequency,Tone,rToneFreq,cToneFreq",
+         "1,146.5,Cross,100.0,88.5", true},
+        {"empty CrossMode cell", "Location,Frequency,Tone,rToneFreq,cToneFreq,CrossMode",
+         "1,146.5,Cross,100.0,88.5,", true},
+        {"blank CrossMode cell", "Location,Frequency,Tone,rToneFreq,cToneFreq,CrossMode",
+         "1,146.5,Cross,100.0,88.5,\"  \"", true},
+        {"default needs its tones", "Location,Frequency,Tone,rToneFreq,cToneFreq",
+         "1,146.5,Cross,100.0,", false},
+        {"an arrow alone stays refused", "Location,Frequency,Tone,rToneFreq,cToneFreq,CrossMode",
+         "1,146.5,Cross,100.0,88.5,->", false},
+    };
+    for (const CrossCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::unique_ptr<CTavrikDoc> doc;
+        const ImportReport report = ImportRow(c.header, c.row, &doc);
+        EXPECT_EQ(report.imported, c.ok ? 1 : 0) << report.Text();
+        if (c.ok) {
+            EXPECT_TRUE(report.issues.empty()) << report.Text();
+            EXPECT_EQ(doc->Image().GetToneCode(1, false), k100_0);
+            EXPECT_EQ(doc->Image().GetToneCode(1, true), k88_5);
+        } else {
+            EXPECT_EQ(RecordOf(*doc, 1), RecordOf(*NewDoc(), 1));  // left as it was
+        }
+    }
+}
+
+// The report reads in the language of the language file; the English file says what the
+// built-in texts say, so a file without the keys reads the same.
+TEST_F(ChannelCsvTest, ReportTextsComeFromTheLanguageFile) {
+    const std::string text = "Location,Name,Frequency,Duplex\n1,A?,146.5,\n2,B,600,\n3,C,146.5,x\n";
+    auto english = NewDoc();
+    const ImportReport report = ImportChannelsCsv(*english, text);
+    ASSERT_EQ(report.IssueCount(), 3);
+    const std::string builtIn = report.Text();
+    EXPECT_EQ(SplitLines(builtIn).back(), "1 channel imported, 2 rows skipped");
+
+    struct Restore {
+        ~Restore() { SetLanguagePath(""); }
+    } restore;
+    const std::string res = std::string(TAVRIK_SOURCE_DIR) + "/res/";
+    SetLanguagePath(res + "english.lang");
+    EXPECT_EQ(report.Text(), builtIn);
+
+    SetLanguagePath(res + "chinese.lang");
+    const std::vector<std::string> lines = SplitLines(report.Text());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0],
+              "第 2 行：注意：名称 \"A?\" 存为 \"A\"（名称只能包含 A-Z、0-9、“-”和空格）");
+    EXPECT_EQ(
+        lines[1],
+        "第 3 行：接收频率 600.000000 MHz 超出对讲机的范围 136.00000 至 479.99500 MHz；已跳过该行");
+    EXPECT_EQ(lines[2], "第 4 行：Duplex \"x\" 不是 \"\"、-、+、split、off 之一；已跳过该行");
+    EXPECT_EQ(lines[3], "已导入 1 个信道，跳过 2 行");
 }
 
 }  // namespace

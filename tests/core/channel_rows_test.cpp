@@ -10,16 +10,16 @@
 #include "exchange/channel_csv.h"
 #include "exchange/channel_rows.h"
 #include "image/codecs.h"
-#include "image/tavrik_doc.h"
+#include "image/radio_image.h"
 
 namespace tavrik {
 namespace {
 
 using Record = std::array<uint8_t, 16>;
 
-Record RecordOf(const CTavrikDoc& doc, int n) {
+Record RecordOf(const RadioImage& doc, int n) {
     Record r;
-    std::copy_n(doc.Image().begin() + 16 * n, 16, r.begin());
+    std::copy_n(doc.Bytes().begin() + 16 * n, 16, r.begin());
     return r;
 }
 
@@ -30,7 +30,7 @@ Record RecordOf(const CTavrikDoc& doc, int n) {
 class ChannelRowsTest : public testing::Test {
   protected:
     void SetUp() override {
-        ImageBytes& image = doc_.MutableImage();
+        ImageBytes& image = doc_.MutableBytes();
         for (size_t i = 0; i < image.size(); ++i) {
             image[i] = static_cast<uint8_t>(i * 7 + 3);
         }
@@ -42,7 +42,7 @@ class ChannelRowsTest : public testing::Test {
             r[3] = static_cast<uint8_t>(n % 90);
         }
         doc_.SetPriorityChannel(0);
-        original_ = doc_.Image();
+        original_ = doc_.Bytes();
     }
 
     Record Original(int n) const {
@@ -71,17 +71,17 @@ class ChannelRowsTest : public testing::Test {
         for (int i = 0; i < kImageSize; ++i) {
             const bool inRange = i >= 16 * first && i < 16 * (last + 1);
             if (!inRange && i != 0x7CA) {
-                ASSERT_EQ(doc_.Image()[i], original_[i]) << "byte " << i;
+                ASSERT_EQ(doc_.Bytes()[i], original_[i]) << "byte " << i;
             }
         }
     }
 
     void MakeEmpty(int n) {
         doc_.SetFreqText(n, true, "");
-        original_ = doc_.Image();
+        original_ = doc_.Bytes();
     }
 
-    CTavrikDoc doc_;
+    RadioImage doc_;
     ImageBytes original_{};
 };
 
@@ -98,22 +98,22 @@ std::vector<int> Ends(int first, int last) {
 
 struct MoveCase {
     const char* what;
-    std::function<bool(CTavrikDoc&)> op;
+    std::function<bool(RadioImage&)> op;
     int first, last;         // channels the operation may change
     std::vector<int> order;  // original channel now in first..last
 };
 
 TEST_F(ChannelRowsTest, SwapAndMoveCarryWholeRecords) {
     const MoveCase cases[] = {
-        {"swap 3 and 4", [](CTavrikDoc& d) { return SwapChannels(d, 3, 4); }, 3, 4, {4, 3}},
-        {"swap 1 and 99", [](CTavrikDoc& d) { return SwapChannels(d, 99, 1); }, 1, 99, Ends(99, 1)},
+        {"swap 3 and 4", [](RadioImage& d) { return SwapChannels(d, 3, 4); }, 3, 4, {4, 3}},
+        {"swap 1 and 99", [](RadioImage& d) { return SwapChannels(d, 99, 1); }, 1, 99, Ends(99, 1)},
         {"move 2 down to 5",
-         [](CTavrikDoc& d) { return MoveChannel(d, 2, 5); },
+         [](RadioImage& d) { return MoveChannel(d, 2, 5); },
          2,
          5,
          {3, 4, 5, 2}},
-        {"move 5 up to 2", [](CTavrikDoc& d) { return MoveChannel(d, 5, 2); }, 2, 5, {5, 2, 3, 4}},
-        {"move onto itself", [](CTavrikDoc& d) { return MoveChannel(d, 7, 7); }, 7, 7, {7}},
+        {"move 5 up to 2", [](RadioImage& d) { return MoveChannel(d, 5, 2); }, 2, 5, {5, 2, 3, 4}},
+        {"move onto itself", [](RadioImage& d) { return MoveChannel(d, 7, 7); }, 7, 7, {7}},
     };
     for (const MoveCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -127,22 +127,22 @@ TEST_F(ChannelRowsTest, SwapAndMoveCarryWholeRecords) {
 TEST_F(ChannelRowsTest, PriorityChannelFollowsItsRecord) {
     struct Case {
         const char* what;
-        std::function<bool(CTavrikDoc&)> op;
+        std::function<bool(RadioImage&)> op;
         int before, after;
     };
     const Case cases[] = {
-        {"swap, the one named", [](CTavrikDoc& d) { return SwapChannels(d, 3, 4); }, 3, 4},
-        {"swap, the other one", [](CTavrikDoc& d) { return SwapChannels(d, 3, 4); }, 4, 3},
-        {"swap, not involved", [](CTavrikDoc& d) { return SwapChannels(d, 3, 4); }, 9, 9},
-        {"move down, the moved one", [](CTavrikDoc& d) { return MoveChannel(d, 2, 5); }, 2, 5},
-        {"move down, one between", [](CTavrikDoc& d) { return MoveChannel(d, 2, 5); }, 4, 3},
-        {"move down, past the end", [](CTavrikDoc& d) { return MoveChannel(d, 2, 5); }, 6, 6},
-        {"move up, the moved one", [](CTavrikDoc& d) { return MoveChannel(d, 5, 2); }, 5, 2},
-        {"move up, one between", [](CTavrikDoc& d) { return MoveChannel(d, 5, 2); }, 2, 3},
-        {"move up, before the start", [](CTavrikDoc& d) { return MoveChannel(d, 5, 2); }, 1, 1},
-        {"off stays off", [](CTavrikDoc& d) { return SwapChannels(d, 1, 2); }, 0, 0},
-        {"delete the one named", [](CTavrikDoc& d) { return DeleteChannel(d, 8); }, 8, 0},
-        {"delete another", [](CTavrikDoc& d) { return DeleteChannel(d, 8); }, 9, 9},
+        {"swap, the one named", [](RadioImage& d) { return SwapChannels(d, 3, 4); }, 3, 4},
+        {"swap, the other one", [](RadioImage& d) { return SwapChannels(d, 3, 4); }, 4, 3},
+        {"swap, not involved", [](RadioImage& d) { return SwapChannels(d, 3, 4); }, 9, 9},
+        {"move down, the moved one", [](RadioImage& d) { return MoveChannel(d, 2, 5); }, 2, 5},
+        {"move down, one between", [](RadioImage& d) { return MoveChannel(d, 2, 5); }, 4, 3},
+        {"move down, past the end", [](RadioImage& d) { return MoveChannel(d, 2, 5); }, 6, 6},
+        {"move up, the moved one", [](RadioImage& d) { return MoveChannel(d, 5, 2); }, 5, 2},
+        {"move up, one between", [](RadioImage& d) { return MoveChannel(d, 5, 2); }, 2, 3},
+        {"move up, before the start", [](RadioImage& d) { return MoveChannel(d, 5, 2); }, 1, 1},
+        {"off stays off", [](RadioImage& d) { return SwapChannels(d, 1, 2); }, 0, 0},
+        {"delete the one named", [](RadioImage& d) { return DeleteChannel(d, 8); }, 8, 0},
+        {"delete another", [](RadioImage& d) { return DeleteChannel(d, 8); }, 9, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,9 +176,9 @@ TEST_F(ChannelRowsTest, InsertMovesTheChannelsBelowDown) {
 
 TEST_F(ChannelRowsTest, InsertIsRefusedWhileChannel99IsInUse) {
     doc_.SetPriorityChannel(40);
-    original_ = doc_.Image();
+    original_ = doc_.Bytes();
     EXPECT_FALSE(InsertEmptyChannel(doc_, 5));
-    EXPECT_EQ(doc_.Image(), original_);
+    EXPECT_EQ(doc_.Bytes(), original_);
 
     // At the last place the empty 99 is emptied again; a priority naming it goes off.
     MakeEmpty(99);
@@ -200,20 +200,20 @@ TEST_F(ChannelRowsTest, DeleteEmptiesInPlace) {
 }
 
 TEST_F(ChannelRowsTest, ArgumentsOutsideTheChannelsChangeNothing) {
-    const std::function<bool(CTavrikDoc&)> ops[] = {
-        [](CTavrikDoc& d) { return SwapChannels(d, 0, 5); },
-        [](CTavrikDoc& d) { return SwapChannels(d, 5, 100); },
-        [](CTavrikDoc& d) { return MoveChannel(d, 0, 5); },
-        [](CTavrikDoc& d) { return MoveChannel(d, 5, 121); },  // not into a VFO record
-        [](CTavrikDoc& d) { return DeleteChannel(d, 122); },
-        [](CTavrikDoc& d) { return InsertEmptyChannel(d, 0); },
-        [](CTavrikDoc& d) { return InsertEmptyChannel(d, 100); },
+    const std::function<bool(RadioImage&)> ops[] = {
+        [](RadioImage& d) { return SwapChannels(d, 0, 5); },
+        [](RadioImage& d) { return SwapChannels(d, 5, 100); },
+        [](RadioImage& d) { return MoveChannel(d, 0, 5); },
+        [](RadioImage& d) { return MoveChannel(d, 5, 121); },  // not into a VFO record
+        [](RadioImage& d) { return DeleteChannel(d, 122); },
+        [](RadioImage& d) { return InsertEmptyChannel(d, 0); },
+        [](RadioImage& d) { return InsertEmptyChannel(d, 100); },
     };
     MakeEmpty(99);
     for (size_t i = 0; i < std::size(ops); ++i) {
         SCOPED_TRACE(i);
         EXPECT_FALSE(ops[i](doc_));
-        EXPECT_EQ(doc_.Image(), original_);
+        EXPECT_EQ(doc_.Bytes(), original_);
     }
 }
 
@@ -245,7 +245,7 @@ TEST(ClipboardTextTest, SpreadsheetCellsBecomeCsv) {
 }
 
 TEST(ClipboardTextTest, ExportedRowsSurviveASpreadsheet) {
-    CTavrikDoc doc;
+    RadioImage doc;
     doc.SetFreqText(3, true, "145.12500");
     doc.SetFreqText(3, false, "000.60000");
     doc.SetShift(3, 1);

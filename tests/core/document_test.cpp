@@ -4,12 +4,14 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <random>
 
+#include "../fixtures/raw_image.h"
 #include "../fixtures/temp_folder.h"
 #include "image/tavrik_doc.h"
 
@@ -24,7 +26,7 @@ const char kModels[] =
     "[ModelInfo]\ndata0=6013401700000000\ndata1=0040004700000000\ndata2=6013401700400048\n";
 
 std::string Bytes(const CTavrikDoc& doc, int offset, int size) {
-    return std::string(reinterpret_cast<const char*>(&doc.Image()[offset]), size);
+    return std::string(reinterpret_cast<const char*>(doc.Image().data() + offset), size);
 }
 
 // A data file: header text (or any prefix), then image bytes.
@@ -59,7 +61,7 @@ struct DocState {
         : image(d.Image()),
           header(d.Header()),
           path(d.PathName()),
-          limits(d.GetLimits()),
+          limits(d.Image().GetLimits()),
           modified(d.IsModified()),
           canUndo(d.CanUndo()),
           undoName(d.UndoName()) {}
@@ -67,10 +69,10 @@ struct DocState {
         EXPECT_EQ(d.Image(), image) << what;
         EXPECT_EQ(d.Header(), header) << what;
         EXPECT_EQ(d.PathName(), path) << what;
-        EXPECT_EQ(d.m_nLowLimit, limits.low) << what;
-        EXPECT_EQ(d.m_nHighLimit, limits.high) << what;
-        EXPECT_EQ(d.m_nGapLow, limits.gapLow) << what;
-        EXPECT_EQ(d.m_nGapHigh, limits.gapHigh) << what;
+        EXPECT_EQ(d.Image().LowLimit(), limits.low) << what;
+        EXPECT_EQ(d.Image().HighLimit(), limits.high) << what;
+        EXPECT_EQ(d.Image().GapLow(), limits.gapLow) << what;
+        EXPECT_EQ(d.Image().GapHigh(), limits.gapHigh) << what;
         EXPECT_EQ(d.IsModified(), modified) << what;
         EXPECT_EQ(d.CanUndo(), canUndo) << what;
         EXPECT_EQ(d.UndoName(), undoName) << what;
@@ -91,7 +93,7 @@ class DocumentTest : public ::testing::Test {
     void MakeEditedDocument() {
         ASSERT_TRUE(doc.Store(folder.File("before.8Q")));
         CTavrikDoc::StepScope step(doc, "Squelch");
-        doc.SetSquelch(2);
+        step.Image().SetSquelch(2);
         doc.SetModifiedFlag();
     }
 
@@ -109,22 +111,22 @@ TEST_F(DocumentTest, NewDocumentHasModelZeroDefaults) {
     EXPECT_FALSE(doc.CanUndo());
     EXPECT_EQ(doc.FindModel(), 0);
 
-    EXPECT_EQ(doc.GetFreqText(1, true), "136.00000");
-    EXPECT_EQ(doc.GetFreqText(1, false), "00.00000");
-    EXPECT_EQ(doc.GetTransmitText(1), "136.00000");
+    EXPECT_EQ(doc.Image().GetFreqText(1, true), "136.00000");
+    EXPECT_EQ(doc.Image().GetFreqText(1, false), "00.00000");
+    EXPECT_EQ(doc.Image().GetTransmitText(1), "136.00000");
     for (int n = 2; n <= kChannelCount; ++n) {
-        ASSERT_TRUE(doc.IsRxEmpty(n)) << n;
+        ASSERT_TRUE(doc.Image().IsRxEmpty(n)) << n;
     }
     const uint8_t channel2[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0,    0xFF, 0xFF, 0xFF,
                                   0xFF, 0,    0xC0, 0,    0xFF, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(Bytes(doc, 32, 16), std::string(reinterpret_cast<const char*>(channel2), 16));
-    EXPECT_EQ(doc.GetSquelch(), 5);
-    EXPECT_EQ(doc.GetVox(), 5);
-    EXPECT_EQ(doc.GetTxLimit(), 6);
+    EXPECT_EQ(doc.Image().GetSquelch(), 5);
+    EXPECT_EQ(doc.Image().GetVox(), 5);
+    EXPECT_EQ(doc.Image().GetTxLimit(), 6);
     EXPECT_EQ(Bytes(doc, 0x7B0, 8), "LISTENIN");
     EXPECT_EQ(Bytes(doc, 0x7C0, 7), std::string("\x76\x95\x05\x05\x06\x80\x48", 7));
     EXPECT_EQ(doc.Image()[0x7CB], 5);
-    EXPECT_EQ(doc.GetWordBE(1996, 1), 0);
+    EXPECT_EQ(doc.Image().GetWordBE(1996, 1), 0);
     // Everything beyond the radio's part is zero after a clear.
     for (int i = kRadioBytes; i < kImageSize; ++i) {
         ASSERT_EQ(doc.Image()[i], 0) << i;
@@ -144,16 +146,16 @@ TEST_F(DocumentTest, VfoDefaultsFollowTheModel) {
     for (const Case& c : cases) {
         doc.DeleteContents();
         doc.SelectModel(c.model);
-        EXPECT_EQ(doc.GetFreqText(kVfoA, true), c.vfoA) << c.model;
-        EXPECT_EQ(doc.GetFreqText(kVfoB, true), c.vfoB) << c.model;
-        EXPECT_EQ(doc.IsOffsetEmpty(kVfoA), std::string(c.vfoA).empty()) << c.model;
-        EXPECT_EQ(doc.IsOffsetEmpty(kVfoB), std::string(c.vfoB).empty()) << c.model;
-        EXPECT_EQ(doc.GetFreqText(1, true), doc.GetLimitText(0)) << c.model;
+        EXPECT_EQ(doc.Image().GetFreqText(kVfoA, true), c.vfoA) << c.model;
+        EXPECT_EQ(doc.Image().GetFreqText(kVfoB, true), c.vfoB) << c.model;
+        EXPECT_EQ(doc.Image().IsOffsetEmpty(kVfoA), std::string(c.vfoA).empty()) << c.model;
+        EXPECT_EQ(doc.Image().IsOffsetEmpty(kVfoB), std::string(c.vfoB).empty()) << c.model;
+        EXPECT_EQ(doc.Image().GetFreqText(1, true), doc.Image().GetLimitText(0)) << c.model;
     }
 }
 
 TEST_F(DocumentTest, LoadDefaultsKeepsWhatItDoesNotOwn) {
-    doc.MutableImage().fill(0xAB);
+    RawEdit(doc).Bytes().fill(0xAB);
     doc.LoadDefaults();
     EXPECT_EQ(doc.Image()[16 * 7 + 11], 0xAB);                      // channel step byte
     EXPECT_EQ(Bytes(doc, 16 * kVfoA + 12, 4), "\xAB\xAB\xAB\xAB");  // VFO name bytes
@@ -166,7 +168,7 @@ TEST_F(DocumentTest, LoadDefaultsKeepsWhatItDoesNotOwn) {
 }
 
 TEST_F(DocumentTest, StoreWritesHeaderAndImageExactly) {
-    doc.MutableImage() = RandomImage(1);
+    RawEdit(doc).Bytes() = RandomImage(1);
     doc.SetModifiedFlag();
     const std::string path = folder.File("out.8Q");
     std::string error;
@@ -190,8 +192,8 @@ TEST_F(DocumentTest, StoreWritesHeaderAndImageExactly) {
 }
 
 TEST_F(DocumentTest, PrepareSaveDerivesTheIndexes) {
-    doc.MutableImage()[0x7D0] = 0xFF;
-    doc.MutableImage()[0x7B0] = 'x';
+    RawEdit(doc).Bytes()[0x7D0] = 0xFF;
+    RawEdit(doc).Bytes()[0x7B0] = 'x';
     const ImageBytes before = doc.Image();
     ASSERT_TRUE(doc.Store(folder.File("as.8Q")));
     EXPECT_EQ(doc.Image(), before);
@@ -210,10 +212,10 @@ TEST_F(DocumentTest, RoundTripKeepsEveryByteAndTheReservedHeader) {
     ASSERT_EQ(doc.Load(in), CTavrikDoc::LoadResult::Ok);
     EXPECT_EQ(doc.Image(), image);
     EXPECT_EQ(doc.FindModel(), 2);
-    EXPECT_EQ(doc.m_nLowLimit, 13600000);
-    EXPECT_EQ(doc.m_nHighLimit, 47999500);
-    EXPECT_EQ(doc.m_nGapLow, 17400000);
-    EXPECT_EQ(doc.m_nGapHigh, 40000000);
+    EXPECT_EQ(doc.Image().LowLimit(), 13600000);
+    EXPECT_EQ(doc.Image().HighLimit(), 47999500);
+    EXPECT_EQ(doc.Image().GapLow(), 17400000);
+    EXPECT_EQ(doc.Image().GapHigh(), 40000000);
 
     const std::string out = folder.File("out.8Q");
     ASSERT_TRUE(doc.Store(out));
@@ -281,7 +283,7 @@ TEST_F(DocumentTest, FailedStoreKeepsThePreviousFileAndTheDocument) {
     ASSERT_TRUE(doc.Store(path));
     const auto original = TempFolder::Read(path);
     MakeEditedDocument();
-    doc.SetSquelch(9);
+    RawEdit(doc)->SetSquelch(9);
 
     // A file size limit makes the write itself fail, whoever runs the test.
     struct sigaction ignore {
@@ -325,7 +327,7 @@ TEST_F(DocumentTest, StoreReplacesThroughALinkAndKeepsPermissions) {
     const std::string link = folder.File("link.8Q");
     fs::create_symlink(real, link);
 
-    doc.SetSquelch(3);
+    RawEdit(doc)->SetSquelch(3);
     ASSERT_TRUE(doc.Store(link));
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(TempFolder::Read(real)[kHeaderSize + 0x7C2], 3);
@@ -335,20 +337,73 @@ TEST_F(DocumentTest, StoreReplacesThroughALinkAndKeepsPermissions) {
     EXPECT_EQ(doc.PathName(), link);
 }
 
+// A FIFO or a device given as a data file: opening must not wait for a writer, and saving
+// must not turn the node into a regular file.
+TEST_F(DocumentTest, LoadAndStoreRefuseWhatIsNoOrdinaryFile) {
+    const std::string fifo = folder.File("pipe.8Q");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string device = folder.File("null.8Q");
+    fs::create_symlink("/dev/null", device);
+    const DocState state(doc);
+    for (const std::string& path : {fifo, device}) {
+        SCOPED_TRACE(path);
+        const Status loaded = doc.LoadFile(path);
+        ASSERT_FALSE(loaded.ok());
+        EXPECT_EQ(loaded.error().code, ErrorCode::NotRegularFile);
+        const Status stored = doc.StoreFile(path);
+        ASSERT_FALSE(stored.ok());
+        EXPECT_EQ(stored.error().code, ErrorCode::NotRegularFile);
+    }
+    state.ExpectSame(doc, "no ordinary file");
+    struct stat st {};
+    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// A data file the user protected against writing is not replaced behind their back, as
+// root may write anything the check runs as the user nobody.
+TEST_F(DocumentTest, StoreRefusesAFileTheUserMayNotWrite) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to act as another user";
+    }
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0777), 0);
+    const std::string path = folder.File("locked.8Q");
+    ASSERT_TRUE(doc.Store(path));
+    const auto original = TempFolder::Read(path);
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    RawEdit(doc)->SetSquelch(2);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) {
+            ::_exit(100);
+        }
+        const Status stored = doc.StoreFile(path);
+        ::_exit(!stored.ok() && stored.error().code == ErrorCode::Permission ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(TempFolder::Read(path), original);
+}
+
 class UndoTest : public DocumentTest {
   protected:
-    void Edit(const std::string& name, const std::function<void()>& change) {
+    void Edit(const std::string& name, const std::function<void(RadioImage&)>& change) {
         CTavrikDoc::StepScope step(doc, name);
-        change();
+        change(step.Image());
         doc.SetModifiedFlag();
     }
 };
 
 TEST_F(UndoTest, UndoAndRedoRestoreTheImageByteForByte) {
     const ImageBytes start = doc.Image();
-    Edit("Receive frequency", [&] { doc.SetFreqText(2, true, "145.50000"); });
+    Edit("Receive frequency", [&](RadioImage& image) { image.SetFreqText(2, true, "145.50000"); });
     const ImageBytes afterFirst = doc.Image();
-    Edit("Name", [&] { doc.SetName(2, {1, 2, 3, 4}); });
+    Edit("Name", [&](RadioImage& image) { image.SetName(2, {1, 2, 3, 4}); });
     const ImageBytes afterSecond = doc.Image();
 
     EXPECT_EQ(doc.UndoName(), "Name");
@@ -376,43 +431,43 @@ TEST_F(UndoTest, UndoAndRedoRestoreTheImageByteForByte) {
 TEST_F(UndoTest, NestedStepsRecordOnceAndUnchangedStepsNotAtAll) {
     {
         CTavrikDoc::StepScope outer(doc, "Paste");
-        doc.SetSquelch(1);
+        outer.Image().SetSquelch(1);
         {
             CTavrikDoc::StepScope inner(doc, "Squelch");
-            doc.SetVox(2);
+            inner.Image().SetVox(2);
         }
         EXPECT_FALSE(doc.CanUndo());  // nothing recorded while the outer step is open
     }
     EXPECT_EQ(doc.UndoName(), "Paste");
     stateChanges = 0;
-    Edit("Nothing", [&] { doc.SetSquelch(1); });
+    Edit("Nothing", [&](RadioImage& image) { image.SetSquelch(1); });
     EXPECT_EQ(doc.UndoName(), "Paste");
     doc.Undo();
-    EXPECT_EQ(doc.GetSquelch(), 5);
-    EXPECT_EQ(doc.GetVox(), 5);
+    EXPECT_EQ(doc.Image().GetSquelch(), 5);
+    EXPECT_EQ(doc.Image().GetVox(), 5);
     EXPECT_FALSE(doc.CanUndo());
 
     doc.EndStep();  // unbalanced: ignored
-    Edit("Vox", [&] { doc.SetVox(7); });
+    Edit("Vox", [&](RadioImage& image) { image.SetVox(7); });
     EXPECT_EQ(doc.UndoName(), "Vox");
 }
 
 TEST_F(UndoTest, ANewStepDropsTheRedoTail) {
-    Edit("A", [&] { doc.SetSquelch(1); });
-    Edit("B", [&] { doc.SetSquelch(2); });
+    Edit("A", [&](RadioImage& image) { image.SetSquelch(1); });
+    Edit("B", [&](RadioImage& image) { image.SetSquelch(2); });
     doc.Undo();
-    Edit("C", [&] { doc.SetSquelch(3); });
+    Edit("C", [&](RadioImage& image) { image.SetSquelch(3); });
     EXPECT_FALSE(doc.CanRedo());
     EXPECT_EQ(doc.UndoName(), "C");
     doc.Undo();
-    EXPECT_EQ(doc.GetSquelch(), 1);
+    EXPECT_EQ(doc.Image().GetSquelch(), 1);
 }
 
 TEST_F(UndoTest, ModifiedFlagFollowsTheSavedPosition) {
-    Edit("A", [&] { doc.SetSquelch(1); });
+    Edit("A", [&](RadioImage& image) { image.SetSquelch(1); });
     ASSERT_TRUE(doc.Store(folder.File("saved.8Q")));
     EXPECT_FALSE(doc.IsModified());
-    Edit("B", [&] { doc.SetSquelch(2); });
+    Edit("B", [&](RadioImage& image) { image.SetSquelch(2); });
     EXPECT_TRUE(doc.IsModified());
     doc.Undo();
     EXPECT_FALSE(doc.IsModified());  // the image on disk again
@@ -431,7 +486,7 @@ TEST_F(UndoTest, ModifiedFlagFollowsTheSavedPosition) {
 
     // A saved image in a dropped redo tail can never be reached again.
     doc.Undo();
-    Edit("C", [&] { doc.SetSquelch(8); });
+    Edit("C", [&](RadioImage& image) { image.SetSquelch(8); });
     doc.Undo();
     EXPECT_TRUE(doc.IsModified());
     doc.Redo();
@@ -439,7 +494,7 @@ TEST_F(UndoTest, ModifiedFlagFollowsTheSavedPosition) {
 }
 
 TEST_F(UndoTest, StateListenersHearEveryChange) {
-    Edit("A", [&] { doc.SetSquelch(1); });
+    Edit("A", [&](RadioImage& image) { image.SetSquelch(1); });
     EXPECT_GE(stateChanges, 1);
     for (auto action : {&CTavrikDoc::Undo, &CTavrikDoc::Redo, &CTavrikDoc::ClearHistory}) {
         stateChanges = 0;
@@ -458,7 +513,8 @@ TEST_F(UndoTest, StateListenersHearEveryChange) {
 
 TEST_F(UndoTest, HistoryKeepsTheLatest200Steps) {
     for (int i = 0; i < 250; ++i) {
-        Edit("step " + std::to_string(i), [&] { doc.SetWordBE(2016, 1, i + 1); });
+        Edit("step " + std::to_string(i),
+             [&](RadioImage& image) { image.SetWordBE(2016, 1, i + 1); });
     }
     int undone = 0;
     while (doc.CanUndo()) {
@@ -466,24 +522,24 @@ TEST_F(UndoTest, HistoryKeepsTheLatest200Steps) {
         ++undone;
     }
     EXPECT_EQ(undone, 200);
-    EXPECT_EQ(doc.GetWordBE(2016, 1), 50);
+    EXPECT_EQ(doc.Image().GetWordBE(2016, 1), 50);
     EXPECT_TRUE(doc.IsModified());  // the saved new document fell out of the history
     EXPECT_EQ(doc.RedoName(), "step 50");
 }
 
 TEST_F(UndoTest, NewDocumentAndLoadClearTheHistory) {
-    Edit("A", [&] { doc.SetSquelch(1); });
+    Edit("A", [&](RadioImage& image) { image.SetSquelch(1); });
     const std::string path = folder.File("a.8Q");
     ASSERT_TRUE(doc.Store(path));
     EXPECT_TRUE(doc.CanUndo());  // saving keeps the history
     ASSERT_EQ(doc.Load(path), CTavrikDoc::LoadResult::Ok);
     EXPECT_FALSE(doc.CanUndo());
-    Edit("B", [&] { doc.SetSquelch(2); });
+    Edit("B", [&](RadioImage& image) { image.SetSquelch(2); });
     refreshes = 0;
     doc.NewDocument();
     EXPECT_FALSE(doc.CanUndo());
     EXPECT_FALSE(doc.IsModified());
-    EXPECT_EQ(doc.GetSquelch(), 5);
+    EXPECT_EQ(doc.Image().GetSquelch(), 5);
     EXPECT_EQ(refreshes, 1);
 }
 
@@ -494,22 +550,23 @@ TEST_F(UndoTest, EmptyStepsChangeNeitherHistoryNorModifiedFlag) {
     struct Case {
         const char* name;
         bool saved;  // stored to a file before the empty step
-        std::function<void(CTavrikDoc&)> inside;
+        std::function<void(RadioImage&)> inside;
     };
     const Case cases[] = {
-        {"after a save, nothing stored", true, [](CTavrikDoc&) {}},
-        {"after a save, the same value stored", true, [](CTavrikDoc& d) { d.SetSquelch(1); }},
-        {"unsaved, the same value stored", false, [](CTavrikDoc& d) { d.SetSquelch(1); }},
+        {"after a save, nothing stored", true, [](RadioImage&) {}},
+        {"after a save, the same value stored", true,
+         [](RadioImage& image) { image.SetSquelch(1); }},
+        {"unsaved, the same value stored", false, [](RadioImage& image) { image.SetSquelch(1); }},
         {"changed and changed back", true,
-         [](CTavrikDoc& d) {
-             d.SetSquelch(4);
-             d.SetSquelch(1);
+         [](RadioImage& image) {
+             image.SetSquelch(4);
+             image.SetSquelch(1);
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         doc.NewDocument();
-        Edit("A", [&] { doc.SetSquelch(1); });
+        Edit("A", [&](RadioImage& image) { image.SetSquelch(1); });
         if (c.saved) {
             ASSERT_TRUE(doc.Store(folder.File("saved.8Q")));
         }
@@ -517,7 +574,7 @@ TEST_F(UndoTest, EmptyStepsChangeNeitherHistoryNorModifiedFlag) {
         stateChanges = 0;
         {
             CTavrikDoc::StepScope step(doc, "Nothing");
-            c.inside(doc);
+            c.inside(step.Image());
             doc.SetModifiedFlag();
             EXPECT_EQ(stateChanges, 0);  // nothing is told while the step is open
         }
@@ -527,7 +584,7 @@ TEST_F(UndoTest, EmptyStepsChangeNeitherHistoryNorModifiedFlag) {
         EXPECT_FALSE(doc.CanRedo());
         // Whatever was held back has been told by now, with Undo available again.
         doc.Undo();
-        EXPECT_EQ(doc.GetSquelch(), 5);
+        EXPECT_EQ(doc.Image().GetSquelch(), 5);
         doc.Redo();
         EXPECT_EQ(doc.IsModified(), modified);
     }
@@ -540,7 +597,7 @@ TEST_F(UndoTest, AStepThatChangesBytesIsToldOnceWhenItCloses) {
     doc.AddStateListener([&] { undoSeenByListener = doc.CanUndo(); });
     {
         CTavrikDoc::StepScope step(doc, "Vox");
-        doc.SetVox(3);
+        step.Image().SetVox(3);
         doc.SetModifiedFlag();
         EXPECT_FALSE(doc.IsModified());  // decided when the step closes
     }

@@ -1,6 +1,7 @@
 // The texts and read-only states of a channel table row, and the name column switch.
 #include <gtest/gtest.h>
 
+#include "../fixtures/raw_image.h"
 #include "../fixtures/temp_folder.h"
 #include "i18n/app_paths.h"
 #include "image/channel_cells.h"
@@ -33,41 +34,41 @@ using Texts = std::array<std::string, 8>;
 using States = std::array<bool, 8>;
 
 TEST_F(ChannelCellsTest, NewDocumentRows) {
-    const ChannelCells first = GetChannelCells(doc, 1, '1');
+    const ChannelCells first = GetChannelCells(doc.Image(), 1, '1');
     EXPECT_EQ(first.text, (Texts{"1", "136.00000", "Off", "136.00000", "Off", "Wide", "High", ""}));
     EXPECT_EQ(first.readOnly, (States{true, false, false, false, false, false, false, false}));
     EXPECT_FALSE(first.nameColumnOff);
 
-    const ChannelCells empty = GetChannelCells(doc, 2, '1');
+    const ChannelCells empty = GetChannelCells(doc.Image(), 2, '1');
     EXPECT_EQ(empty.text, (Texts{"2", "", "", "", "", "", "", ""}));
     EXPECT_EQ(empty.readOnly, (States{true, false, true, true, true, true, true, true}));
-    EXPECT_EQ(GetChannelCells(doc, 99, '1').text[0], "99");
+    EXPECT_EQ(GetChannelCells(doc.Image(), 99, '1').text[0], "99");
 }
 
 TEST_F(ChannelCellsTest, ProgrammedChannelTexts) {
-    doc.SetFreqText(5, true, "145.00000");
-    doc.SetFreqText(5, false, "000.60000");
-    doc.SetShift(5, 1);
-    doc.SetToneCode(5, true, 9);
-    doc.SetToneCode(5, false, 51);
-    doc.SetWide(5, 0);
-    doc.SetHighPower(5, 0);
-    doc.SetName(5, {0x0C, 0x0A, 0x01, 0xFF});
-    const ChannelCells cells = GetChannelCells(doc, 5, '1');
+    RawEdit(doc)->SetFreqText(5, true, "145.00000");
+    RawEdit(doc)->SetFreqText(5, false, "000.60000");
+    RawEdit(doc)->SetShift(5, 1);
+    RawEdit(doc)->SetToneCode(5, true, 9);
+    RawEdit(doc)->SetToneCode(5, false, 51);
+    RawEdit(doc)->SetWide(5, 0);
+    RawEdit(doc)->SetHighPower(5, 0);
+    RawEdit(doc)->SetName(5, {0x0C, 0x0A, 0x01, 0xFF});
+    const ChannelCells cells = GetChannelCells(doc.Image(), 5, '1');
     EXPECT_EQ(cells.text,
               (Texts{"5", "145.00000", "88.5", "144.40000", "D023N", "Narrow", "Low", "A-1"}));
     EXPECT_EQ(cells.readOnly, (States{true, false, false, false, false, false, false, false}));
 
-    doc.SetToneCode(5, false, 258);
-    EXPECT_EQ(GetChannelCells(doc, 5, '1').text[4], "D754I");
+    RawEdit(doc)->SetToneCode(5, false, 258);
+    EXPECT_EQ(GetChannelCells(doc.Image(), 5, '1').text[4], "D754I");
 }
 
 TEST_F(ChannelCellsTest, ReceiveOnlyChannel) {
-    doc.SetFreqText(6, true, "150.00000");
-    doc.SetFreqText(6, false, "150.00000");
-    doc.SetShift(6, 1);
-    doc.SetToneCode(6, false, 12);
-    const ChannelCells cells = GetChannelCells(doc, 6, '1');
+    RawEdit(doc)->SetFreqText(6, true, "150.00000");
+    RawEdit(doc)->SetFreqText(6, false, "150.00000");
+    RawEdit(doc)->SetShift(6, 1);
+    RawEdit(doc)->SetToneCode(6, false, 12);
+    const ChannelCells cells = GetChannelCells(doc.Image(), 6, '1');
     EXPECT_EQ(cells.text[3], "");
     EXPECT_EQ(cells.text[4], "");
     EXPECT_TRUE(cells.readOnly[4]);
@@ -76,7 +77,7 @@ TEST_F(ChannelCellsTest, ReceiveOnlyChannel) {
 }
 
 TEST_F(ChannelCellsTest, NameSwitch) {
-    doc.SetName(1, {12, 13, 14, 15});
+    RawEdit(doc)->SetName(1, {12, 13, 14, 15});
     struct Case {
         char sw;
         const char* name;
@@ -84,30 +85,30 @@ TEST_F(ChannelCellsTest, NameSwitch) {
         bool off;
     } cases[] = {{'1', "ABCD", false, false}, {'0', "", true, true}, {'x', "", false, false}};
     for (const Case& c : cases) {
-        const ChannelCells cells = GetChannelCells(doc, 1, c.sw);
+        const ChannelCells cells = GetChannelCells(doc.Image(), 1, c.sw);
         EXPECT_EQ(cells.text[7], c.name) << c.sw;
         EXPECT_EQ(cells.readOnly[7], c.readOnly) << c.sw;
         EXPECT_EQ(cells.nameColumnOff, c.off) << c.sw;
         // An empty channel is read-only in column 7 whatever the switch.
-        EXPECT_TRUE(GetChannelCells(doc, 2, c.sw).readOnly[7]) << c.sw;
+        EXPECT_TRUE(GetChannelCells(doc.Image(), 2, c.sw).readOnly[7]) << c.sw;
     }
 }
 
 TEST_F(ChannelCellsTest, NamePresentBitFollowsTheShownName) {
-    doc.SetName(1, {0x0C, 0x0A, 0x01, 0xFF});
-    EXPECT_TRUE(UpdateNamePresent(doc, 1, '1'));
+    RawEdit(doc)->SetName(1, {0x0C, 0x0A, 0x01, 0xFF});
+    EXPECT_TRUE(doc.KeepNamePresent(1, '1'));
     EXPECT_TRUE(Flags(1) & kNamePresent);
-    EXPECT_FALSE(UpdateNamePresent(doc, 1, '1'));
+    EXPECT_FALSE(doc.KeepNamePresent(1, '1'));
 
-    doc.SetName(1, {0xFF, 0xFF, 0xFF, 0xFF});
-    EXPECT_FALSE(UpdateNamePresent(doc, 1, '0'));  // not shown: not touched
+    RawEdit(doc)->SetName(1, {0xFF, 0xFF, 0xFF, 0xFF});
+    EXPECT_FALSE(doc.KeepNamePresent(1, '0'));  // not shown: not touched
     EXPECT_TRUE(Flags(1) & kNamePresent);
-    EXPECT_TRUE(UpdateNamePresent(doc, 1, '1'));
+    EXPECT_TRUE(doc.KeepNamePresent(1, '1'));
     EXPECT_FALSE(Flags(1) & kNamePresent);
 
     const ImageBytes before = doc.Image();
-    EXPECT_FALSE(UpdateNamePresent(doc, 2, '1'));  // empty channel
-    EXPECT_FALSE(UpdateNamePresent(doc, 500, '1'));
+    EXPECT_FALSE(doc.KeepNamePresent(2, '1'));  // empty channel
+    EXPECT_FALSE(doc.KeepNamePresent(500, '1'));
     EXPECT_EQ(doc.Image(), before);
 }
 

@@ -1,11 +1,11 @@
-// The document's image operations: record fields, option bytes, FM words, derived bytes.
+// The image operations: record fields, option bytes, FM words, derived bytes.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 #include <random>
 
-#include "image/tavrik_doc.h"
+#include "image/radio_image.h"
 
 namespace tavrik {
 namespace {
@@ -19,12 +19,11 @@ int At(int record, int byte) {
 class ImageFieldsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        doc.m_nLowLimit = 13600000;
-        doc.m_nHighLimit = 17399500;
-        doc.MutableImage().fill(0xFF);
+        doc.SetLimits({13600000, 17399500, 0, 0});
+        doc.MutableBytes().fill(0xFF);
     }
-    uint8_t Byte(int offset) const { return doc.Image()[offset]; }
-    CTavrikDoc doc;
+    uint8_t Byte(int offset) const { return doc.Bytes()[offset]; }
+    RadioImage doc;
 };
 
 TEST_F(ImageFieldsTest, TransmitOffsetFromBothFrequencies) {
@@ -42,7 +41,7 @@ TEST_F(ImageFieldsTest, TransmitOffsetFromBothFrequencies) {
     };
     for (const Case& c : cases) {
         doc.SetFreqText(3, true, FormatFrequency(c.rx));
-        doc.MutableImage()[At(3, kFlags)] = 0xC3;  // a stale direction 3 and other flags
+        doc.MutableBytes()[At(3, kFlags)] = 0xC3;  // a stale direction 3 and other flags
         doc.SetTransmitOffset(3, c.rx, c.tx);
         EXPECT_EQ(doc.GetShift(3), c.direction) << c.transmit;
         EXPECT_EQ(doc.GetFreqText(3, false), c.offset) << c.transmit;
@@ -72,7 +71,7 @@ TEST_F(ImageFieldsTest, FrequencyFieldsAndEmptiness) {
     EXPECT_FALSE(doc.IsTxBlank(7));
     EXPECT_EQ(doc.GetFreqText(7, false), "00.60000");
 
-    std::memset(&doc.MutableImage()[At(8, 0)], 0, 4);
+    std::memset(&doc.MutableBytes()[At(8, 0)], 0, 4);
     EXPECT_FALSE(doc.IsRxEmpty(8));
     EXPECT_EQ(doc.GetFreqText(8, true), "00.00000");
 
@@ -102,7 +101,7 @@ TEST_F(ImageFieldsTest, LimitTextAndCheckFrequency) {
 }
 
 TEST_F(ImageFieldsTest, TonesSetThePolarityBitOfTheirSideOnly) {
-    doc.MutableImage()[At(3, kFlags)] = 0x00;
+    doc.MutableBytes()[At(3, kFlags)] = 0x00;
     doc.SetToneCode(3, true, 200);
     EXPECT_EQ(Byte(At(3, 4)), 96);
     EXPECT_EQ(Byte(At(3, kFlags)), 0x08);
@@ -119,9 +118,9 @@ TEST_F(ImageFieldsTest, TonesSetThePolarityBitOfTheirSideOnly) {
     EXPECT_EQ(Byte(At(3, 4)), 154);
     EXPECT_EQ(Byte(At(3, kFlags)), 0x20);
 
-    doc.MutableImage()[At(3, 4)] = 200;
+    doc.MutableBytes()[At(3, 4)] = 200;
     EXPECT_EQ(doc.GetToneCode(3, true), 0);
-    doc.MutableImage()[At(3, 4)] = 155;
+    doc.MutableBytes()[At(3, 4)] = 155;
     EXPECT_EQ(doc.GetToneCode(3, true), 155);
 
     doc.SetDcsInverted(3, false, 0);
@@ -129,7 +128,7 @@ TEST_F(ImageFieldsTest, TonesSetThePolarityBitOfTheirSideOnly) {
 }
 
 TEST_F(ImageFieldsTest, FlagBitsKeepTheirNeighbours) {
-    doc.MutableImage()[At(4, kFlags)] = 0x3C;
+    doc.MutableBytes()[At(4, kFlags)] = 0x3C;
     doc.SetShift(4, 2);
     EXPECT_EQ(Byte(At(4, kFlags)), 0x3E);
     EXPECT_EQ(doc.GetShift(4), 2);
@@ -167,21 +166,21 @@ TEST_F(ImageFieldsTest, OptionBytesClampAsRead) {
         const char* name;
         int offset;
         uint8_t stored;
-        std::function<int(const CTavrikDoc&)> get;
+        std::function<int(const RadioImage&)> get;
         int read;
     } cases[] = {
-        {"squelch 9", 0x7C2, 9, &CTavrikDoc::GetSquelch, 9},
-        {"squelch 12", 0x7C2, 12, &CTavrikDoc::GetSquelch, 9},
-        {"vox 255", 0x7C3, 255, &CTavrikDoc::GetVox, 9},
-        {"tx limit 6", 0x7C4, 6, &CTavrikDoc::GetTxLimit, 6},
-        {"tx limit 7", 0x7C4, 7, &CTavrikDoc::GetTxLimit, 6},
-        {"back light 1", 0x7C6, 0x40, &CTavrikDoc::GetBackLight, 1},
-        {"back light 3", 0x7C6, 0xC0, &CTavrikDoc::GetBackLight, 2},
-        {"priority 99", 0x7CA, 99, &CTavrikDoc::GetPriorityChannel, 99},
-        {"priority 100", 0x7CA, 100, &CTavrikDoc::GetPriorityChannel, 0},
+        {"squelch 9", 0x7C2, 9, &RadioImage::GetSquelch, 9},
+        {"squelch 12", 0x7C2, 12, &RadioImage::GetSquelch, 9},
+        {"vox 255", 0x7C3, 255, &RadioImage::GetVox, 9},
+        {"tx limit 6", 0x7C4, 6, &RadioImage::GetTxLimit, 6},
+        {"tx limit 7", 0x7C4, 7, &RadioImage::GetTxLimit, 6},
+        {"back light 1", 0x7C6, 0x40, &RadioImage::GetBackLight, 1},
+        {"back light 3", 0x7C6, 0xC0, &RadioImage::GetBackLight, 2},
+        {"priority 99", 0x7CA, 99, &RadioImage::GetPriorityChannel, 99},
+        {"priority 100", 0x7CA, 100, &RadioImage::GetPriorityChannel, 0},
     };
     for (const Case& c : cases) {
-        doc.MutableImage()[c.offset] = c.stored;
+        doc.MutableBytes()[c.offset] = c.stored;
         EXPECT_EQ(c.get(doc), c.read) << c.name;
     }
     doc.SetSquelch(12);
@@ -193,27 +192,27 @@ TEST_F(ImageFieldsTest, OptionBitsTouchOnlyTheirOwnBit) {
         const char* name;
         int offset;
         uint8_t mask;
-        std::function<int(const CTavrikDoc&)> get;
-        std::function<void(CTavrikDoc&, int)> set;
+        std::function<int(const RadioImage&)> get;
+        std::function<void(RadioImage&, int)> set;
     } cases[] = {
-        {"channel flag", 0x7C5, 0x01, &CTavrikDoc::GetChannelFlag, &CTavrikDoc::SetChannelFlag},
-        {"busy lock", 0x7C5, 0x02, &CTavrikDoc::GetBusyLock, &CTavrikDoc::SetBusyLock},
-        {"key beep", 0x7C5, 0x08, &CTavrikDoc::GetKeyBeep, &CTavrikDoc::SetKeyBeep},
-        {"show channel", 0x7C5, 0x10, &CTavrikDoc::GetShowChannel, &CTavrikDoc::SetShowChannel},
-        {"power save", 0x7C5, 0x80, &CTavrikDoc::GetPowerSave, &CTavrikDoc::SetPowerSave},
-        {"priority scan", 0x7C6, 0x08, &CTavrikDoc::GetPriorityScan, &CTavrikDoc::SetPriorityScan},
-        {"scan mode", 0x7C6, 0x10, &CTavrikDoc::GetScanMode, &CTavrikDoc::SetScanMode},
+        {"channel flag", 0x7C5, 0x01, &RadioImage::GetChannelFlag, &RadioImage::SetChannelFlag},
+        {"busy lock", 0x7C5, 0x02, &RadioImage::GetBusyLock, &RadioImage::SetBusyLock},
+        {"key beep", 0x7C5, 0x08, &RadioImage::GetKeyBeep, &RadioImage::SetKeyBeep},
+        {"show channel", 0x7C5, 0x10, &RadioImage::GetShowChannel, &RadioImage::SetShowChannel},
+        {"power save", 0x7C5, 0x80, &RadioImage::GetPowerSave, &RadioImage::SetPowerSave},
+        {"priority scan", 0x7C6, 0x08, &RadioImage::GetPriorityScan, &RadioImage::SetPriorityScan},
+        {"scan mode", 0x7C6, 0x10, &RadioImage::GetScanMode, &RadioImage::SetScanMode},
     };
     for (const Case& c : cases) {
-        const ImageBytes before = doc.Image();
+        const ImageBytes before = doc.Bytes();
         c.set(doc, 0);
         EXPECT_EQ(c.get(doc), 0) << c.name;
         EXPECT_EQ(Byte(c.offset), 0xFF & ~c.mask) << c.name;
         c.set(doc, 2);  // any non-zero value sets the bit
         EXPECT_EQ(c.get(doc), 1) << c.name;
-        EXPECT_EQ(doc.Image(), before) << c.name;
+        EXPECT_EQ(doc.Bytes(), before) << c.name;
     }
-    doc.MutableImage()[0x7C6] = 0x3F;
+    doc.MutableBytes()[0x7C6] = 0x3F;
     doc.SetBackLight(2);
     EXPECT_EQ(Byte(0x7C6), 0xBF);
     doc.SetBackLight(0);
@@ -221,8 +220,8 @@ TEST_F(ImageFieldsTest, OptionBitsTouchOnlyTheirOwnBit) {
 }
 
 TEST_F(ImageFieldsTest, FmWordsAreBigEndian) {
-    doc.MutableImage()[0x7FC] = 0x01;
-    doc.MutableImage()[0x7FD] = 0xAE;
+    doc.MutableBytes()[0x7FC] = 0x01;
+    doc.MutableBytes()[0x7FD] = 0xAE;
     EXPECT_EQ(doc.GetWordBE(2016, 15), 430);
     doc.SetWordBE(1996, 1, 300);
     EXPECT_EQ(Byte(0x7CC), 0x01);
@@ -234,8 +233,15 @@ TEST_F(ImageFieldsTest, FmWordsAreBigEndian) {
     EXPECT_EQ(doc.GetWordBE(1996, 1), 300);
 }
 
+// A stray record index is a caller's fault: a debug build stops at it, a release build
+// refuses it and leaves the image as it was.
 TEST_F(ImageFieldsTest, IndexesOutsideTheImageNeverReachMemory) {
-    const ImageBytes before = doc.Image();
+#ifndef NDEBUG
+    EXPECT_DEATH(doc.SetFreqText(-1, true, "145.00000"), "outside the image");
+    EXPECT_DEATH(doc.GetToneCode(kRecordCount, false), "outside the image");
+    GTEST_SKIP() << "the release behaviour is checked in release builds";
+#endif
+    const ImageBytes before = doc.Bytes();
     for (int index : {-1, 256, 100000, INT32_MIN}) {
         doc.SetFreqText(index, true, "145.00000");
         doc.SetToneCode(index, false, 100);
@@ -248,7 +254,7 @@ TEST_F(ImageFieldsTest, IndexesOutsideTheImageNeverReachMemory) {
     doc.SetWordBE(0, 0, 1);
     doc.SetWordBE(INT32_MAX, INT32_MAX, 1);
     EXPECT_EQ(doc.GetWordBE(4096, 1), 0xFFFF);
-    EXPECT_EQ(doc.Image(), before);
+    EXPECT_EQ(doc.Bytes(), before);
 }
 
 TEST_F(ImageFieldsTest, TransmitText) {
@@ -279,7 +285,7 @@ TEST_F(ImageFieldsTest, TransmitText) {
 class ImageIndexesTest : public ImageFieldsTest {};
 
 TEST_F(ImageIndexesTest, BitmapAndFirstChannel) {
-    doc.MutableImage()[0x7DC] = 0xF8;  // bits after channel 99 must survive
+    doc.MutableBytes()[0x7DC] = 0xF8;  // bits after channel 99 must survive
     doc.SetFreqText(5, true, "145.00000");
     doc.SetFreqText(9, true, "146.00000");
     doc.UpdateImageIndexes();
@@ -290,7 +296,7 @@ TEST_F(ImageIndexesTest, BitmapAndFirstChannel) {
     }
     EXPECT_EQ(Byte(0x7DC), 0xF8);
     EXPECT_EQ(Byte(0x7C7), 4);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&doc.Image()[0x7B0]), 8), "LISTENIN");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&doc.Bytes()[0x7B0]), 8), "LISTENIN");
 
     doc.SetFreqText(99, true, "147.00000");
     doc.SetFreqText(5, true, "");
@@ -318,7 +324,7 @@ TEST_F(ImageIndexesTest, FirstValidPreset) {
         {"preset 1", [](int) { return 0; }, 0},
     };
     for (const Case& c : cases) {
-        doc.MutableImage()[0x7C9] = 0xEE;
+        doc.MutableBytes()[0x7C9] = 0xEE;
         for (int k = 1; k <= 15; ++k) {
             doc.SetWordBE(2016, k, c.word(k));
         }
@@ -329,18 +335,18 @@ TEST_F(ImageIndexesTest, FirstValidPreset) {
 
 TEST_F(ImageIndexesTest, OnlyDerivedBytesChange) {
     std::mt19937 random(42);
-    for (uint8_t& b : doc.MutableImage()) {
+    for (uint8_t& b : doc.MutableBytes()) {
         b = static_cast<uint8_t>(random());
     }
-    const ImageBytes before = doc.Image();
+    const ImageBytes before = doc.Bytes();
     doc.UpdateImageIndexes();
     for (int i = 0; i < kImageSize; ++i) {
         const bool derived =
             (i >= 0x7B0 && i < 0x7B8) || i == 0x7C7 || i == 0x7C9 || (i >= 0x7D0 && i < 0x7DC);
         if (i == 0x7DC) {
-            EXPECT_EQ(doc.Image()[i] & 0xF8, before[i] & 0xF8);
+            EXPECT_EQ(doc.Bytes()[i] & 0xF8, before[i] & 0xF8);
         } else if (!derived) {
-            EXPECT_EQ(doc.Image()[i], before[i]) << "offset " << i;
+            EXPECT_EQ(doc.Bytes()[i], before[i]) << "offset " << i;
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "../fixtures/raw_image.h"
 #include "../fixtures/temp_folder.h"
 #include "image/model_table.h"
 #include "image/tavrik_doc.h"
@@ -17,12 +18,12 @@ constexpr int kBandIdent = 0x780;
 
 std::array<uint8_t, 8> BandIdent(const CTavrikDoc& doc) {
     std::array<uint8_t, 8> b;
-    std::memcpy(b.data(), &doc.Image()[kBandIdent], 8);
+    std::memcpy(b.data(), doc.Image().data() + kBandIdent, 8);
     return b;
 }
 
 void SetBandIdent(CTavrikDoc& doc, std::array<uint8_t, 8> bytes) {
-    std::memcpy(&doc.MutableImage()[kBandIdent], bytes.data(), 8);
+    std::memcpy(RawEdit(doc).Bytes().data() + kBandIdent, bytes.data(), 8);
 }
 
 struct LimitsCase {
@@ -43,10 +44,10 @@ class ModelTableTest : public ::testing::Test {
 TEST_F(ModelTableTest, NewDocumentTakesEntryZero) {
     CTavrikDoc doc(Settings("[ModelInfo]\ndata0=6013401700000000\nFreq0=136-174MHz\n"));
     doc.NewDocument();
-    EXPECT_EQ(doc.m_nLowLimit, 13600000);
-    EXPECT_EQ(doc.m_nHighLimit, 17399500);
-    EXPECT_EQ(doc.m_nGapLow, 0);
-    EXPECT_EQ(doc.m_nGapHigh, 0);
+    EXPECT_EQ(doc.Image().LowLimit(), 13600000);
+    EXPECT_EQ(doc.Image().HighLimit(), 17399500);
+    EXPECT_EQ(doc.Image().GapLow(), 0);
+    EXPECT_EQ(doc.Image().GapHigh(), 0);
     EXPECT_EQ(BandIdent(doc), (std::array<uint8_t, 8>{0x60, 0x13, 0x40, 0x17, 0, 0, 0, 0}));
     EXPECT_EQ(doc.FindModel(), 0);
 }
@@ -57,8 +58,8 @@ TEST_F(ModelTableTest, OneBandAbove200MHzGoesToTheUpperDescriptor) {
     doc.SelectModel(1);
     EXPECT_EQ(BandIdent(doc), (std::array<uint8_t, 8>{0, 0, 0, 0, 0x00, 0x40, 0x00, 0x47}));
     EXPECT_EQ(doc.FindModel(), 1);
-    EXPECT_EQ(doc.m_nLowLimit, 40000000);
-    EXPECT_EQ(doc.m_nHighLimit, 46999500);
+    EXPECT_EQ(doc.Image().LowLimit(), 40000000);
+    EXPECT_EQ(doc.Image().HighLimit(), 46999500);
 
     // A one-band selection keeps the other descriptor as it was.
     SetBandIdent(doc, {1, 2, 3, 4, 5, 6, 7, 8});
@@ -83,10 +84,10 @@ TEST_F(ModelTableTest, LimitsPerTable) {
         CTavrikDoc doc(Settings(c.ini));
         doc.DeleteContents();
         doc.SelectModel(c.model);
-        EXPECT_EQ(doc.m_nLowLimit, c.low) << c.name;
-        EXPECT_EQ(doc.m_nHighLimit, c.high) << c.name;
-        EXPECT_EQ(doc.m_nGapLow, c.gapLow) << c.name;
-        EXPECT_EQ(doc.m_nGapHigh, c.gapHigh) << c.name;
+        EXPECT_EQ(doc.Image().LowLimit(), c.low) << c.name;
+        EXPECT_EQ(doc.Image().HighLimit(), c.high) << c.name;
+        EXPECT_EQ(doc.Image().GapLow(), c.gapLow) << c.name;
+        EXPECT_EQ(doc.Image().GapHigh(), c.gapHigh) << c.name;
     }
 }
 
@@ -102,7 +103,7 @@ TEST_F(ModelTableTest, TableEndsAtTheFirstMissingKey) {
     SetBandIdent(doc, {0, 0, 0, 0, 0x00, 0x35, 0x00, 0x39});
     EXPECT_EQ(doc.FindModel(), 0);
     doc.UpdateLimits();
-    EXPECT_EQ(doc.m_nLowLimit, 13600000);
+    EXPECT_EQ(doc.Image().LowLimit(), 13600000);
 }
 
 TEST_F(ModelTableTest, AtMostSixteenEntries) {
@@ -136,8 +137,8 @@ TEST_F(ModelTableTest, FindModelLastMatchWinsAndNoMatchGivesZero) {
     SetBandIdent(doc, {0x99, 0x99, 0x99, 0x99, 0x00, 0x40, 0x00, 0x48});
     EXPECT_EQ(doc.FindModel(), 3);
     doc.UpdateLimits();
-    EXPECT_EQ(doc.m_nLowLimit, 40000000);
-    EXPECT_EQ(doc.m_nHighLimit, 47999500);
+    EXPECT_EQ(doc.Image().LowLimit(), 40000000);
+    EXPECT_EQ(doc.Image().HighLimit(), 47999500);
 }
 
 TEST_F(ModelTableTest, ImageMatchingNoEntryHasTheLimitsOfEntryZero) {
@@ -145,20 +146,20 @@ TEST_F(ModelTableTest, ImageMatchingNoEntryHasTheLimitsOfEntryZero) {
     SetBandIdent(doc, {0x50, 0x13, 0x20, 0x17, 0, 0, 0, 0});
     doc.RefreshViews();
     EXPECT_EQ(doc.FindModel(), 0);
-    EXPECT_EQ(doc.m_nLowLimit, 40000000);
-    EXPECT_EQ(doc.m_nHighLimit, 46999500);
+    EXPECT_EQ(doc.Image().LowLimit(), 40000000);
+    EXPECT_EQ(doc.Image().HighLimit(), 46999500);
 }
 
 TEST_F(ModelTableTest, TableIsReadAtEveryUse) {
     const std::string path = Settings("[ModelInfo]\ndata0=6013401700000000\n");
     CTavrikDoc doc(path);
     doc.NewDocument();
-    EXPECT_EQ(doc.m_nLowLimit, 13600000);
+    EXPECT_EQ(doc.Image().LowLimit(), 13600000);
     Settings("[ModelInfo]\ndata0=0040004700000000\ndata1=6013401700000000\n");
     EXPECT_EQ(doc.FindModel(), 1);
     doc.RefreshViews();
-    EXPECT_EQ(doc.m_nLowLimit, 13600000);
-    EXPECT_EQ(doc.m_nHighLimit, 17399500);
+    EXPECT_EQ(doc.Image().LowLimit(), 13600000);
+    EXPECT_EQ(doc.Image().HighLimit(), 17399500);
 }
 
 TEST_F(ModelTableTest, RefreshAfterATwoBandModelLeavesNoStaleGap) {
@@ -167,15 +168,15 @@ TEST_F(ModelTableTest, RefreshAfterATwoBandModelLeavesNoStaleGap) {
     const std::string path = Settings("[ModelInfo]\ndata0=6013401700400048\n");
     CTavrikDoc doc(path);
     doc.NewDocument();
-    ASSERT_EQ(doc.m_nGapLow, 17400000);
+    ASSERT_EQ(doc.Image().GapLow(), 17400000);
     Settings("[ModelInfo]\ndata0=0010005200000000\n");
     doc.RefreshViews();
-    EXPECT_EQ(doc.m_nLowLimit, 10000000);
-    EXPECT_EQ(doc.m_nHighLimit, 51999500);
-    EXPECT_EQ(doc.m_nGapLow, 0);
-    EXPECT_EQ(doc.m_nGapHigh, 0);
-    doc.SetFreqText(2, true, "300.00000");
-    EXPECT_EQ(doc.GetFreqText(2, true), "300.00000");
+    EXPECT_EQ(doc.Image().LowLimit(), 10000000);
+    EXPECT_EQ(doc.Image().HighLimit(), 51999500);
+    EXPECT_EQ(doc.Image().GapLow(), 0);
+    EXPECT_EQ(doc.Image().GapHigh(), 0);
+    RawEdit(doc)->SetFreqText(2, true, "300.00000");
+    EXPECT_EQ(doc.Image().GetFreqText(2, true), "300.00000");
 }
 
 TEST(DecodeModelEntry, BytesBandsAndEdges) {

@@ -21,12 +21,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+using tavrik::Status;
 using tavrik::profile::KeyNames;
 using tavrik::profile::ReadInt;
 using tavrik::profile::ReadList;
 using tavrik::profile::ReadSnapshot;
 using tavrik::profile::ReadString;
 using tavrik::profile::SectionNames;
+using tavrik::profile::Write;
 using tavrik::profile::WriteString;
 
 using tavrik::testing::ReadBytes;
@@ -100,6 +102,7 @@ TEST_F(ProfileTest, ReadStringFollowsPrivateProfileRules) {
         {"lone CR lines", "[s]\rk=v\rj=w\r", "s", "j", "", 260, "w", 1},
         {"lone CR ends the value", "[s]\r\nk=v\rj=w\r\n", "s", "k", "", 260, "v", 1},
         {"no line end at the end", "[s]\nk=v", "s", "k", "", 260, "v", 1},
+        {"blanks around the names asked for", "[s]\nk=v\n", " s\t", " k ", "", 260, "v", 1},
         {"keys before any section", "k=v\n[s]\nj=1\n", "s", "k", "D", 260, "D", 1},
         {"text after the header", "[s] ; note\nk=v\n", "s", "k", "", 260, "v", 1},
         {"bracket without close is no header", "[s]\n[t\nk=v\n", "s", "k", "", 260, "v", 1},
@@ -278,6 +281,9 @@ TEST_F(ProfileTest, WriteEditCases) {
         {"lone CR lines", "[s]\rk=1\r", "s", "j", "2", "[s]\rk=1\rj=2\r"},
         {"lone CR at the end of a CRLF file", "[s]\r\nk=1\r", "s", "j", "2", "[s]\r\nk=1\rj=2\r\n"},
         {"lone CR line replaced", "[s]\rk=1\rj=2\r", "s", "k", "3", "[s]\rk=3\rj=2\r"},
+        {"new section after lone CR lines", "[s]\rk=1\r", "t", "j", "2", "[s]\rk=1\r\r[t]\rj=2\r"},
+        {"blanks around existing names", "[s]\nk=1\n", " s ", "\tk ", "2", "[s]\nk=2\n"},
+        {"blanks around new names", "[s]\nk=1\n", " t ", " j\t", "2", "[s]\nk=1\n\n[t]\nj=2\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -310,6 +316,49 @@ TEST_F(ProfileTest, WriteRefusesTextsThatWouldAddLines) {
     EXPECT_FALSE(WriteString("", "com", "1", path));
     EXPECT_FALSE(WriteString("setup", ";com", "1", path));
     EXPECT_EQ(ReadBytes(path), original);
+}
+
+// A settings path naming a FIFO or a device must neither freeze the program (no writer will
+// come) nor be replaced by a regular file.
+TEST_F(ProfileTest, FifoOrDeviceReadsAsMissingAndIsNeverReplaced) {
+    const std::string fifo = dir_ + "/pipe.ini";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(ReadString("setup", "com", "D", 260, path), "D");
+        EXPECT_EQ(ReadInt("setup", "com", 7, path), 7);
+    }
+    const Status written = Write("setup", "com", "1", fifo);
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error().code, tavrik::ErrorCode::NotRegularFile);
+    struct stat st {};
+    ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(ProfileTest, WriteSaysWhyItRefused) {
+    const std::string path = File("[setup]\ncom=1\n");
+    const struct {
+        const char* what;
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* messageKey;
+    } cases[] = {
+        {"line break", "setup", "com", "1\n[x]", "IDS_ERR_INI_LINE"},
+        {"empty key", "setup", " ", "1", "IDS_ERR_INI_LINE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Status written = Write(c.section, c.key, c.value, path);
+        ASSERT_FALSE(written.ok());
+        EXPECT_EQ(written.error().code, tavrik::ErrorCode::Invalid);
+        EXPECT_EQ(written.error().key, c.messageKey);
+    }
+    const Status missing = Write("setup", "com", "1", dir_ + "/no/such/setting.ini");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().key, "IDS_ERR_FILE_WRITE");
+    EXPECT_EQ(missing.error().details.at(0), dir_ + "/no/such/setting.ini");
 }
 
 TEST_F(ProfileTest, WriteKeepsPermissionsAndLeavesNoTemporaryFile) {

@@ -1,5 +1,11 @@
-// The command lines of the three programs, and the main window on a small screen: its first
-// size from the screen, and the size and place it is given again at the next start.
+// The command lines of the three programs, the main window on a small screen (its first
+// size from the screen, and the size and place it is given again at the next start), and
+// the application's document and port, which outlive the window.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QProcess>
 #include <QScreen>
@@ -9,6 +15,10 @@
 
 #include "app/application.h"
 #include "app/main_window.h"
+#include "common/translate.h"
+#include "editor/channel_model.h"
+#include "editor/channel_table.h"
+#include "editor/tavrik_view.h"
 #include "mainwin_test_support.h"
 #include "version.h"
 
@@ -182,7 +192,7 @@ class AppStartupTest : public QObject {
 
         QRect placed;
         {
-            MainWindow window;
+            test::AppWindow window;
             QVERIFY2(
                 window.minimumSizeHint().height() < available.height() - 48,
                 qPrintable(
@@ -203,11 +213,85 @@ class AppStartupTest : public QObject {
         }
         // Never in the shipped file; the next window comes back where this one was.
         QVERIFY(!folder.Read("setting.ini").contains("[window]"));
-        MainWindow again;
+        test::AppWindow again;
         PlaceMainWindow(again);
         again.show();
         QVERIFY(QTest::qWaitForWindowExposed(&again));
         QCOMPARE(again.geometry(), placed);
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+
+    // The window goes while the application's document and port stay: whatever was being
+    // edited, the document is left as it was (an edit is stored by leaving it or by closing
+    // the window, not by tearing the form down), the port is closed, and the document's
+    // later notifications reach no destroyed widget.
+    void documentAndPortOutliveTheWindow_data() {
+        QTest::addColumn<QString>("pending");
+        QTest::newRow("nothing open") << "";
+        QTest::newRow("channel cell editor") << "cell";
+        QTest::newRow("VFO field being typed in") << "vfo";
+    }
+    void documentAndPortOutliveTheWindow() {
+        QFETCH(QString, pending);
+        QTemporaryDir config;
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        test::ProgramFolder folder;
+        // A terminal stands in for the cable a transfer left open.
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(master >= 0);
+        QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
+        const std::string terminal = ptsname(master);
+
+        AppContext app;
+        CTavrikDoc& doc = app.Document();
+        auto window = std::make_unique<MainWindow>(app);
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QCOMPARE(app.Port().OpenDevice(terminal, 9600), 1);
+
+        if (pending == "cell") {
+            ChannelTable* table = window->View()->Table();
+            const QModelIndex cell = table->model()->index(ChannelModel::RowOfChannel(3),
+                                                           ChannelModel::kRxFreq);
+            table->setCurrentIndex(cell);
+            table->edit(cell);
+            QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr);
+            QVERIFY(table->isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClicks(QApplication::focusWidget(), "145.5");
+        } else if (pending == "vfo") {
+            QLineEdit* rx = nullptr;
+            for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+                if (CtrlId(edit) == 1094) {  // VFO A receive frequency
+                    rx = edit;
+                }
+            }
+            QVERIFY(rx != nullptr);
+            rx->setFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), rx);
+            rx->selectAll();
+            QTest::keyClicks(rx, "145.5");
+        }
+        const QByteArray before(reinterpret_cast<const char*>(&*doc.Image().begin()),
+                                int(doc.Image().end() - doc.Image().begin()));
+        const bool canUndo = doc.CanUndo();
+        const bool modified = doc.IsModified();
+
+        window.reset();
+
+        const QByteArray after(reinterpret_cast<const char*>(&*doc.Image().begin()),
+                               int(doc.Image().end() - doc.Image().begin()));
+        QCOMPARE(after, before);
+        QCOMPARE(doc.CanUndo(), canUndo);
+        QCOMPARE(doc.IsModified(), modified);
+        QCOMPARE(app.Port().IsOpen(), 0);
+        // Each of these calls the document's refresh or state listeners; one left behind by
+        // the window or its view would run on freed memory.
+        doc.RefreshViews();
+        doc.SetModifiedFlag(true);
+        doc.NewDocument();
+        QVERIFY(!doc.IsModified());
+        ::close(master);
         qunsetenv("XDG_CONFIG_HOME");
     }
 };

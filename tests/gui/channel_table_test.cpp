@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "../fixtures/raw_image.h"
 #include "app/main_window.h"
 #include "editor/cell_editors.h"
 #include "editor/channel_model.h"
@@ -79,7 +80,7 @@ class ChannelTableTest : public QObject {
     // Channel at 145.00000 MHz, simplex, the document unmodified.
     void Program145(int channel) {
         EnterFrequency(channel, Col::kRxFreq, QStringLiteral("145"));
-        QCOMPARE(QString::fromStdString(Doc().GetFreqText(channel, true)),
+        QCOMPARE(QString::fromStdString(Doc().Image().GetFreqText(channel, true)),
                  QStringLiteral("145.00000"));
         Doc().SetModifiedFlag(false);
     }
@@ -89,7 +90,7 @@ class ChannelTableTest : public QObject {
 
     void init() {
         m_folder = std::make_unique<test::ProgramFolder>();
-        m_window = std::make_unique<MainWindow>();
+        m_window = std::make_unique<test::AppWindow>();
         m_window->show();
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -158,10 +159,11 @@ class ChannelTableTest : public QObject {
         QFETCH(QString, stored);
         QVERIFY(!Doc().IsModified());
         EnterFrequency(5, Col::kRxFreq, typed);
-        QTRY_COMPARE(QString::fromStdString(Doc().GetFreqText(5, true)), stored);
+        QTRY_COMPARE(QString::fromStdString(Doc().Image().GetFreqText(5, true)), stored);
         // A newly programmed channel is simplex: no offset, no direction.
-        QCOMPARE(Doc().GetShift(5), 0);
-        QCOMPARE(QString::fromStdString(Doc().GetFreqText(5, false)), QStringLiteral("00.00000"));
+        QCOMPARE(Doc().Image().GetShift(5), 0);
+        QCOMPARE(QString::fromStdString(Doc().Image().GetFreqText(5, false)),
+                 QStringLiteral("00.00000"));
         QCOMPARE(CellText(5, Col::kRxFreq), stored);
         QCOMPARE(CellText(5, Col::kTxFreq), stored);
         QVERIFY(CellEditable(5, Col::kTxTone));
@@ -190,9 +192,10 @@ class ChannelTableTest : public QObject {
         QFETCH(QString, shown);
         Program145(8);
         EnterFrequency(8, Col::kTxFreq, typed);
-        QTRY_COMPARE(Doc().GetShift(8), direction);
-        QCOMPARE(QString::fromStdString(Doc().GetFreqText(8, false)), offset);
-        QCOMPARE(QString::fromStdString(Doc().GetFreqText(8, true)), QStringLiteral("145.00000"));
+        QTRY_COMPARE(Doc().Image().GetShift(8), direction);
+        QCOMPARE(QString::fromStdString(Doc().Image().GetFreqText(8, false)), offset);
+        QCOMPARE(QString::fromStdString(Doc().Image().GetFreqText(8, true)),
+                 QStringLiteral("145.00000"));
         QCOMPARE(CellText(8, Col::kTxFreq), shown);
         // Only the offset changed, yet it is an edit to be saved.
         QCOMPARE(Doc().IsModified(), typed != QStringLiteral("145"));
@@ -200,12 +203,12 @@ class ChannelTableTest : public QObject {
 
     void clearingTransmitMakesReceiveOnly() {
         Program145(9);
-        Doc().SetToneCode(9, false, 12);
+        tavrik::RawEdit(Doc())->SetToneCode(9, false, 12);
         Doc().RefreshViews();
         QCOMPARE(CellText(9, Col::kTxTone), QStringLiteral("97.4"));
         EnterFrequency(9, Col::kTxFreq, QString());
-        QTRY_VERIFY(Doc().IsTxBlank(9));
-        QCOMPARE(Doc().GetToneCode(9, false), 0);
+        QTRY_VERIFY(Doc().Image().IsTxBlank(9));
+        QCOMPARE(Doc().Image().GetToneCode(9, false), 0);
         QVERIFY(CellText(9, Col::kTxFreq).isEmpty());
         QVERIFY(CellText(9, Col::kTxTone).isEmpty());
         QVERIFY(!CellEditable(9, Col::kTxTone));
@@ -213,37 +216,38 @@ class ChannelTableTest : public QObject {
 
         // A new receive frequency keeps the channel receive-only.
         EnterFrequency(9, Col::kRxFreq, QStringLiteral("146"));
-        QTRY_COMPARE(QString::fromStdString(Doc().GetFreqText(9, true)),
+        QTRY_COMPARE(QString::fromStdString(Doc().Image().GetFreqText(9, true)),
                      QStringLiteral("146.00000"));
-        QVERIFY(Doc().IsTxBlank(9));
+        QVERIFY(Doc().Image().IsTxBlank(9));
     }
 
     void receiveChangeKeepsTransmitFrequency() {
         Program145(10);
         EnterFrequency(10, Col::kTxFreq, QStringLiteral("144.4"));
-        QTRY_COMPARE(Doc().GetShift(10), 1);
+        QTRY_COMPARE(Doc().Image().GetShift(10), 1);
         EnterFrequency(10, Col::kRxFreq, QStringLiteral("146"));
-        QTRY_COMPARE(QString::fromStdString(Doc().GetFreqText(10, true)),
+        QTRY_COMPARE(QString::fromStdString(Doc().Image().GetFreqText(10, true)),
                      QStringLiteral("146.00000"));
-        QCOMPARE(Doc().GetShift(10), 1);
-        QCOMPARE(QString::fromStdString(Doc().GetFreqText(10, false)), QStringLiteral("01.60000"));
+        QCOMPARE(Doc().Image().GetShift(10), 1);
+        QCOMPARE(QString::fromStdString(Doc().Image().GetFreqText(10, false)),
+                 QStringLiteral("01.60000"));
         QCOMPARE(CellText(10, Col::kTxFreq), QStringLiteral("144.40000"));
     }
 
     void clearingReceiveEmptiesChannel() {
         Program145(11);
-        Doc().SetToneCode(11, true, 200);
-        Doc().SetToneCode(11, false, 3);
-        Doc().SetWide(11, 0);
-        Doc().SetName(11, NameBytes{0x0C, 0x0D, 0xFF, 0xFF});
+        tavrik::RawEdit(Doc())->SetToneCode(11, true, 200);
+        tavrik::RawEdit(Doc())->SetToneCode(11, false, 3);
+        tavrik::RawEdit(Doc())->SetWide(11, 0);
+        tavrik::RawEdit(Doc())->SetName(11, NameBytes{0x0C, 0x0D, 0xFF, 0xFF});
         Doc().RefreshViews();
         EnterFrequency(11, Col::kRxFreq, QString());
-        QTRY_VERIFY(Doc().IsRxEmpty(11));
-        QVERIFY(Doc().IsOffsetEmpty(11));
+        QTRY_VERIFY(Doc().Image().IsRxEmpty(11));
+        QVERIFY(Doc().Image().IsOffsetEmpty(11));
         QCOMPARE(Byte(11, 4), uint8_t{0});
         QCOMPARE(Byte(11, 9), uint8_t{0});
         QCOMPARE(Byte(11, 10), uint8_t{0xC0});
-        QCOMPARE(Doc().GetName(11), (NameBytes{0xFF, 0xFF, 0xFF, 0xFF}));
+        QCOMPARE(Doc().Image().GetName(11), (NameBytes{0xFF, 0xFF, 0xFF, 0xFF}));
         for (int c = Col::kRxTone; c <= Col::kName; ++c) {
             QVERIFY(CellText(11, c).isEmpty());
             QVERIFY(!CellEditable(11, c));
@@ -324,7 +328,7 @@ class ChannelTableTest : public QObject {
         QVERIFY(StartEdit(1, Col::kName) != nullptr);
         QVERIFY(qobject_cast<CNameEdit*>(QApplication::focusWidget()) != nullptr);
         TypeAndCommit(keys);
-        const NameBytes name = Doc().GetName(1);
+        const NameBytes name = Doc().Image().GetName(1);
         QTRY_COMPARE(QByteArray(reinterpret_cast<const char*>(name.data()), 4), bytes);
         QCOMPARE(CellText(1, Col::kName), shown);
         QVERIFY(Byte(1, 10) & 0x10);  // name present
@@ -332,18 +336,18 @@ class ChannelTableTest : public QObject {
     }
 
     void emptyNameClearsNamePresent() {
-        Doc().SetName(1, NameBytes{0x0C, 0xFF, 0xFF, 0xFF});
+        tavrik::RawEdit(Doc())->SetName(1, NameBytes{0x0C, 0xFF, 0xFF, 0xFF});
         Doc().RefreshViews();
         QVERIFY(Byte(1, 10) & 0x10);
         QVERIFY(StartEdit(1, Col::kName) != nullptr);
         TypeAndCommit(QString());
-        QTRY_COMPARE(Doc().GetName(1), (NameBytes{0xFF, 0xFF, 0xFF, 0xFF}));
+        QTRY_COMPARE(Doc().Image().GetName(1), (NameBytes{0xFF, 0xFF, 0xFF, 0xFF}));
         QVERIFY(!(Byte(1, 10) & 0x10));
     }
 
     void fillingNameCellTracksNamePresentWithoutModifying() {
-        Doc().SetName(1, NameBytes{0x0C, 0x0A, 0x01, 0xFF});
-        Doc().SetNamePresent(1, 0);
+        tavrik::RawEdit(Doc())->SetName(1, NameBytes{0x0C, 0x0A, 0x01, 0xFF});
+        tavrik::RawEdit(Doc())->SetNamePresent(1, 0);
         Doc().RefreshViews();
         QCOMPARE(CellText(1, Col::kName), QStringLiteral("A-1"));
         QVERIFY(Byte(1, 10) & 0x10);
@@ -351,7 +355,7 @@ class ChannelTableTest : public QObject {
     }
 
     void nameColumnSwitchedOff() {
-        Doc().SetName(1, NameBytes{0x0C, 0xFF, 0xFF, 0xFF});
+        tavrik::RawEdit(Doc())->SetName(1, NameBytes{0x0C, 0xFF, 0xFF, 0xFF});
         m_folder->SetSetup("name", "0");
         Doc().RefreshViews();
         for (int channel : {1, 2, 99}) {
@@ -368,7 +372,7 @@ class ChannelTableTest : public QObject {
         QCOMPARE(combo->count(), 259);
         QCOMPARE(combo->currentIndex(), 0);
         QTest::keyClick(combo, Qt::Key_Down);
-        QTRY_COMPARE(Doc().GetToneCode(1, true), 1);
+        QTRY_COMPARE(Doc().Image().GetToneCode(1, true), 1);
         QTRY_VERIFY(!Table()->IsEditing());
         QCOMPARE(CellText(1, Col::kRxTone), QStringLiteral("67.0"));
         QVERIFY(Doc().IsModified());
@@ -377,7 +381,7 @@ class ChannelTableTest : public QObject {
         combo = qobject_cast<CToneCombo*>(StartEdit(1, Col::kTxTone));
         QVERIFY(combo != nullptr);
         QTest::keyClick(combo, Qt::Key_End);
-        QTRY_COMPARE(Doc().GetToneCode(1, false), 258);
+        QTRY_COMPARE(Doc().Image().GetToneCode(1, false), 258);
         QCOMPARE(Byte(1, 9), uint8_t{154});
         QVERIFY(Byte(1, 10) & 0x20);
         QCOMPARE(CellText(1, Col::kTxTone), QStringLiteral("D754I"));
@@ -390,7 +394,7 @@ class ChannelTableTest : public QObject {
         QCOMPARE(combo->itemText(0), QStringLiteral("Narrow"));
         QCOMPARE(combo->currentIndex(), 1);
         QTest::keyClick(combo, Qt::Key_Up);
-        QTRY_COMPARE(Doc().GetWide(1), 0);
+        QTRY_COMPARE(Doc().Image().GetWide(1), 0);
         QCOMPARE(CellText(1, Col::kBandwidth), QStringLiteral("Narrow"));
         QVERIFY(Doc().IsModified());
 
@@ -399,7 +403,7 @@ class ChannelTableTest : public QObject {
         QVERIFY(combo != nullptr);
         QCOMPARE(combo->itemText(1), QStringLiteral("High"));
         QTest::keyClick(combo, Qt::Key_Up);
-        QTRY_COMPARE(Doc().GetHighPower(1), 0);
+        QTRY_COMPARE(Doc().Image().GetHighPower(1), 0);
         QCOMPARE(CellText(1, Col::kPower), QStringLiteral("Low"));
         QVERIFY(Doc().IsModified());
     }
@@ -417,7 +421,7 @@ class ChannelTableTest : public QObject {
         // Receive-only channel: no transmit tone.
         Program145(6);
         EnterFrequency(6, Col::kTxFreq, QString());
-        QTRY_VERIFY(Doc().IsTxBlank(6));
+        QTRY_VERIFY(Doc().Image().IsTxBlank(6));
         QVERIFY(StartEdit(6, Col::kTxTone) == nullptr);
     }
 
@@ -428,7 +432,7 @@ class ChannelTableTest : public QObject {
         QVERIFY(Table()->IsEditing());
         QTRY_VERIFY(qobject_cast<CFreqEdit*>(QApplication::focusWidget()) != nullptr);
         TypeAndCommit(QStringLiteral("146.5"));
-        QTRY_COMPARE(QString::fromStdString(Doc().GetFreqText(12, true)),
+        QTRY_COMPARE(QString::fromStdString(Doc().Image().GetFreqText(12, true)),
                      QStringLiteral("146.50000"));
     }
 
@@ -437,7 +441,7 @@ class ChannelTableTest : public QObject {
         QVERIFY(editor != nullptr);
         QTest::keyClicks(editor, QStringLiteral("147"));
         Click(20, Col::kRxFreq);
-        QTRY_COMPARE(QString::fromStdString(Doc().GetFreqText(13, true)),
+        QTRY_COMPARE(QString::fromStdString(Doc().Image().GetFreqText(13, true)),
                      QStringLiteral("147.00000"));
         // The same click starts the edit of the cell clicked.
         QTRY_VERIFY(Table()->IsEditing());
@@ -468,7 +472,7 @@ class ChannelTableTest : public QObject {
     void editIsOneUndoStep() {
         const ImageBytes before = Doc().Image();
         EnterFrequency(15, Col::kRxFreq, QStringLiteral("145.5"));
-        QTRY_VERIFY(!Doc().IsRxEmpty(15));
+        QTRY_VERIFY(!Doc().Image().IsRxEmpty(15));
         QVERIFY(Doc().CanUndo());
         QCOMPARE(QString::fromStdString(Doc().UndoName()), QStringLiteral("Edit of channel 15"));
         Doc().Undo();
@@ -498,9 +502,11 @@ class ChannelTableTest : public QObject {
         QTest::keyClick(Table(), Qt::Key_Return);
         QTRY_VERIFY(qobject_cast<CFreqEdit*>(QApplication::focusWidget()) != nullptr);
         TypeAndCommit(QStringLiteral("148"));
-        QCOMPARE(QString::fromStdString(Doc().GetFreqText(15, true)), QStringLiteral("148.00000"));
+        QCOMPARE(QString::fromStdString(Doc().Image().GetFreqText(15, true)),
+                 QStringLiteral("148.00000"));
         QCOMPARE(Byte(15, 10) & 0x03, 0);  // simplex
-        QCOMPARE(QString::fromStdString(Doc().GetFreqText(14, true)), QStringLiteral("147.50000"));
+        QCOMPARE(QString::fromStdString(Doc().Image().GetFreqText(14, true)),
+                 QStringLiteral("147.50000"));
         QCOMPARE(CellText(14, Col::kTxFreq), QStringLiteral("147.50000"));
     }
 
@@ -553,10 +559,11 @@ class ChannelTableTest : public QObject {
         QFETCH(int, column);
         QFETCH(int, leave);
         // Receive 145.00300, offset 6.00550 minus: transmit 138.99750, name "AB".
-        ImageBytes& image = Doc().MutableImage();
+        ImageBytes image = Doc().Image();
         const uint8_t record[16] = {0x00, 0x03, 0x50, 0x14, 0x00, 0x50, 0x05, 0x60,
                                     0x00, 0x00, 0xD1, 0x00, 0x0C, 0x0D, 0xFF, 0xFF};
         std::copy(std::begin(record), std::end(record), image.begin() + 16 * 5);
+        Doc().ReplaceImage(image);
         Doc().RefreshViews();
         QCOMPARE(CellText(5, Col::kRxFreq), QStringLiteral("145.00300"));
         QCOMPARE(CellText(5, Col::kTxFreq), QStringLiteral("138.99750"));

@@ -107,6 +107,10 @@ class PortDialogTest : public QObject {
         QTest::newRow("stored port missing") << QByteArray("3") << 0 << false << 3;
         QTest::newRow("beyond COM8") << QByteArray("12") << 0 << false << 12;
         QTest::newRow("no com key") << QByteArray() << 2 << true << 2;
+        // A value that is no port number stands for COM1, as in the transfer: COM1 is ticked,
+        // and OK with it replaces the value.
+        QTest::newRow("com 0, COM1 as ticked") << QByteArray("0") << 1 << true << 1;
+        QTest::newRow("com 300, COM1 as ticked") << QByteArray("300") << 1 << true << 1;
     }
     void okWritesComOnlyWhenTheChoiceChanged() {
         QFETCH(QByteArray, stored);
@@ -123,6 +127,9 @@ class PortDialogTest : public QObject {
             for (int n = 1; n <= 8; ++n) {
                 QVERIFY(!dialog.PortButton(n)->isChecked());
             }
+        }
+        if (stored == "0" || stored == "300") {
+            QVERIFY(dialog.PortButton(1)->isChecked());
         }
         if (click != 0) {
             QTest::mouseClick(dialog.PortButton(click), Qt::LeftButton);
@@ -174,6 +181,25 @@ class PortDialogTest : public QObject {
         WriteSettings("com=1\n");  // no key: the search is on
         PortDialog fresh(*m_shell);
         QVERIFY(fresh.SearchBox()->isChecked());
+    }
+
+    // The box shows what the transfer will do: only a value that starts with 0 stops the
+    // search.
+    void searchBoxFollowsTheTransfersRule_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("1") << QByteArray("1") << true;
+        QTest::newRow("0") << QByteArray("0") << false;
+        QTest::newRow("01") << QByteArray("01") << false;
+        QTest::newRow("abc") << QByteArray("abc") << true;
+        QTest::newRow("empty") << QByteArray("") << true;
+    }
+    void searchBoxFollowsTheTransfersRule() {
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, ticked);
+        WriteSettings("com=1\nsearchcom=" + stored + "\n");
+        PortDialog dialog(*m_shell);
+        QCOMPARE(dialog.SearchBox()->isChecked(), ticked);
     }
 
     // A USB device that no number reaches is listed below COM1..COM8 with its by-id name and

@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <cstring>
 
+#include "../fixtures/raw_image.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/print.h"
 #include "dialogs_test_support.h"
@@ -28,11 +29,11 @@ QString FrequencyOf(int channel) {
 
 void UseOnly(CTavrikDoc& doc, const QList<int>& channels) {
     for (int n = 1; n <= 99; ++n) {
-        std::memset(doc.MutableImage().data() + 16 * n, 0xFF, 16);
+        std::memset(tavrik::RawEdit(doc).Bytes().data() + 16 * n, 0xFF, 16);
     }
     for (int n : channels) {
-        doc.SetFreqText(n, true, FrequencyOf(n).toStdString());
-        doc.SetFreqText(n, false, "000.00000");
+        tavrik::RawEdit(doc)->SetFreqText(n, true, FrequencyOf(n).toStdString());
+        tavrik::RawEdit(doc)->SetFreqText(n, false, "000.00000");
     }
 }
 

@@ -19,7 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
+#include "app/application.h"
+#include "common/shell.h"
 #include "common/translate.h"
 #include "i18n/app_paths.h"
 #include "image/tavrik_doc.h"
@@ -29,13 +30,11 @@ namespace tavrik::gui::testing {
 
 class TestShell : public Shell {
   public:
-    TestShell() : m_doc(SettingsPath()) {
-        m_doc.SetSettingsPath(SettingsPath());
-        m_port.SetSettingsPath(SettingsPath());
-        m_doc.NewDocument();
-    }
-    CTavrikDoc& Document() override { return m_doc; }
-    SerialPort& Port() override { return m_port; }
+    // The document and the port of an application context on SettingsPath(), as the
+    // program makes them.
+    TestShell() { m_app.Document().NewDocument(); }
+    CTavrikDoc& Document() override { return m_app.Document(); }
+    SerialPort& Port() override { return m_app.Port(); }
     QWidget* Window() override { return &m_window; }
     void ShowPort(int portNumber) override { shownPorts.push_back(portNumber); }
     void ApplyLanguage() override { ++applied; }
@@ -44,8 +43,7 @@ class TestShell : public Shell {
     int applied = 0;
 
   private:
-    CTavrikDoc m_doc;
-    SerialPort m_port;
+    AppContext m_app;
     QWidget m_window;
 };
 

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include "../fixtures/raw_image.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/transfer_dialog.h"
 #include "dialogs_test_support.h"
@@ -31,11 +32,11 @@ ImageBytes RadioMemory() {
     CTavrikDoc doc;
     doc.NewDocument();
     for (int n : {2, 7, 50, 99}) {
-        doc.SetFreqText(n, true, "435.12500");
-        doc.SetFreqText(n, false, "005.00000");
-        doc.SetShift(n, 1);
+        tavrik::RawEdit(doc)->SetFreqText(n, true, "435.12500");
+        tavrik::RawEdit(doc)->SetFreqText(n, false, "005.00000");
+        tavrik::RawEdit(doc)->SetShift(n, 1);
     }
-    doc.SetSquelch(7);
+    tavrik::RawEdit(doc)->SetSquelch(7);
     doc.UpdateImageIndexes();
     ImageBytes image = doc.Image();
     for (int i = kRadioBytes; i < kImageSize; ++i) {
@@ -137,7 +138,7 @@ class TransferDialogTest : public QObject {
         Sim sim(SimArgs({"--load", RadioFile(radio)}));
         WriteSettings(sim.Device());
         CTavrikDoc& doc = m_shell->Document();
-        doc.MutableImage()[0x900] = 0xA7;  // beyond the radio's memory: must survive the read
+        tavrik::RawEdit(doc).Bytes()[0x900] = 0xA7;  // beyond the radio's memory: must survive the read
 
         TransferDialog dialog(*m_shell, true);
         dialog.show();
@@ -175,8 +176,8 @@ class TransferDialogTest : public QObject {
         Sim sim(SimArgs({"--save", m_folder->File("saved.8Q")}));
         WriteSettings(sim.Device());
         CTavrikDoc& doc = m_shell->Document();
-        doc.SetFreqText(12, true, "146.52000");
-        doc.SetFreqText(12, false, "000.60000");
+        tavrik::RawEdit(doc)->SetFreqText(12, true, "146.52000");
+        tavrik::RawEdit(doc)->SetFreqText(12, false, "000.60000");
 
         TransferDialog dialog(*m_shell, false);
         dialog.show();
@@ -212,6 +213,10 @@ class TransferDialogTest : public QObject {
         QTest::newRow("wrong radio") << "ident"
                                      << "Wrong radio"
                                      << "";
+        // "com" beyond 1..255 means COM1 to the transfer, so COM1 is the port looked at.
+        QTest::newRow("com no port number") << "range"
+                                            << "Cannot connect"
+                                            << "No radio answered on COM1";
     }
     void errorBoxesEndTheDialog() {
         QFETCH(QString, case_);
@@ -224,9 +229,13 @@ class TransferDialogTest : public QObject {
             m_folder->Write("plain", "not a tty");
             WriteSettings(m_folder->File("plain"));
         } else {
-            sim = std::make_unique<Sim>(case_ == "silent" ? SimArgs({"--ignore-wakeups", "1000"})
-                                                          : SimArgs({"--ident", "wrong"}));
+            sim = std::make_unique<Sim>(case_ == "ident" ? SimArgs({"--ident", "wrong"})
+                                                         : SimArgs({"--ignore-wakeups", "1000"}));
             WriteSettings(sim->Device());
+            if (case_ == "range") {
+                m_folder->Write("setting.ini",
+                                m_folder->Read("setting.ini").replace("com=1\n", "com=300\n"));
+            }
         }
         CTavrikDoc& doc = m_shell->Document();
         ImageBytes expected = doc.Image();

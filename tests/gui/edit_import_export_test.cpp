@@ -2,8 +2,11 @@
 // dialogs, the import as one undo step with its report, and the export written whole or
 // not at all.
 #include <QDir>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QtTest>
 
+#include "dialogs/report_dialog.h"
 #include "edit_test_support.h"
 #include "exchange/channel_csv.h"
 
@@ -45,7 +48,7 @@ class EditImportExportTest : public QObject {
         QCOMPARE(W().CellText(41, ChannelModel::kTxFreq), QStringLiteral("145.00000"));
         QCOMPARE(W().CellText(42, ChannelModel::kBandwidth), test::Lookup("IDS_NARROW"));
         QCOMPARE(W().CellText(42, ChannelModel::kPower), test::Lookup("IDS_LOW"));
-        QVERIFY(!Doc().IsRxEmpty(1));  // channels the file does not name stay
+        QVERIFY(!Doc().Image().IsRxEmpty(1));  // channels the file does not name stay
         QVERIFY(Doc().IsModified());
         QCOMPARE(W().UndoText(), QStringLiteral("&Undo import channels\tCtrl+Z"));
 
@@ -61,9 +64,50 @@ class EditImportExportTest : public QObject {
         QCOMPARE(boxes.Count(), 1);
         QCOMPARE(boxes.Seen()[0].title, test::Lookup("IDS_IMPORT_REPORT"));
         QCOMPARE(boxes.Seen()[0].icon, QMessageBox::Warning);
-        QVERIFY(boxes.Seen()[0].text.contains(QStringLiteral("line 3: ")));
-        QVERIFY(boxes.Seen()[0].text.contains(QStringLiteral("skipped")));
+        QVERIFY(
+            boxes.Seen()[0].text.contains(QStringLiteral("5 channels imported, 14 rows skipped")));
         QCOMPARE(W().CellText(1, ChannelModel::kName), QStringLiteral("OK1"));  // the good row
+    }
+
+    // A file of a thousand bad rows: the box fits the screen with its OK button on it, says
+    // how many issues there are, and lists the first ones in a list that scrolls.
+    void longReportFitsTheScreen() {
+        QString rows = QStringLiteral("Location,Frequency\n");
+        for (int i = 0; i < 1000; ++i) {
+            rows += QStringLiteral("%1,600.0\n").arg(1 + i % 99);
+        }
+        m_folder->Write(QStringLiteral("bad.csv"), rows.toLatin1());
+        W().AnswerFileDialog(m_folder->Path(QStringLiteral("bad.csv")));
+
+        QRect box, screen, ok;
+        QString text;
+        QStringList listed;
+        bool scrolls = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<ReportDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog != nullptr);
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            box = dialog->frameGeometry();
+            screen = dialog->screen()->availableGeometry();
+            QAbstractButton* button = dialog->buttons().value(0);
+            ok = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+            text = dialog->text();
+            listed = dialog->IssueList()->toPlainText().split(QLatin1Char('\n'));
+            scrolls = dialog->IssueList()->verticalScrollBar()->maximum() > 0;
+            button->click();
+        });
+        W().Action(kCmdFileImport)->trigger();
+
+        QVERIFY2(screen.contains(box),
+                 qPrintable(QStringLiteral("%1x%2").arg(box.width()).arg(box.height())));
+        QVERIFY(screen.contains(ok));
+        QVERIFY(text.contains(QStringLiteral("0 channels imported, 1000 rows skipped")));
+        QVERIFY(text.contains(QStringLiteral("1000 issues, the first 100 listed")));
+        QCOMPARE(listed.size(), 101);
+        QVERIFY(listed.front().startsWith(QStringLiteral("line 2: receive frequency 600.000000")));
+        QCOMPARE(listed.back(), QStringLiteral("... and 900 more issues not listed"));
+        QVERIFY(scrolls);
+        QVERIFY(!Doc().IsModified());
     }
 
     void unreadableOrCancelledImportChangesNothing() {

@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <map>
 
+#include "../fixtures/raw_image.h"
 #include "common/translate.h"
 #include "edit_test_support.h"
 #include "editor/cell_editors.h"
@@ -143,7 +144,7 @@ class EditKeyboardTest : public QObject {
         W().Table()->setFocus(Qt::MouseFocusReason);
         QTRY_COMPARE(Focus(), static_cast<QWidget*>(W().Table()));
         Press(Qt::Key_Z, Qt::ControlModifier);
-        QVERIFY(Doc().IsRxEmpty(2));
+        QVERIFY(Doc().Image().IsRxEmpty(2));
         QVERIFY(Doc().IsModified());
     }
 
@@ -163,13 +164,13 @@ class EditKeyboardTest : public QObject {
         QVERIFY(!Doc().IsModified());
 
         W().Action(kCmdEditDelete)->trigger();  // from the menu: the current channel
-        QVERIFY(Doc().IsRxEmpty(1));
+        QVERIFY(Doc().Image().IsRxEmpty(1));
         Doc().Undo();
 
         W().Table()->setFocus(Qt::MouseFocusReason);
         QTRY_COMPARE(Focus(), static_cast<QWidget*>(W().Table()));
         W().Key(QKeySequence(QStringLiteral("Shift+Del")));
-        QVERIFY(Doc().IsRxEmpty(1));
+        QVERIFY(Doc().Image().IsRxEmpty(1));
     }
 
     // Ctrl+C copies in a text field; elsewhere it opens the port dialog.
@@ -298,7 +299,7 @@ class EditKeyboardTest : public QObject {
         // What the edits must store, written out by hand.
         CTavrikDoc expected(Doc().SettingsPath());
         expected.NewDocument();
-        ImageBytes& image = expected.MutableImage();
+        ImageBytes image = expected.Image();
         const auto put = [&](int at, std::initializer_list<uint8_t> bytes) {
             std::copy(bytes.begin(), bytes.end(), image.begin() + at);
         };
@@ -307,7 +308,9 @@ class EditKeyboardTest : public QObject {
         put(0x30, {0x00, 0x50, 0x72, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0});
         put(0x7A0, {0x00, 0x00, 0x55, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40});
         put(0x790, {0x00, 0x00, 0x85, 0x43, 0x00, 0x00, 0x00, 0x70, 0x00, 0x00, 0xC1});
+        expected.ReplaceImage(image);
         expected.PrepareSave();
+        image = expected.Image();
 
         const QByteArray saved = m_folder->Read(QStringLiteral("session.8Q"));
         QCOMPARE(saved.size(), 4144);

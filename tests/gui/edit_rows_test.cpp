@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QtTest>
 
+#include "../fixtures/raw_image.h"
 #include "edit_test_support.h"
 #include "exchange/channel_csv.h"
 
@@ -96,7 +97,7 @@ class EditRowsTest : public QObject {
         W().Key(QKeySequence("Ctrl+V"));
         QCOMPARE(RecordOf(Doc(), 10), RecordOf(Doc(), 3));
         QCOMPARE(RecordOf(Doc(), 11), RecordOf(Doc(), 4));
-        QVERIFY(Doc().IsRxEmpty(12));
+        QVERIFY(Doc().Image().IsRxEmpty(12));
         QCOMPARE(W().CellText(10, ChannelModel::kName), QStringLiteral("RPT"));
         QCOMPARE(W().CellText(11, ChannelModel::kTxFreq), QString());
         QCOMPARE(W().Table()->SelectedChannels(), (std::vector<int>{10, 11}));
@@ -126,7 +127,7 @@ class EditRowsTest : public QObject {
         const test::Record three = RecordOf(Doc(), 3);
         W().ClickNumber(3);
         W().Key(QKeySequence("Shift+Del"));
-        QVERIFY(Doc().IsRxEmpty(3));
+        QVERIFY(Doc().Image().IsRxEmpty(3));
         QCOMPARE(W().CellText(3, ChannelModel::kRxFreq), QString());
         QCOMPARE(W().UndoText(), QStringLiteral("&Undo cut channel 3\tCtrl+Z"));
 
@@ -137,7 +138,7 @@ class EditRowsTest : public QObject {
         // Ctrl+X is cut too; two rows make one step.
         SelectRows(20, 21);
         W().Key(QKeySequence("Ctrl+X"));
-        QVERIFY(Doc().IsRxEmpty(20));
+        QVERIFY(Doc().Image().IsRxEmpty(20));
         QCOMPARE(QString::fromStdString(Doc().UndoName()), QStringLiteral("Cut 2 channels"));
     }
 
@@ -180,7 +181,7 @@ class EditRowsTest : public QObject {
         const test::Record five = RecordOf(Doc(), 5), six = RecordOf(Doc(), 6);
         W().ClickNumber(5);
         W().Action(kCmdEditInsert)->trigger();
-        QVERIFY(Doc().IsRxEmpty(5));
+        QVERIFY(Doc().Image().IsRxEmpty(5));
         QCOMPARE(RecordOf(Doc(), 6), five);
         QCOMPARE(RecordOf(Doc(), 7), six);
         QCOMPARE(W().CellText(7, ChannelModel::kRxFreq), QStringLiteral("145.52500"));
@@ -232,10 +233,10 @@ class EditRowsTest : public QObject {
     void moveCarriesThePriorityChannel() {
         W().Program(11, "145.00000");
         W().Program(12, "145.12500");
-        Doc().SetPriorityChannel(12);
+        tavrik::RawEdit(Doc())->SetPriorityChannel(12);
         W().ClickNumber(12);
         W().Action(kCmdEditMoveUp)->trigger();
-        QCOMPARE(Doc().GetPriorityChannel(), 11);
+        QCOMPARE(Doc().Image().GetPriorityChannel(), 11);
     }
 
     void deleteEmptiesTheSelectedRowsInPlace() {
@@ -246,8 +247,8 @@ class EditRowsTest : public QObject {
         W().ClickNumber(3);
         W().ClickNumber(5, Qt::ControlModifier);
         W().Action(kCmdEditDelete)->trigger();
-        QVERIFY(Doc().IsRxEmpty(3));
-        QVERIFY(Doc().IsRxEmpty(5));
+        QVERIFY(Doc().Image().IsRxEmpty(3));
+        QVERIFY(Doc().Image().IsRxEmpty(5));
         QCOMPARE(RecordOf(Doc(), 6), six);  // nothing moves up
         QCOMPARE(QString::fromStdString(Doc().UndoName()), QStringLiteral("Delete 2 channels"));
 
@@ -262,7 +263,7 @@ class EditRowsTest : public QObject {
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("145.5"));
         W().Action(kCmdEditCopy)->trigger();
         QVERIFY(!W().Table()->IsEditing());
-        QCOMPARE(Doc().GetFreqText(2, true), std::string("145.50000"));
+        QCOMPARE(Doc().Image().GetFreqText(2, true), std::string("145.50000"));
         QVERIFY(QApplication::clipboard()->text().contains(QStringLiteral("145.500000")));
     }
 };

@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 
+#include "../fixtures/raw_image.h"
 #include "app/main_window.h"
 #include "common/translate.h"
 #include "editor/channel_model.h"
@@ -50,7 +51,7 @@ inline QString Lookup(const char* key) {
 class EditWindow {
   public:
     EditWindow() {
-        m_window = std::make_unique<MainWindow>();
+        m_window = std::make_unique<AppWindow>();
         auto answer = [this](bool save, const QString& suggestion) {
             m_asked << QStringLiteral("%1 %2").arg(save ? "save" : "open", suggestion);
             return m_nextFile;
@@ -81,13 +82,13 @@ class EditWindow {
     // A channel as the channel editors leave it, shown in the table.
     void Program(int n, const char* rx, const char* offset = "000.00000", int shift = 0,
                  int rxTone = 0, const char* name = "") {
-        Doc().SetFreqText(n, true, rx);
-        Doc().SetFreqText(n, false, offset);
-        Doc().SetShift(n, shift);
-        Doc().SetToneCode(n, true, rxTone);
+        tavrik::RawEdit(Doc())->SetFreqText(n, true, rx);
+        tavrik::RawEdit(Doc())->SetFreqText(n, false, offset);
+        tavrik::RawEdit(Doc())->SetShift(n, shift);
+        tavrik::RawEdit(Doc())->SetToneCode(n, true, rxTone);
         const NameBytes bytes = EncodeName(name);
-        Doc().SetName(n, bytes);
-        Doc().SetNamePresent(n, !DecodeName(bytes.data()).empty());
+        tavrik::RawEdit(Doc())->SetName(n, bytes);
+        tavrik::RawEdit(Doc())->SetNamePresent(n, !DecodeName(bytes.data()).empty());
         Doc().RefreshViews();
     }
 

@@ -215,7 +215,7 @@ class EditUndoTest : public QObject {
         QTRY_VERIFY(!W().Table()->IsEditing());
         W().Table()->setFocus();
         W().Key(QKeySequence("Ctrl+Z"));
-        QVERIFY(!Doc().IsRxEmpty(1));  // now it is the document's undo
+        QVERIFY(!Doc().Image().IsRxEmpty(1));  // now it is the document's undo
     }
 
     // ---- A look at the Edit menu (TAVRIK_SCREENSHOT_DIR=folder writes PNGs)

@@ -12,6 +12,7 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include "../fixtures/raw_image.h"
 #include "app/application.h"
 #include "app/main_window.h"
 #include "common/translate.h"
@@ -87,7 +88,7 @@ class MainWindowTest : public QObject {
 
     void MakeWindow() {
         m_window.reset();
-        m_window = std::make_unique<MainWindow>();
+        m_window = std::make_unique<test::AppWindow>();
         m_window->SetFileDialogHook([this](bool save, const QString&) {
             ++m_dialogCalls;
             m_dialogSaveFlags << save;
@@ -98,8 +99,8 @@ class MainWindowTest : public QObject {
     QString DocPath() { return QFile::decodeName(QByteArray::fromStdString(Doc().PathName())); }
     // A saved data file with channel 5 programmed.
     QString SavedFileWithChannel5(const QString& name) {
-        Doc().SetFreqText(5, true, "145.12500");
-        Doc().SetFreqText(5, false, "000.00000");
+        tavrik::RawEdit(Doc())->SetFreqText(5, true, "145.12500");
+        tavrik::RawEdit(Doc())->SetFreqText(5, false, "000.00000");
         const QString path = m_folder->Path(name);
         [&] { QVERIFY(Doc().Store(QFile::encodeName(path).toStdString())); }();
         Doc().NewDocument();
@@ -181,14 +182,14 @@ class MainWindowTest : public QObject {
             }
             return ids;
         };
-        QCOMPARE(commands(bar[0]->menu()), (QList<int>{57600, 57601, 57603, 57604, 32789, 32790, 0,
+        QCOMPARE(commands(bar[0]->menu()), (QList<int>{57600, 57601, 57603, 57604, 32789, 32790, 0, 32800, 32801, 32802, 0,
                                                        57607, 57609, 57606, 0, 57616, 0, 57665}));
         QVERIFY(!m_window->Action(57616)->isEnabled());  // no recent file yet
         QCOMPARE(commands(bar[1]->menu()),
                  (QList<int>{57643, 57644, 0, 57635, 57634, 57637, 0, 57632, 32786, 32787, 32788}));
         QCOMPARE(commands(bar[2]->menu()), (QList<int>{32771, 32772, 0, 32785}));
         QCOMPARE(commands(bar[3]->menu()), (QList<int>{32773, 32774}));
-        QCOMPARE(commands(bar[4]->menu()), (QList<int>{32775, 57664}));
+        QCOMPARE(commands(bar[4]->menu()), (QList<int>{32775, 32803, 57664}));
 
         QList<int> tools;
         for (QAction* a : m_window->ToolBar()->actions()) {
@@ -304,7 +305,7 @@ class MainWindowTest : public QObject {
     // ---- New
 
     void newAsksBeforeClearing() {
-        Doc().SetSquelch(2);  // changed, though not marked
+        tavrik::RawEdit(Doc())->SetSquelch(2);  // changed, though not marked
         {
             test::BoxAnswerer answers({QStringLiteral("Cancel")});
             m_window->FileNew();
@@ -315,18 +316,18 @@ class MainWindowTest : public QObject {
             QCOMPARE(box.buttons, (QStringList{"Cancel", "OK"}));
             QCOMPARE(box.icon, QMessageBox::Warning);
         }
-        QCOMPARE(Doc().GetSquelch(), 2);  // Cancel changes nothing at all
+        QCOMPARE(Doc().Image().GetSquelch(), 2);  // Cancel changes nothing at all
         {
             test::BoxAnswerer answers({QStringLiteral("OK")});
             m_window->FileNew();
             QCOMPARE(answers.Count(), 1);
         }
-        QCOMPARE(Doc().GetSquelch(), 5);
+        QCOMPARE(Doc().Image().GetSquelch(), 5);
         QVERIFY(!Doc().IsModified());
     }
 
     void newOffersToSaveModifiedDocumentFirst() {
-        Doc().SetSquelch(2);
+        tavrik::RawEdit(Doc())->SetSquelch(2);
         Doc().SetModifiedFlag(true);
         {
             test::BoxAnswerer answers({QStringLiteral("Cancel")});
@@ -337,7 +338,7 @@ class MainWindowTest : public QObject {
             QCOMPARE(box.title, QApplication::applicationName());
             QCOMPARE(box.buttons, (QStringList{"&No", "&Yes", "Cancel"}));
         }
-        QCOMPARE(Doc().GetSquelch(), 2);
+        QCOMPARE(Doc().Image().GetSquelch(), 2);
         QVERIFY(Doc().IsModified());
         {
             test::BoxAnswerer answers({QStringLiteral("&No"), QStringLiteral("OK")});
@@ -345,7 +346,7 @@ class MainWindowTest : public QObject {
             QCOMPARE(answers.Count(), 2);
             QCOMPARE(answers.Seen()[1].text, Lookup("IDS_WARN_CLEAR"));
         }
-        QCOMPARE(Doc().GetSquelch(), 5);
+        QCOMPARE(Doc().Image().GetSquelch(), 5);
         QVERIFY(!Doc().IsModified());
         QCOMPARE(m_dialogCalls, 0);
     }
@@ -370,7 +371,7 @@ class MainWindowTest : public QObject {
         // Save As stores the derived bytes as they were: channel 1 not yet in the bitmap.
         QCOMPARE(ImageByteInFile(path, 0x7D0), uint8_t{0});
 
-        Doc().SetSquelch(7);
+        tavrik::RawEdit(Doc())->SetSquelch(7);
         Doc().SetModifiedFlag(true);
         {
             test::BoxAnswerer answers({QStringLiteral("Cancel")});
@@ -418,7 +419,7 @@ class MainWindowTest : public QObject {
         QFETCH(bool, fromQuestion);
         const QString path = SavedFileWithChannel5("plain");
         QVERIFY(m_window->OpenDocumentFile(path));
-        Doc().SetSquelch(7);
+        tavrik::RawEdit(Doc())->SetSquelch(7);
         Doc().SetModifiedFlag(true);
         if (fromQuestion) {
             test::BoxAnswerer answers({QStringLiteral("&Yes"), QStringLiteral("Cancel")});
@@ -463,13 +464,14 @@ class MainWindowTest : public QObject {
 
     void openLoadsFileAndRemembersIt() {
         const QString path = SavedFileWithChannel5("five.8Q");
-        QVERIFY(Doc().IsRxEmpty(5));
+        QVERIFY(Doc().Image().IsRxEmpty(5));
         test::BoxAnswerer answers({});
         m_nextFileName = path;
         m_window->FileOpen();
         QCOMPARE(answers.Count(), 0);  // opening never asks the clear question
         QCOMPARE(m_dialogSaveFlags, (QList<bool>{false}));
-        QCOMPARE(QString::fromStdString(Doc().GetFreqText(5, true)), QStringLiteral("145.12500"));
+        QCOMPARE(QString::fromStdString(Doc().Image().GetFreqText(5, true)),
+                 QStringLiteral("145.12500"));
         QCOMPARE(m_window->View()->Model()->index(4, 1).data().toString(),
                  QStringLiteral("145.12500"));
         QCOMPARE(DocPath(), path);
@@ -483,7 +485,7 @@ class MainWindowTest : public QObject {
     void openRefusesForeignFile() {
         const QString saved = SavedFileWithChannel5("work.8Q");
         QVERIFY(m_window->OpenDocumentFile(saved));
-        Doc().SetSquelch(3);
+        tavrik::RawEdit(Doc())->SetSquelch(3);
         Doc().SetModifiedFlag(true);
         const tavrik::ImageBytes before = Doc().Image();
         m_folder->Write("foreign.8Q", QByteArray(4144, 'x'));
@@ -512,7 +514,7 @@ class MainWindowTest : public QObject {
 
     void openOffersToSaveFirst() {
         const QString path = SavedFileWithChannel5("five.8Q");
-        Doc().SetSquelch(1);
+        tavrik::RawEdit(Doc())->SetSquelch(1);
         Doc().SetModifiedFlag(true);
         {
             test::BoxAnswerer answers({QStringLiteral("Cancel")});
@@ -520,14 +522,14 @@ class MainWindowTest : public QObject {
             QCOMPARE(answers.Count(), 1);
             QCOMPARE(answers.Seen()[0].text, QStringLiteral("To save changes to Item?"));
         }
-        QCOMPARE(Doc().GetSquelch(), 1);
+        QCOMPARE(Doc().Image().GetSquelch(), 1);
         QVERIFY(Doc().IsModified());
         {
             test::BoxAnswerer answers({QStringLiteral("&No")});
             QVERIFY(m_window->OpenDocumentFile(path));
             QCOMPARE(answers.Count(), 1);
         }
-        QVERIFY(!Doc().IsRxEmpty(5));
+        QVERIFY(!Doc().Image().IsRxEmpty(5));
     }
 
     void recentListKeepsFourNewestFirst() {
@@ -556,7 +558,7 @@ class MainWindowTest : public QObject {
         QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(m_window.get(), &drop);
         QTRY_COMPARE(DocPath(), path);
-        QVERIFY(!Doc().IsRxEmpty(5));
+        QVERIFY(!Doc().Image().IsRxEmpty(5));
     }
 
     // ---- Closing
@@ -670,11 +672,11 @@ class MainWindowTest : public QObject {
         if (dir.isEmpty()) {
             QSKIP("TAVRIK_SCREENSHOT_DIR not set");
         }
-        Doc().SetFreqText(2, true, "145.12500");
-        Doc().SetFreqText(2, false, "000.60000");
-        Doc().SetShift(2, 1);
-        Doc().SetToneCode(2, true, 12);
-        Doc().SetName(2, NameBytes{0x0C, 0x0D, 0x0A, 0x01});
+        tavrik::RawEdit(Doc())->SetFreqText(2, true, "145.12500");
+        tavrik::RawEdit(Doc())->SetFreqText(2, false, "000.60000");
+        tavrik::RawEdit(Doc())->SetShift(2, 1);
+        tavrik::RawEdit(Doc())->SetToneCode(2, true, 12);
+        tavrik::RawEdit(Doc())->SetName(2, NameBytes{0x0C, 0x0D, 0x0A, 0x01});
         for (const char* language : {"english", "chinese"}) {
             m_folder->UseLanguage(QString::fromLatin1(language));
             m_window->ApplyLanguage();

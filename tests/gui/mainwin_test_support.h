@@ -16,9 +16,22 @@
 #include <memory>
 #include <vector>
 
+#include "app/application.h"
+#include "app/main_window.h"
 #include "i18n/app_paths.h"
 
 namespace tavrik::gui::test {
+
+// A main window on an application context of its own, made before the window and ended
+// after it, as the program makes them. The context is a base so that it is constructed
+// before the window and destroyed after it.
+struct OwnAppContext {
+    AppContext app;
+};
+class AppWindow : private OwnAppContext, public MainWindow {
+  public:
+    AppWindow() : MainWindow(OwnAppContext::app) {}
+};
 
 // A program folder of its own for each test case, so that nothing a test writes leaks into
 // the next one.

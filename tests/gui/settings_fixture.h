@@ -13,9 +13,11 @@
 #include <QtTest>
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
-#include "app/shell.h"
+#include "app/application.h"
+#include "common/shell.h"
 #include "common/translate.h"
 #include "i18n/app_paths.h"
 #include "image/tavrik_doc.h"
@@ -83,12 +85,6 @@ inline void WriteFile(const QString& path, const char* text) {
 class TestShell : public tavrik::gui::Shell {
   public:
     TestShell() {
-        const QString folder = m_dir.path();
-        WriteFile(folder + "/setting.ini", kSettingIni);
-        WriteFile(folder + "/test.lang", kLanguage);
-        tavrik::SetProgramFolder(folder.toStdString());
-        tavrik::SetLanguagePath((folder + "/test.lang").toStdString());
-        m_doc.SetSettingsPath((folder + "/setting.ini").toStdString());
         m_doc.AddRefreshListener([this] {
             for (const auto& refill : m_refills) {
                 refill();
@@ -98,7 +94,7 @@ class TestShell : public tavrik::gui::Shell {
     }
 
     tavrik::CTavrikDoc& Document() override { return m_doc; }
-    tavrik::SerialPort& Port() override { return m_port; }
+    tavrik::SerialPort& Port() override { return m_app.Port(); }
     QWidget* Window() override { return &m_window; }
     void ShowPort(int) override {}
     void ApplyLanguage() override { m_doc.RefreshViews(); }
@@ -118,11 +114,25 @@ class TestShell : public tavrik::gui::Shell {
         }
     }
 
-    tavrik::CTavrikDoc m_doc;
+  private:
+    // The program folder with its files, before the application context is made on it.
+    static std::string PrepareFolder(const QTemporaryDir& dir) {
+        const QString folder = dir.path();
+        WriteFile(folder + "/setting.ini", kSettingIni);
+        WriteFile(folder + "/test.lang", kLanguage);
+        tavrik::SetProgramFolder(folder.toStdString());
+        tavrik::SetLanguagePath((folder + "/test.lang").toStdString());
+        return (folder + "/setting.ini").toStdString();
+    }
+
+    QTemporaryDir m_dir;
+    tavrik::gui::AppContext m_app{PrepareFolder(m_dir)};
+
+  public:
+    // The application's document.
+    tavrik::CTavrikDoc& m_doc = m_app.Document();
 
   private:
-    QTemporaryDir m_dir;
-    tavrik::SerialPort m_port;
     QWidget m_window;
     std::vector<std::function<void()>> m_refills;
 };

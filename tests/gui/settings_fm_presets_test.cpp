@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "../fixtures/raw_image.h"
 #include "list_choice.h"
 #include "settings/fm_preset_dialog.h"
 #include "settings/settings_panels.h"
@@ -84,11 +85,11 @@ class FmPresetsTest : public QObject {
     }
 
     void storedWordsShowAsListTextsOrBlank() {
-        Doc().SetWordBE(CFmPresetDlg::kPresetBase, 2, 225);
-        Doc().SetWordBE(CFmPresetDlg::kPresetBase, 3, 430);
-        Doc().SetWordBE(CFmPresetDlg::kPresetBase, 4, 431);
-        Doc().SetWordBE(CFmPresetDlg::kPresetBase, 5, 0xFFFF);
-        Doc().SetWordBE(CFmPresetDlg::kFrequencyBase, 1, 0xFFFF);
+        tavrik::RawEdit(Doc())->SetWordBE(CFmPresetDlg::kPresetBase, 2, 225);
+        tavrik::RawEdit(Doc())->SetWordBE(CFmPresetDlg::kPresetBase, 3, 430);
+        tavrik::RawEdit(Doc())->SetWordBE(CFmPresetDlg::kPresetBase, 4, 431);
+        tavrik::RawEdit(Doc())->SetWordBE(CFmPresetDlg::kPresetBase, 5, 0xFFFF);
+        tavrik::RawEdit(Doc())->SetWordBE(CFmPresetDlg::kFrequencyBase, 1, 0xFFFF);
         Open();
         QCOMPARE(Cell(2), QString("87M5"));
         QCOMPARE(Cell(3), QString("108M0"));
@@ -143,7 +144,7 @@ class FmPresetsTest : public QObject {
     void escapeKeepsTheStoredWord() {
         QFETCH(int, word);
         QFETCH(QString, shown);
-        Doc().SetWordBE(CFmPresetDlg::kPresetBase, 3, word);
+        tavrik::RawEdit(Doc())->SetWordBE(CFmPresetDlg::kPresetBase, 3, word);
         Open();
         const ImageBytes before = Doc().Image();
         QComboBox* list = EditPreset(3);
@@ -163,7 +164,7 @@ class FmPresetsTest : public QObject {
     }
 
     void enterKeepsTheChoiceAndTheDialogOpen() {
-        Doc().SetWordBE(CFmPresetDlg::kPresetBase, 7, 100);
+        tavrik::RawEdit(Doc())->SetWordBE(CFmPresetDlg::kPresetBase, 7, 100);
         Open();
         QComboBox* list = EditPreset(7);
         QVERIFY(list);
@@ -178,7 +179,7 @@ class FmPresetsTest : public QObject {
     }
 
     void blankCellLeftWithoutChoiceStaysBlank() {
-        Doc().SetWordBE(CFmPresetDlg::kPresetBase, 1, 0xFFFF);
+        tavrik::RawEdit(Doc())->SetWordBE(CFmPresetDlg::kPresetBase, 1, 0xFFFF);
         Open();
         const ImageBytes before = Doc().Image();
         QVERIFY(EditPreset(1));

@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "../fixtures/raw_image.h"
 #include "list_choice.h"
 #include "settings/settings_panels.h"
 #include "settings_fixture.h"
@@ -39,7 +40,7 @@ class OptionPanelTest : public QObject {
     std::unique_ptr<OptionPanel> m_panel;
 
     CTavrikDoc& Doc() { return m_shell->m_doc; }
-    ImageBytes& Image() { return Doc().MutableImage(); }
+    tavrik::RawEdit Image() { return tavrik::RawEdit(Doc()); }
     QComboBox* List(int id) { return Ctrl<QComboBox>(m_panel.get(), id); }
     QCheckBox* Check(int id) { return Ctrl<QCheckBox>(m_panel.get(), id); }
 
@@ -47,7 +48,13 @@ class OptionPanelTest : public QObject {
     void Start(int model = 0, std::function<void(ImageBytes&)> prepare = {}) {
         m_shell->NewModel(model);
         if (prepare) {
-            prepare(Image());
+            // A preparation edits the bytes it is given, or the document itself.
+            const ImageBytes before = Doc().Image();
+            ImageBytes bytes = before;
+            prepare(bytes);
+            if (bytes != before) {
+                Doc().ReplaceImage(bytes);
+            }
         }
         m_panel->Fill();
     }
@@ -190,7 +197,7 @@ class OptionPanelTest : public QObject {
     }
 
     void cancelledRangeChangeKeepsEverything() {
-        Doc().SetFreqText(5, true, "145.50000");
+        tavrik::RawEdit(Doc())->SetFreqText(5, true, "145.50000");
         const ImageBytes original = Doc().Image();
         BoxAnswer answer("Cancel");
 
@@ -206,7 +213,7 @@ class OptionPanelTest : public QObject {
     }
 
     void confirmedRangeChangeClearsAndLoadsTheNewModel() {
-        Doc().SetFreqText(5, true, "145.50000");
+        tavrik::RawEdit(Doc())->SetFreqText(5, true, "145.50000");
         Image()[0x900] = 0x5A;  // beyond the radio's half: cleared with the rest
         m_panel->Fill();
         const ImageBytes original = Doc().Image();
@@ -216,10 +223,10 @@ class OptionPanelTest : public QObject {
 
         QVERIFY(answer.Seen());
         QCOMPARE(Doc().FindModel(), 1);
-        QCOMPARE(Doc().m_nLowLimit, 40000000);
-        QCOMPARE(Doc().m_nHighLimit, 46999500);
-        QVERIFY(Doc().IsRxEmpty(5));
-        QCOMPARE(QString::fromStdString(Doc().GetFreqText(1, true)), QString("400.00000"));
+        QCOMPARE(Doc().Image().LowLimit(), 40000000);
+        QCOMPARE(Doc().Image().HighLimit(), 46999500);
+        QVERIFY(Doc().Image().IsRxEmpty(5));
+        QCOMPARE(QString::fromStdString(Doc().Image().GetFreqText(1, true)), QString("400.00000"));
         QCOMPARE(int(Doc().Image()[0x900]), 0);
         QVERIFY(Doc().IsModified());
         // The views were refilled from the new image.
@@ -258,9 +265,9 @@ class OptionPanelTest : public QObject {
         QFETCH(int, storedAfter);
         Start(0, [&](ImageBytes&) {
             for (int n = 1; n <= tavrik::kChannelCount; ++n) {
-                Doc().SetFreqText(n, true, used.contains(n) ? "145.00000" : "");
+                tavrik::RawEdit(Doc())->SetFreqText(n, true, used.contains(n) ? "145.00000" : "");
             }
-            Doc().SetPriorityChannel(stored);
+            tavrik::RawEdit(Doc())->SetPriorityChannel(stored);
         });
         QCOMPARE(Items(List(1053)), items);
         QCOMPARE(List(1053)->currentText(), selected);
@@ -271,7 +278,7 @@ class OptionPanelTest : public QObject {
     void priorityChoiceStoresTheChannelNumber() {
         Start(0, [&](ImageBytes&) {
             for (int n = 1; n <= tavrik::kChannelCount; ++n) {
-                Doc().SetFreqText(n, true, n == 4 || n == 9 ? "145.00000" : "");
+                tavrik::RawEdit(Doc())->SetFreqText(n, true, n == 4 || n == 9 ? "145.00000" : "");
             }
         });
 
@@ -282,13 +289,13 @@ class OptionPanelTest : public QObject {
         QCOMPARE(List(1053)->currentText(), QString("9"));
 
         // Clearing the chosen channel turns priority off at the next rebuild.
-        Doc().SetFreqText(9, true, "");
+        tavrik::RawEdit(Doc())->SetFreqText(9, true, "");
         m_panel->FillPriorityList();
         QCOMPARE(List(1053)->currentText(), QString("Off"));
         QCOMPARE(int(Doc().Image()[0x7CA]), 0);
 
-        Doc().SetFreqText(9, true, "145.00000");
-        Doc().SetPriorityChannel(9);
+        tavrik::RawEdit(Doc())->SetFreqText(9, true, "145.00000");
+        tavrik::RawEdit(Doc())->SetPriorityChannel(9);
         m_panel->FillPriorityList();
         tavrik::gui::test::Choose(List(1053), 0);
         QCOMPARE(int(Doc().Image()[0x7CA]), 0);
@@ -299,7 +306,7 @@ class OptionPanelTest : public QObject {
 
     // Enter on the range question must not clear the document: Cancel is its default.
     void rangeQuestionDefaultsToCancel() {
-        Doc().SetFreqText(5, true, "145.50000");
+        tavrik::RawEdit(Doc())->SetFreqText(5, true, "145.50000");
         const ImageBytes original = Doc().Image();
         QString defaultButton;
         QTimer poll;

@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "../fixtures/raw_image.h"
 #include "image/codecs.h"
 #include "list_choice.h"
 #include "settings/settings_panels.h"
@@ -48,7 +49,7 @@ class VfoPanelTest : public QObject {
     QLineEdit* Edit(int id) { return Ctrl<QLineEdit>(m_form.get(), id); }
     QComboBox* List(int id) { return Ctrl<QComboBox>(m_form.get(), id); }
     QString Stored(int record, bool receive) {
-        return QString::fromStdString(Doc().GetFreqText(record, receive));
+        return QString::fromStdString(Doc().Image().GetFreqText(record, receive));
     }
 
     void Start(int model) {
@@ -150,8 +151,9 @@ class VfoPanelTest : public QObject {
         QFETCH(QString, shown);
         Start(model);
         // An in-band simplex value that no case below produces, so that each is a change.
-        Doc().SetFreqText(record, true, record == kVfoA ? "146.00000" : "450.00000");
-        Doc().SetFreqText(record, false, "000.00000");
+        tavrik::RawEdit(Doc())->SetFreqText(record, true,
+                                            record == kVfoA ? "146.00000" : "450.00000");
+        tavrik::RawEdit(Doc())->SetFreqText(record, false, "000.00000");
         m_a->Fill();
         m_b->Fill();
         const ImageBytes original = Doc().Image();
@@ -181,8 +183,8 @@ class VfoPanelTest : public QObject {
         QFETCH(int, record);
         QFETCH(bool, receive);
         Start(model);
-        Doc().SetFreqText(record, true, "145.00000");
-        Doc().SetFreqText(record, false, "000.60000");
+        tavrik::RawEdit(Doc())->SetFreqText(record, true, "145.00000");
+        tavrik::RawEdit(Doc())->SetFreqText(record, false, "000.60000");
         const int id = receive ? Ids(record).rx : Ids(record).tx;
 
         Type(id, "145");
@@ -218,15 +220,15 @@ class VfoPanelTest : public QObject {
         QFETCH(int, direction);
         QFETCH(QString, offset);
         QFETCH(QString, shown);
-        Doc().SetFreqText(kVfoA, true, "145.00000");
-        Doc().SetFreqText(kVfoA, false, "000.00000");
-        Doc().SetShift(kVfoA, 0);
+        tavrik::RawEdit(Doc())->SetFreqText(kVfoA, true, "145.00000");
+        tavrik::RawEdit(Doc())->SetFreqText(kVfoA, false, "000.00000");
+        tavrik::RawEdit(Doc())->SetShift(kVfoA, 0);
         m_a->Fill();
         const ImageBytes before = Doc().Image();
 
         Type(kIdsA.tx, typed);
 
-        QCOMPARE(Doc().GetShift(kVfoA), direction);
+        QCOMPARE(Doc().Image().GetShift(kVfoA), direction);
         QCOMPARE(Stored(kVfoA, false), offset);
         QCOMPARE(Stored(kVfoA, true), QString("145.00000"));
         QCOMPARE(Edit(kIdsA.tx)->text(), shown);
@@ -238,15 +240,15 @@ class VfoPanelTest : public QObject {
 
     // A memory whose offset equals its receive frequency is receive-only: no transmit text.
     void receiveOnlyMemoryShowsNoTransmitFrequency() {
-        Doc().SetFreqText(kVfoB, true, "435.00000");
-        Doc().SetFreqText(kVfoB, false, "435.00000");
-        Doc().SetShift(kVfoB, 1);
+        tavrik::RawEdit(Doc())->SetFreqText(kVfoB, true, "435.00000");
+        tavrik::RawEdit(Doc())->SetFreqText(kVfoB, false, "435.00000");
+        tavrik::RawEdit(Doc())->SetShift(kVfoB, 1);
         m_b->Fill();
         QCOMPARE(Edit(kIdsB.rx)->text(), QString("435.00000"));
         QCOMPARE(Edit(kIdsB.tx)->text(), QString());
         // Transmit above the upper limit, in band 2, is clamped to it.
         Type(kIdsB.tx, "900");
-        QCOMPARE(Doc().GetShift(kVfoB), 2);
+        QCOMPARE(Doc().Image().GetShift(kVfoB), 2);
         QCOMPARE(Stored(kVfoB, false), QString("44.99500"));
         QCOMPARE(Edit(kIdsB.tx)->text(), QString("479.99500"));
     }
@@ -295,7 +297,7 @@ class VfoPanelTest : public QObject {
         QFETCH(QString, stored);
         Type(kIdsA.rx, "145");
         tavrik::gui::test::Choose(List(kIdsA.step), step);
-        QCOMPARE(Doc().GetStep(kVfoA), step);
+        QCOMPARE(Doc().Image().GetStep(kVfoA), step);
         Type(kIdsA.tx, "145");  // simplex
         Type(kIdsA.rx, typed);
         QCOMPARE(Stored(kVfoA, true), stored);
@@ -332,7 +334,7 @@ class VfoPanelTest : public QObject {
         QFETCH(int, record);
         QFETCH(int, which);
         QFETCH(int, position);
-        Doc().SetToneCode(record, true, 7);  // so that "off" is a change
+        tavrik::RawEdit(Doc())->SetToneCode(record, true, 7);  // so that "off" is a change
         m_a->Fill();
         m_b->Fill();
         const ImageBytes before = Doc().Image();
@@ -342,9 +344,10 @@ class VfoPanelTest : public QObject {
 
         tavrik::gui::test::Choose(List(id), position);
 
-        const int stored = std::array{Doc().GetToneCode(record, true),
-                                      Doc().GetToneCode(record, false), Doc().GetHighPower(record),
-                                      Doc().GetWide(record), Doc().GetStep(record)}[which];
+        const int stored =
+            std::array{Doc().Image().GetToneCode(record, true),
+                       Doc().Image().GetToneCode(record, false), Doc().Image().GetHighPower(record),
+                       Doc().Image().GetWide(record), Doc().Image().GetStep(record)}[which];
         QCOMPARE(stored, position);
         QVERIFY(Doc().IsModified());
         QVERIFY(ImageDiff(before, Doc().Image()).count("->") <= 2);  // tone byte and flags
@@ -410,7 +413,7 @@ class VfoPanelTest : public QObject {
     void editsLeftUnchangedStoreNothing() {
         QFETCH(bool, receiveOnly);
         QFETCH(bool, byTab);
-        ImageBytes& image = Doc().MutableImage();
+        ImageBytes image = Doc().Image();
         // VFO A (0x7A0): receive 145.00300; offset equal to it (receive-only) or zero.
         const uint8_t rx[4] = {0x00, 0x03, 0x50, 0x14};
         std::copy(std::begin(rx), std::end(rx), image.begin() + 0x7A0);
@@ -418,6 +421,7 @@ class VfoPanelTest : public QObject {
             image[0x7A5 + i] = receiveOnly ? rx[i] : 0;
         }
         image[0x7AA] = 0xC0;
+        Doc().ReplaceImage(image);
         Doc().RefreshViews();
         QCOMPARE(Edit(kIdsA.rx)->text(), QString("145.00300"));
         QCOMPARE(Edit(kIdsA.tx)->text(), receiveOnly ? QString() : QString("145.00300"));

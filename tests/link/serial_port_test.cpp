@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "i18n/language.h"
 #include "link/trace_log.h"
 #include "link_harness.h"
 
@@ -32,7 +33,7 @@ class PtyPair : public ::testing::Test {
         ASSERT_EQ(grantpt(m_master), 0);
         ASSERT_EQ(unlockpt(m_master), 0);
         m_slave = ptsname(m_master);
-        ASSERT_EQ(port.OpenDevice(m_slave, 9600), 1) << port.LastErrorText();
+        ASSERT_EQ(port.OpenDevice(m_slave, 9600), 1) << ErrorText(port.LastError());
     }
     void TearDown() override {
         port.Close();
@@ -147,14 +148,15 @@ TEST_F(PtyPair, ClosedPortFailsQuietlyAndCloseTwiceIsHarmless) {
     EXPECT_GE(MsSince(start), 100.0);
 
     // Closing gives the device back: it opens again at once.
-    EXPECT_EQ(port.OpenDevice(m_slave, 9600), 1) << port.LastErrorText();
+    EXPECT_EQ(port.OpenDevice(m_slave, 9600), 1) << ErrorText(port.LastError());
 }
 
 TEST_F(PtyPair, ASecondOpenOfAHeldDeviceIsBusy) {
     SerialPort other;
     EXPECT_EQ(other.OpenDevice(m_slave, 9600), 0);
-    EXPECT_EQ(other.LastError(), SerialPort::OpenError::Busy);
-    EXPECT_EQ(other.LastErrorText(), "cannot open " + m_slave + ": in use by another program");
+    EXPECT_EQ(other.LastError().code, ErrorCode::InUse);
+    EXPECT_EQ(ErrorText(other.LastError()),
+              "cannot open " + m_slave + ": in use by another program");
     EXPECT_EQ(other.IsOpen(), 0);
 }
 
@@ -182,20 +184,19 @@ TEST_F(PtyPair, TraceRecordsBothDirectionsWithTimeStamps) {
 TEST(SerialPortOpen, FailuresSayWhy) {
     struct Case {
         const char* device;
-        SerialPort::OpenError error;
+        ErrorCode error;
         const char* text;
     } cases[] = {
-        {"/dev/tavrik-no-such-port", SerialPort::OpenError::NoSuchDevice,
+        {"/dev/tavrik-no-such-port", ErrorCode::NotFound,
          "cannot open /dev/tavrik-no-such-port: no such device"},
-        {"/dev/null", SerialPort::OpenError::NotATerminal,
-         "cannot open /dev/null: not a serial port"},
+        {"/dev/null", ErrorCode::Invalid, "cannot open /dev/null: not a serial port"},
     };
     for (const Case& c : cases) {
         SerialPort port;
         EXPECT_EQ(port.OpenDevice(c.device, 9600), 0) << c.device;
         EXPECT_EQ(port.IsOpen(), 0);
-        EXPECT_EQ(port.LastError(), c.error) << c.device;
-        EXPECT_EQ(port.LastErrorText(), c.text);
+        EXPECT_EQ(port.LastError().code, c.error) << c.device;
+        EXPECT_EQ(ErrorText(port.LastError()), c.text);
     }
 }
 
@@ -210,10 +211,10 @@ TEST(SerialPortOpen, PermissionDeniedNamesTheGroupToJoin) {
     chmod(node.c_str(), 0);
     SerialPort port;
     EXPECT_EQ(port.OpenDevice(node, 9600), 0);
-    EXPECT_EQ(port.LastError(), SerialPort::OpenError::PermissionDenied);
-    EXPECT_NE(port.LastErrorText().find("cannot open " + node + ": permission denied ("),
+    EXPECT_EQ(port.LastError().code, ErrorCode::Permission);
+    EXPECT_NE(ErrorText(port.LastError()).find("cannot open " + node + ": permission denied ("),
               std::string::npos)
-        << port.LastErrorText();
+        << ErrorText(port.LastError());
 }
 
 TEST(SerialPortNumbers, MappedInSettingsOrTheUsbAdapters) {
@@ -241,8 +242,8 @@ TEST(SerialPortNumbers, OnlyOneTo255AreTaken) {
         port.SetSettingsPath(ini);
         EXPECT_EQ(port.Open(n, 9600), 0);
         EXPECT_EQ(port.IsOpen(), 0);
-        EXPECT_EQ(port.LastError(), SerialPort::OpenError::NoSuchDevice);
-        EXPECT_EQ(port.LastErrorText(),
+        EXPECT_EQ(port.LastError().code, ErrorCode::NotFound);
+        EXPECT_EQ(ErrorText(port.LastError()),
                   "cannot open COM" + std::to_string(n) + ": not a port number from 1 to 255");
     }
 
@@ -290,7 +291,7 @@ TEST(SerialPortClose, PutsBackTheLineSettingsItFound) {
         ASSERT_EQ(tcgetattr(master, &found), 0);
 
         SerialPort port;
-        ASSERT_EQ(port.OpenDevice(ptsname(master), 9600), 1) << port.LastErrorText();
+        ASSERT_EQ(port.OpenDevice(ptsname(master), 9600), 1) << ErrorText(port.LastError());
         termios raw{};
         ASSERT_EQ(tcgetattr(master, &raw), 0);
         EXPECT_EQ(raw.c_lflag & (ECHO | ICANON), 0u);

@@ -3,14 +3,19 @@
 #include "link/transfer.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "i18n/language.h"
 #include "i18n/profile.h"
 #include "link/serial_port.h"
 #include "link/trace_log.h"
@@ -75,6 +80,39 @@ class TransferTest : public ::testing::Test {
             poll(nullptr, 0, 5);
         }
         return true;
+    }
+
+    // Waits until pred holds, checking it again whenever a file in the test's folder is
+    // written or renamed into place, at most timeoutMs: the radio writes its log line and
+    // its saved file only after the PC's last byte, so a test that has seen its transfer end
+    // may still be ahead of them.
+    template <typename Pred>
+    bool WaitForFiles(Pred pred, int timeoutMs) {
+        const int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        if (fd < 0 || inotify_add_watch(fd, dir.path().c_str(),
+                                        IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE) < 0) {
+            if (fd >= 0) {
+                close(fd);
+            }
+            return pred();
+        }
+        const auto end = steady_clock::now() + milliseconds(timeoutMs);
+        bool held = pred();
+        while (!held) {
+            const auto left = duration_cast<milliseconds>(end - steady_clock::now()).count();
+            if (left <= 0) {
+                break;
+            }
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(left)) > 0) {
+                char events[4096];
+                while (read(fd, events, sizeof events) > 0) {
+                }
+            }
+            held = pred();
+        }
+        close(fd);
+        return held;
     }
 
     std::vector<uint8_t> Sent() { return testing::TraceBytes(dir / "trace.txt", "PC>"); }
@@ -154,13 +192,22 @@ TEST_P(TransferFaults, EndInTheirStatus) {
     ASSERT_TRUE(Run(c.isRead));
     EXPECT_EQ(state.status.load(), c.status);
     EXPECT_EQ(state.failedAddress.load(), c.failedAddress);
+    const bool done = c.status == TS_READ_DONE || c.status == TS_WRITE_DONE;
+    if (done) {
+        // The radio's end of the session: its log line, and for a write the saved memory.
+        ASSERT_TRUE(WaitForFiles(
+            [&] {
+                return CountLog(SimLog(), "end") >= 1 &&
+                       (c.isRead || std::filesystem::exists(dir / "saved.8Q"));
+            },
+            kSettle));
+    }
     if (c.status == TS_READ_DONE) {
         EXPECT_TRUE(SameRadioArea()) << "a recovered block must hold the radio's bytes";
     }
     if (c.status == TS_WRITE_DONE) {
         EXPECT_EQ(SavedRadio(), std::vector<uint8_t>(image.begin(), image.begin() + 2048));
     }
-    const bool done = c.status == TS_READ_DONE || c.status == TS_WRITE_DONE;
     // After a failure the PC sends nothing more, in particular no end command.
     EXPECT_EQ(CountLog(SimLog(), "end"), done ? 1 : 0);
     if (!done) {
@@ -261,7 +308,7 @@ TEST_F(TransferTest, FixedPortIsTheOnlyOneTriedAndNothingIsSaved) {
     state.fixedPort = 2;  // absent, while the radio answers on COM1
     ASSERT_TRUE(Run(true));
     EXPECT_EQ(state.status.load(), TS_PORT_ERROR);
-    EXPECT_EQ(port.LastError(), SerialPort::OpenError::NoSuchDevice);
+    EXPECT_EQ(port.LastError().code, ErrorCode::NotFound);
     EXPECT_EQ(CountLog(SimLog(), "wake"), 0);
 
     state.fixedPort = 0;

@@ -53,6 +53,9 @@ const char kUsage[] =
     "  --short-block ADDR[:N] a 10-byte answer to reading ADDR\n"
     "  --bad-header ADDR[:N]  a full answer to reading ADDR with another address in it\n"
     "  --no-ack ADDR[:N]      no acknowledge for writing ADDR\n"
+    "  --corrupt-store ADDR[:VALUE]\n"
+    "                       acknowledge the block written over byte ADDR but keep\n"
+    "                       VALUE there (default: the written byte inverted)\n"
     "  --silent-after K     stop answering after K blocks\n"
     "  --byte-gap MS[:N]    a slow radio: the bytes of its answers come MS ms apart\n"
     "                       (of the first N answers only, when N is given)\n"
@@ -105,6 +108,9 @@ struct Options {
     long byteGapMs = 0;
     long slowAnswers = -1;  // how many answers have the gap; -1: all
     bool hangUpBeforeEnd = false;
+    // Bytes that a write acknowledges but stores wrongly: address -> value kept, or -1 for
+    // the written byte inverted.
+    std::map<int, int> corruptStore;
 };
 
 // "N" or "N:M" with N (and M) from 0 to max, digits only.
@@ -413,7 +419,14 @@ class Radio {
             return;
         }
         for (int i = 0; i < 16; ++i) {
-            m_memory[(address + i) & (kRadioBytes - 1)] = m_frame[4 + i];
+            const int at = (address + i) & (kRadioBytes - 1);
+            m_memory[at] = m_frame[4 + i];
+            const auto corrupt = m_options.corruptStore.find(at);
+            if (corrupt != m_options.corruptStore.end()) {
+                m_memory[at] = corrupt->second < 0 ? static_cast<uint8_t>(~m_frame[4 + i])
+                                                   : static_cast<uint8_t>(corrupt->second);
+                Log("write 0x%04X: byte 0x%04X stored as 0x%02X", address, at, m_memory[at]);
+            }
         }
         Log("write 0x%04X", address);
         ++m_blocksAnswered;
@@ -592,6 +605,23 @@ int main(int argc, char** argv) {
             if (!options.noAck.Add(v)) {
                 return Usage("bad address");
             }
+        } else if (a == "--corrupt-store" && value(&v)) {
+            char* end = nullptr;
+            errno = 0;
+            const long address = std::strtol(v.c_str(), &end, 0);
+            long stored = -1;
+            if (end != v.c_str() && errno == 0 && *end == ':') {
+                const char* start = end + 1;
+                stored = std::strtol(start, &end, 0);
+                if (end == start || stored < 0 || stored > 0xFF) {
+                    end = nullptr;
+                }
+            }
+            if (end == nullptr || end == v.c_str() || *end != '\0' || errno != 0 ||
+                address < 0 || address >= kRadioBytes) {
+                return Usage("--corrupt-store takes ADDR[:VALUE], ADDR below 0x800");
+            }
+            options.corruptStore[static_cast<int>(address)] = static_cast<int>(stored);
         } else {
             return Usage(("unknown or incomplete option " + a).c_str());
         }

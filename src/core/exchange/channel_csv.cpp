@@ -1,11 +1,14 @@
 #include "exchange/channel_csv.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <optional>
 
 #include "image/codecs.h"
+#include "i18n/language.h"
 #include "image/tavrik_doc.h"
+#include "util/file_io.h"
 #include "util/text.h"
 
 namespace tavrik {
@@ -56,11 +59,6 @@ constexpr std::string_view kFillerCross = "Tone->Tone";
 constexpr int kFirstDcsCode = 1 + kCtcssCount;                 // 51
 constexpr int kFirstInvertedCode = kFirstDcsCode + kDcsCount;  // 155
 
-constexpr int kRecordSize = 16;
-constexpr int kRxToneByte = 4;
-constexpr int kTxToneByte = 9;
-constexpr int kFlagsByte = 10;
-constexpr uint8_t kClearedFlags = 0xC0;  // wide, high power, simplex, normal polarity
 
 constexpr int64_t k1000MHzInHz = 1000000000;
 constexpr int32_t k200MHz = 20000000;  // in 10 Hz units
@@ -99,8 +97,23 @@ std::string_view StripSuffixNoCase(std::string_view s, std::string_view suffix) 
     return s;
 }
 
+// A cell as it stands in a message. A cell can hold a whole file's worth of text; the
+// message shows its start.
 std::string Quote(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
+    constexpr size_t kShown = 40;
+    if (s.size() <= kShown) {
+        return "\"" + std::string(s) + "\"";
+    }
+    size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) {
+        --cut;  // not inside a UTF-8 sequence
+    }
+    return "\"" + std::string(s.substr(0, cut)) + "...\"";
+}
+
+// A message of the import report: its key, its English and what fills it.
+Error Message(const char* key, const char* english, std::vector<std::string> details = {}) {
+    return Error(ErrorCode::BadContent, key, english, std::move(details));
 }
 
 // "%i.%06i": whole MHz and six decimals, from a count of 1 Hz units.
@@ -235,7 +248,7 @@ struct CsvCell {
 struct CsvRecord {
     int line = 0;  // physical line where the record begins
     std::vector<CsvCell> cells;
-    std::string problem;  // malformed quoting
+    std::optional<Error> problem;  // malformed quoting
 };
 
 bool IsSkippedLine(std::string_view physical) {
@@ -293,7 +306,8 @@ std::vector<CsvRecord> SplitRecords(std::string_view text) {
         for (;;) {
             if (i >= n) {
                 if (quoted && !closed) {
-                    rec.problem = "a quoted cell is not closed before the end of the text";
+                    rec.problem = Message("IDS_CSV_OPEN_QUOTE",
+                                          "a quoted cell is not closed before the end of the text");
                 }
                 finishCell();
                 break;
@@ -334,8 +348,9 @@ std::vector<CsvRecord> SplitRecords(std::string_view text) {
                 continue;
             }
             if (closed) {
-                if (!IsBlank(c) && rec.problem.empty()) {
-                    rec.problem = "characters follow the closing quote of a cell";
+                if (!IsBlank(c) && !rec.problem) {
+                    rec.problem = Message("IDS_CSV_AFTER_QUOTE",
+                                          "characters follow the closing quote of a cell");
                 }
                 ++i;
                 continue;
@@ -343,7 +358,7 @@ std::vector<CsvRecord> SplitRecords(std::string_view text) {
             cur += c;
             ++i;
         }
-        if (!AllCellsEmpty(rec) || !rec.problem.empty()) {
+        if (!AllCellsEmpty(rec) || rec.problem) {
             records.push_back(std::move(rec));
         }
     }
@@ -401,30 +416,52 @@ bool InBandGap(const Limits& l, int32_t tenHz) {
     return l.low < k200MHz && l.high >= k200MHz && tenHz > l.gapLow && tenHz < l.gapHigh;
 }
 
-// Why a frequency cannot be stored, or the empty text when it can.
-std::string RangeProblem(const CTavrikDoc& doc, const char* what, int64_t hz) {
-    const std::string given = std::string(what) + " " + FormatMHz(hz) + " MHz";
+// Why a frequency cannot be stored, or nothing when it can.
+std::optional<Error> RangeProblem(const RadioImage& doc, bool transmit, int64_t hz) {
+    const std::string given = FormatMHz(hz);
     if (hz < 0 || hz >= k1000MHzInHz ||
         doc.CheckFrequency(FormatFrequency(static_cast<int32_t>(hz / 10))) != 0) {
-        return given + " is outside the radio's range " + doc.GetLimitText(0) + " to " +
-               doc.GetLimitText(1) + " MHz";
+        const std::vector<std::string> details = {given, doc.GetLimitText(0), doc.GetLimitText(1)};
+        return transmit ? Message("IDS_CSV_TX_RANGE",
+                                  "transmit frequency %1 MHz is outside the radio's range %2 to "
+                                  "%3 MHz",
+                                  details)
+                        : Message("IDS_CSV_RX_RANGE",
+                                  "receive frequency %1 MHz is outside the radio's range %2 to "
+                                  "%3 MHz",
+                                  details);
     }
     const Limits limits = doc.GetLimits();
     if (InBandGap(limits, static_cast<int32_t>(hz / 10))) {
-        return given + " lies between the radio's bands (" + FormatFrequency(limits.gapLow) +
-               " to " + FormatFrequency(limits.gapHigh) + " MHz)";
+        const std::vector<std::string> details = {given, FormatFrequency(limits.gapLow),
+                                                  FormatFrequency(limits.gapHigh)};
+        return transmit ? Message("IDS_CSV_TX_GAP",
+                                  "transmit frequency %1 MHz lies between the radio's bands (%2 "
+                                  "to %3 MHz)",
+                                  details)
+                        : Message("IDS_CSV_RX_GAP",
+                                  "receive frequency %1 MHz lies between the radio's bands (%2 "
+                                  "to %3 MHz)",
+                                  details);
     }
-    return {};
+    return std::nullopt;
 }
 
 // Note for a frequency that the snapping rule moves.
-void NoteSnap(const char* what, int64_t givenHz, int32_t storedTenHz,
-              std::vector<std::string>* notes) {
+void NoteSnap(bool transmit, int64_t givenHz, int32_t storedTenHz, std::vector<Error>* notes) {
     if (givenHz == int64_t{storedTenHz} * 10) {
         return;
     }
-    notes->push_back(std::string(what) + " " + FormatMHz(givenHz) + " MHz stored as " +
-                     FormatFrequency(storedTenHz) + " MHz (the radio's channel raster)");
+    const std::vector<std::string> details = {FormatMHz(givenHz), FormatFrequency(storedTenHz)};
+    notes->push_back(
+        transmit ? Message("IDS_CSV_TX_SNAP",
+                           "transmit frequency %1 MHz stored as %2 MHz (the radio's channel "
+                           "raster)",
+                           details)
+                 : Message("IDS_CSV_RX_SNAP",
+                           "receive frequency %1 MHz stored as %2 MHz (the radio's channel "
+                           "raster)",
+                           details));
 }
 
 struct Tones {
@@ -433,7 +470,7 @@ struct Tones {
 };
 
 // The tone cells of a row by its Tone and CrossMode cells; the other cells are fillers.
-std::optional<Tones> ParseTones(const ColumnMap& m, const CsvRecord& r, std::string* error) {
+std::optional<Tones> ParseTones(const ColumnMap& m, const CsvRecord& r, Error* error) {
     const std::string_view mode = Trim(m.Cell(r, kTone));
     // Looked at only when a DCS code is used: in other rows the cell is a filler.
     std::string polarity = UpperCase(Trim(m.Cell(r, kDtcsPolarity)));
@@ -446,21 +483,21 @@ std::optional<Tones> ParseTones(const ColumnMap& m, const CsvRecord& r, std::str
     auto ctcss = [&](Column c, int* code) {
         *code = CtcssCodeOf(m.Cell(r, c));
         if (*code == 0) {
-            *error = std::string(kColumnNames[c]) + " " + Quote(m.Cell(r, c)) +
-                     " is not one of the radio's CTCSS tones";
+            *error = Message("IDS_CSV_BAD_CTCSS", "%1 %2 is not one of the radio's CTCSS tones",
+                             {std::string(kColumnNames[c]), Quote(m.Cell(r, c))});
         }
         return *code != 0;
     };
     auto dcs = [&](Column c, int side, int* code) {
         if (!polarityOk) {
-            *error =
-                "DtcsPolarity " + Quote(m.Cell(r, kDtcsPolarity)) + " is not one of NN, NR, RN, RR";
+            *error = Message("IDS_CSV_BAD_POLARITY", "DtcsPolarity %1 is not one of NN, NR, RN, RR",
+                             {Quote(m.Cell(r, kDtcsPolarity))});
             return false;
         }
         *code = DcsCodeOf(m.Cell(r, c), polarity[side]);
         if (*code == 0) {
-            *error = std::string(kColumnNames[c]) + " " + Quote(m.Cell(r, c)) +
-                     " is not one of the radio's DCS codes";
+            *error = Message("IDS_CSV_BAD_DCS", "%1 %2 is not one of the radio's DCS codes",
+                             {std::string(kColumnNames[c]), Quote(m.Cell(r, c))});
         }
         return *code != 0;
     };
@@ -486,12 +523,19 @@ std::optional<Tones> ParseTones(const ColumnMap& m, const CsvRecord& r, std::str
         return t;
     }
     if (!EqualNoCase(mode, "Cross")) {
-        *error = "Tone " + Quote(mode) + " is not a tone mode this radio has (\"\", Tone, " +
-                 "TSQL, DTCS or Cross)";
+        *error = Message("IDS_CSV_BAD_TONE",
+                         "Tone %1 is not a tone mode this radio has (\"\", Tone, TSQL, DTCS or "
+                         "Cross)",
+                         {Quote(mode)});
         return std::nullopt;
     }
 
-    const std::string_view cross = Trim(m.Cell(r, kCrossMode));
+    // A file without the column, or a row with an empty cell, means what the format's
+    // writers mean by it: their default.
+    std::string_view cross = Trim(m.Cell(r, kCrossMode));
+    if (cross.empty()) {
+        cross = kFillerCross;
+    }
     const size_t arrow = cross.find("->");
     const std::string_view txPart = arrow == std::string_view::npos ? "" : cross.substr(0, arrow);
     const std::string_view rxPart = arrow == std::string_view::npos ? "" : cross.substr(arrow + 2);
@@ -511,7 +555,8 @@ std::optional<Tones> ParseTones(const ColumnMap& m, const CsvRecord& r, std::str
     const auto rxKind = side(Trim(rxPart));
     if (arrow == std::string_view::npos || !txKind || !rxKind ||
         (*txKind == ToneKind::None && *rxKind == ToneKind::None)) {
-        *error = "CrossMode " + Quote(cross) + " is not a cross mode this radio has";
+        *error = Message("IDS_CSV_BAD_CROSS", "CrossMode %1 is not a cross mode this radio has",
+                         {Quote(cross)});
         return std::nullopt;
     }
     if (*txKind == ToneKind::Ctcss && !ctcss(kRToneFreq, &t.tx)) {
@@ -531,14 +576,15 @@ std::optional<Tones> ParseTones(const ColumnMap& m, const CsvRecord& r, std::str
 
 // Parses one data record. On success fills *ch and adds its notes; otherwise returns the
 // reason the row is refused.
-std::string ParseRow(const ColumnMap& m, const CsvRecord& r, const CTavrikDoc& doc,
-                     CsvLocations locations, ParsedChannel* ch, std::vector<std::string>* notes) {
-    if (!r.problem.empty()) {
+std::optional<Error> ParseRow(const ColumnMap& m, const CsvRecord& r, const RadioImage& doc,
+                              CsvLocations locations, ParsedChannel* ch,
+                              std::vector<Error>* notes) {
+    if (r.problem) {
         return r.problem;
     }
     if (r.cells.size() != m.width) {
-        return "the row has " + std::to_string(r.cells.size()) + " cells where the header has " +
-               std::to_string(m.width);
+        return Message("IDS_CSV_CELL_COUNT", "the row has %1 cells where the header has %2",
+                       {std::to_string(r.cells.size()), std::to_string(m.width)});
     }
     ch->line = r.line;
 
@@ -549,10 +595,11 @@ std::string ParseRow(const ColumnMap& m, const CsvRecord& r, const CTavrikDoc& d
                             location <= kChannelCount;
     if (locations == CsvLocations::Required) {
         if (locationCell.empty()) {
-            return "no Location (a channel number 1 to 99)";
+            return Message("IDS_CSV_NO_LOCATION", "no Location (a channel number 1 to 99)");
         }
         if (!locationOk) {
-            return "Location " + Quote(locationCell) + " is not a channel number 1 to 99";
+            return Message("IDS_CSV_BAD_LOCATION", "Location %1 is not a channel number 1 to 99",
+                           {Quote(locationCell)});
         }
     }
     ch->location = locationOk ? static_cast<int>(location) : 0;
@@ -561,12 +608,13 @@ std::string ParseRow(const ColumnMap& m, const CsvRecord& r, const CTavrikDoc& d
     const std::string& freqCell = m.Cell(r, kFrequency);
     int64_t rxHz = 0;
     if (Trim(freqCell).empty()) {
-        return "no receive frequency";
+        return Message("IDS_CSV_NO_FREQUENCY", "no receive frequency");
     }
     if (!ParseMHz(freqCell, &rxHz)) {
-        return "Frequency " + Quote(freqCell) + " is not a frequency in MHz";
+        return Message("IDS_CSV_BAD_FREQUENCY", "Frequency %1 is not a frequency in MHz",
+                       {Quote(freqCell)});
     }
-    if (std::string problem = RangeProblem(doc, "receive frequency", rxHz); !problem.empty()) {
+    if (std::optional<Error> problem = RangeProblem(doc, false, rxHz)) {
         return problem;
     }
 
@@ -576,7 +624,8 @@ std::string ParseRow(const ColumnMap& m, const CsvRecord& r, const CTavrikDoc& d
     int64_t offsetHz = 0;
     const bool needsOffset = duplex == "-" || duplex == "+" || EqualNoCase(duplex, "split");
     if (needsOffset && !Trim(offsetCell).empty() && !ParseMHz(offsetCell, &offsetHz)) {
-        return "Offset " + Quote(offsetCell) + " is not a frequency in MHz";
+        return Message("IDS_CSV_BAD_OFFSET", "Offset %1 is not a frequency in MHz",
+                       {Quote(offsetCell)});
     }
     int64_t txHz = rxHz;
     if (EqualNoCase(duplex, "off")) {
@@ -587,20 +636,22 @@ std::string ParseRow(const ColumnMap& m, const CsvRecord& r, const CTavrikDoc& d
         txHz = rxHz + offsetHz;
     } else if (EqualNoCase(duplex, "split")) {
         if (Trim(offsetCell).empty()) {
-            return "Duplex split without a transmit frequency in Offset";
+            return Message("IDS_CSV_SPLIT_NO_TX",
+                           "Duplex split without a transmit frequency in Offset");
         }
         txHz = offsetHz;
     } else if (!duplex.empty()) {
-        return "Duplex " + Quote(duplex) + " is not one of \"\", -, +, split, off";
+        return Message("IDS_CSV_BAD_DUPLEX", "Duplex %1 is not one of \"\", -, +, split, off",
+                       {Quote(duplex)});
     }
     if (!ch->receiveOnly && txHz != rxHz) {
-        if (std::string problem = RangeProblem(doc, "transmit frequency", txHz); !problem.empty()) {
+        if (std::optional<Error> problem = RangeProblem(doc, true, txHz)) {
             return problem;
         }
     }
 
     // Tones.
-    std::string error;
+    Error error;
     const std::optional<Tones> tones = ParseTones(m, r, &error);
     if (!tones) {
         return error;
@@ -613,7 +664,8 @@ std::string ParseRow(const ColumnMap& m, const CsvRecord& r, const CTavrikDoc& d
     } else if (EqualNoCase(mode, "NFM")) {
         ch->wide = false;
     } else {
-        return "Mode " + Quote(mode) + " is not available on this radio (FM or NFM)";
+        return Message("IDS_CSV_BAD_MODE", "Mode %1 is not available on this radio (FM or NFM)",
+                       {Quote(mode)});
     }
     const std::string_view power = Trim(m.Cell(r, kPower));
     int64_t deciwatts = 0;
@@ -624,18 +676,20 @@ std::string ParseRow(const ColumnMap& m, const CsvRecord& r, const CTavrikDoc& d
     } else if (ParseDecimal(StripSuffixNoCase(power, "W"), 1, &deciwatts)) {
         ch->highPower = deciwatts >= 25;  // 2.5 W and more is the high setting
     } else {
-        return "Power " + Quote(power) + " is not a power (a number of watts, High or Low)";
+        return Message("IDS_CSV_BAD_POWER",
+                       "Power %1 is not a power (a number of watts, High or Low)", {Quote(power)});
     }
 
     // Everything is valid: work out the stored values the way the channel editors do.
     const Limits limits = doc.GetLimits();
     ch->rxFreq = SnapFrequency(static_cast<int32_t>(rxHz / 10), limits);
-    NoteSnap("receive frequency", rxHz, ch->rxFreq, notes);
+    NoteSnap(false, rxHz, ch->rxFreq, notes);
     ch->rxTone = tones->rx;
     ch->txTone = tones->tx;
     if (ch->receiveOnly) {
         if (ch->txTone != 0) {
-            notes->push_back("the transmit tone is dropped: the channel is receive-only");
+            notes->push_back(Message("IDS_CSV_TONE_DROPPED",
+                                     "the transmit tone is dropped: the channel is receive-only"));
         }
         ch->txTone = 0;
         ch->direction = 1;
@@ -644,7 +698,7 @@ std::string ParseRow(const ColumnMap& m, const CsvRecord& r, const CTavrikDoc& d
         const int32_t tx =
             txHz == rxHz ? ch->rxFreq : SnapFrequency(static_cast<int32_t>(txHz / 10), limits);
         if (txHz != rxHz) {
-            NoteSnap("transmit frequency", txHz, tx, notes);
+            NoteSnap(true, txHz, tx, notes);
         }
         ch->direction = ch->rxFreq > tx ? 1 : (ch->rxFreq < tx ? 2 : 0);
         ch->offset = ch->rxFreq > tx ? ch->rxFreq - tx : tx - ch->rxFreq;
@@ -656,10 +710,11 @@ std::string ParseRow(const ColumnMap& m, const CsvRecord& r, const CTavrikDoc& d
     // Four characters is the radio's length; only a character it cannot show is worth a note.
     const std::string given = UpperCase(nameCell).substr(0, nameBytes.size());
     if (ch->name != given) {
-        notes->push_back("name " + Quote(nameCell) + " stored as " + Quote(ch->name) +
-                         " (names hold A-Z, 0-9, '-' and space)");
+        notes->push_back(Message("IDS_CSV_NAME_CHANGED",
+                                 "name %1 stored as %2 (names hold A-Z, 0-9, '-' and space)",
+                                 {Quote(nameCell), Quote(ch->name)}));
     }
-    return {};
+    return std::nullopt;
 }
 
 // ---- Writing
@@ -681,7 +736,7 @@ void AppendCell(std::string* out, std::string_view cell) {
     *out += '"';
 }
 
-void AppendRow(const CTavrikDoc& doc, int n, std::string* out) {
+void AppendRow(const RadioImage& doc, int n, std::string* out) {
     std::array<std::string, kColumnCount> cells;
     const int32_t rx = ParseFrequency(doc.GetFreqText(n, true));
     const bool receiveOnly = doc.IsTxBlank(n);
@@ -758,36 +813,75 @@ bool IsChannel(int n) {
     return n >= 1 && n <= kChannelCount;
 }
 
-std::string Plural(int count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
+// "1 channel imported" or "5 channels imported": one key for one, another for more.
+std::string Counted(int count, const char* oneKey, const char* oneEnglish, const char* manyKey,
+                    const char* manyEnglish) {
+    return ErrorText(count == 1 ? Message(oneKey, oneEnglish, {"1"})
+                                : Message(manyKey, manyEnglish, {std::to_string(count)}));
 }
 
 }  // namespace
 
+void ImportReport::Add(ImportIssue issue) {
+    if (issues.size() < kListedIssues) {
+        issues.push_back(std::move(issue));
+    } else {
+        ++unlisted;
+    }
+}
+
+std::vector<std::string> ImportReport::IssueLines() const {
+    std::vector<std::string> lines;
+    lines.reserve(issues.size());
+    for (const ImportIssue& issue : issues) {
+        const std::string message = ErrorText(issue.message);
+        const std::string line = std::to_string(issue.line);
+        if (issue.line <= 0) {
+            lines.push_back(issue.isError
+                                ? message
+                                : ErrorText(Message("IDS_CSV_NOTE", "note: %1", {message})));
+        } else if (!issue.isError) {
+            lines.push_back(
+                ErrorText(Message("IDS_CSV_LINE_NOTE", "line %1: note: %2", {line, message})));
+        } else if (issue.rowSkipped) {
+            lines.push_back(ErrorText(
+                Message("IDS_CSV_LINE_SKIPPED", "line %1: %2; row skipped", {line, message})));
+        } else {
+            lines.push_back(ErrorText(Message("IDS_CSV_LINE", "line %1: %2", {line, message})));
+        }
+    }
+    return lines;
+}
+
+std::string ImportReport::Summary() const {
+    const std::string channels = Counted(imported, "IDS_CSV_IMPORTED_ONE", "%1 channel imported",
+                                         "IDS_CSV_IMPORTED", "%1 channels imported");
+    if (skipped == 0) {
+        return channels;
+    }
+    const std::string rows = Counted(skipped, "IDS_CSV_SKIPPED_ONE", "%1 row skipped",
+                                     "IDS_CSV_SKIPPED", "%1 rows skipped");
+    return ErrorText(Message("IDS_CSV_SUMMARY", "%1, %2", {channels, rows}));
+}
+
 std::string ImportReport::Text() const {
     std::string out;
-    for (const ImportIssue& issue : issues) {
-        if (issue.line > 0) {
-            out += "line " + std::to_string(issue.line) + ": ";
-        }
-        if (!issue.isError) {
-            out += "note: ";
-        }
-        out += issue.message + "\n";
+    for (const std::string& line : IssueLines()) {
+        out += line + "\n";
     }
-    out += Plural(imported, "channel", "channels") + " imported";
-    if (skipped > 0) {
-        out += ", " + Plural(skipped, "row", "rows") + " skipped";
+    if (unlisted > 0) {
+        out += ErrorText(Message("IDS_CSV_UNLISTED", "... and %1 more issues not listed",
+                                 {std::to_string(unlisted)})) +
+               "\n";
     }
-    out += "\n";
-    return out;
+    return out + Summary() + "\n";
 }
 
 std::string_view ChannelCsvHeader() {
     return kHeaderLine;
 }
 
-std::string ExportChannelsCsv(const CTavrikDoc& doc) {
+std::string ExportChannelsCsv(const RadioImage& doc) {
     std::vector<int> channels;
     for (int n = 1; n <= kChannelCount; ++n) {
         channels.push_back(n);
@@ -795,7 +889,7 @@ std::string ExportChannelsCsv(const CTavrikDoc& doc) {
     return ExportChannelsCsv(doc, channels);
 }
 
-std::string ExportChannelsCsv(const CTavrikDoc& doc, const std::vector<int>& channels) {
+std::string ExportChannelsCsv(const RadioImage& doc, const std::vector<int>& channels) {
     std::string out(kHeaderLine);
     out += "\r\n";
     for (int n : channels) {
@@ -806,12 +900,12 @@ std::string ExportChannelsCsv(const CTavrikDoc& doc, const std::vector<int>& cha
     return out;
 }
 
-ImportReport ParseChannelsCsv(std::string_view text, const CTavrikDoc& doc,
+ImportReport ParseChannelsCsv(std::string_view text, const RadioImage& doc,
                               std::vector<ParsedChannel>* out, CsvLocations locations) {
     ImportReport report;
     const std::vector<CsvRecord> records = SplitRecords(text);
     if (records.empty()) {
-        report.issues.push_back({0, "no channel rows found", true});
+        report.Add({0, Message("IDS_CSV_NO_ROWS", "no channel rows found"), true});
         return report;
     }
 
@@ -821,14 +915,17 @@ ImportReport ParseChannelsCsv(std::string_view text, const CTavrikDoc& doc,
         header = &records[0];
         first = 1;
     } else {
-        report.issues.push_back({records[0].line,
-                                 "no header line; the columns are taken in the standard order",
-                                 false});
+        report.Add({records[0].line,
+                    Message("IDS_CSV_NO_HEADER",
+                            "no header line; the columns are taken in the standard order"),
+                    false});
     }
     const ColumnMap columns = MapColumns(header);
     if (locations == CsvLocations::Required && !columns.Has(kLocation)) {
-        report.issues.push_back(
-            {header->line, "the header has no Location column, so no row names its channel", true});
+        report.Add({header->line,
+                    Message("IDS_CSV_NO_LOCATION_COLUMN",
+                            "the header has no Location column, so no row names its channel"),
+                    true});
         report.skipped = static_cast<int>(records.size() - first);
         return report;
     }
@@ -837,91 +934,106 @@ ImportReport ParseChannelsCsv(std::string_view text, const CTavrikDoc& doc,
     for (size_t i = first; i < records.size(); ++i) {
         const CsvRecord& r = records[i];
         ParsedChannel ch;
-        std::vector<std::string> notes;
-        const std::string error = ParseRow(columns, r, doc, locations, &ch, &notes);
-        if (!error.empty()) {
-            report.issues.push_back({r.line, error + "; row skipped", true});
+        std::vector<Error> notes;
+        std::optional<Error> error = ParseRow(columns, r, doc, locations, &ch, &notes);
+        if (error) {
+            report.Add({r.line, std::move(*error), true, true});
             ++report.skipped;
             continue;
         }
         if (locations == CsvLocations::Required) {
             if (seenAt[ch.location] != 0) {
-                notes.push_back("channel " + std::to_string(ch.location) +
-                                " was also given in line " + std::to_string(seenAt[ch.location]) +
-                                "; this row replaces it");
+                notes.push_back(
+                    Message("IDS_CSV_DUPLICATE",
+                            "channel %1 was also given in line %2; this row replaces it",
+                            {std::to_string(ch.location), std::to_string(seenAt[ch.location])}));
             }
             seenAt[ch.location] = r.line;
         }
-        for (std::string& note : notes) {
-            report.issues.push_back({r.line, std::move(note), false});
+        for (Error& note : notes) {
+            report.Add({r.line, std::move(note), false});
         }
         out->push_back(std::move(ch));
         ++report.imported;
     }
     if (report.imported == 0 && report.skipped == 0) {
-        report.issues.push_back({0, "no channel rows found", true});
+        report.Add({0, Message("IDS_CSV_NO_ROWS", "no channel rows found"), true});
     }
     return report;
 }
 
-void ClearChannel(CTavrikDoc& doc, int channel) {
-    if (!IsChannel(channel)) {
-        return;
-    }
-    doc.SetFreqText(channel, true, "");
-    doc.SetFreqText(channel, false, "");
-    uint8_t* record = doc.MutableImage().data() + kRecordSize * channel;
-    record[kRxToneByte] = 0;
-    record[kTxToneByte] = 0;
-    record[kFlagsByte] = kClearedFlags;
-    doc.SetName(channel, EncodeName(""));
+std::string ExportChannelsCsv(const CTavrikDoc& doc) {
+    return ExportChannelsCsv(doc.Image());
 }
 
-void ApplyChannel(CTavrikDoc& doc, int channel, const ParsedChannel& row) {
+std::string ExportChannelsCsv(const CTavrikDoc& doc, const std::vector<int>& channels) {
+    return ExportChannelsCsv(doc.Image(), channels);
+}
+
+ImportReport ParseChannelsCsv(std::string_view text, const CTavrikDoc& doc,
+                              std::vector<ParsedChannel>* out, CsvLocations locations) {
+    return ParseChannelsCsv(text, doc.Image(), out, locations);
+}
+
+void ClearChannel(RadioImage& image, int channel) {
     if (!IsChannel(channel)) {
         return;
     }
-    ClearChannel(doc, channel);
-    doc.SetFreqText(channel, true, FormatFrequency(row.rxFreq));
+    image.SetFreqText(channel, true, "");
+    image.SetFreqText(channel, false, "");
+    image.ResetRecordFields(channel);
+}
+
+void ApplyChannel(RadioImage& image, int channel, const ParsedChannel& row) {
+    if (!IsChannel(channel)) {
+        return;
+    }
+    ClearChannel(image, channel);
+    image.SetFreqText(channel, true, FormatFrequency(row.rxFreq));
     if (row.receiveOnly) {
         // The editors' form of a blank transmit frequency: the offset equals the receive
         // frequency, direction minus, so the transmit frequency works out as 0.
-        const int32_t stored = ParseFrequency(doc.GetFreqText(channel, true));
-        doc.SetShift(channel, 1);
-        doc.SetFreqText(channel, false, FormatFrequency(stored));
-        doc.SetToneCode(channel, false, 0);
+        const int32_t stored = ParseFrequency(image.GetFreqText(channel, true));
+        image.SetShift(channel, 1);
+        image.SetFreqText(channel, false, FormatFrequency(stored));
+        image.SetToneCode(channel, false, 0);
     } else {
-        doc.SetShift(channel, row.direction);
-        doc.SetFreqText(channel, false, FormatFrequency(row.offset));
-        doc.SetToneCode(channel, false, row.txTone);
+        image.SetShift(channel, row.direction);
+        image.SetFreqText(channel, false, FormatFrequency(row.offset));
+        image.SetToneCode(channel, false, row.txTone);
     }
-    doc.SetToneCode(channel, true, row.rxTone);
-    doc.SetWide(channel, row.wide);
-    doc.SetHighPower(channel, row.highPower);
+    image.SetToneCode(channel, true, row.rxTone);
+    image.SetWide(channel, row.wide);
+    image.SetHighPower(channel, row.highPower);
     const NameBytes name = EncodeName(row.name);
-    doc.SetName(channel, name);
-    doc.SetNamePresent(channel, !DecodeName(name.data()).empty());
+    image.SetName(channel, name);
+    image.SetNamePresent(channel, !DecodeName(name.data()).empty());
 }
 
 ImportReport ImportChannelsCsv(CTavrikDoc& doc, std::string_view text) {
     std::vector<ParsedChannel> rows;
-    ImportReport report = ParseChannelsCsv(text, doc, &rows, CsvLocations::Required);
+    ImportReport report = ParseChannelsCsv(text, doc.Image(), &rows, CsvLocations::Required);
     if (rows.empty()) {
         return report;
     }
+    // A later row for the same channel replaces the earlier one: what counts is how many
+    // channels were stored, not how many rows were read.
+    std::array<bool, kChannelCount + 1> stored{};
     {
         CTavrikDoc::StepScope step(doc, "Import channels");
         for (const ParsedChannel& row : rows) {
-            ApplyChannel(doc, row.location, row);
+            ApplyChannel(step.Image(), row.location, row);
+            stored[row.location] = true;
         }
     }
+    report.imported = static_cast<int>(std::count(stored.begin(), stored.end(), true));
     doc.SetModifiedFlag(true);
     return report;
 }
 
 ImportReport PasteChannelsCsv(CTavrikDoc& doc, std::string_view text, int firstChannel) {
     std::vector<ParsedChannel> rows;
-    ImportReport report = ParseChannelsCsv(text, doc, &rows, CsvLocations::Ignored);
+    ImportReport report = ParseChannelsCsv(text, doc.Image(), &rows, CsvLocations::Ignored);
     if (rows.empty()) {
         return report;
     }
@@ -931,12 +1043,14 @@ ImportReport PasteChannelsCsv(CTavrikDoc& doc, std::string_view text, int firstC
         int channel = firstChannel;
         for (const ParsedChannel& row : rows) {
             if (!IsChannel(channel)) {
-                report.issues.push_back(
-                    {row.line, "no channel left for this row (the last is 99); row skipped", true});
+                report.Add({row.line,
+                            Message("IDS_CSV_NO_CHANNEL_LEFT",
+                                    "no channel left for this row (the last is 99)"),
+                            true, true});
                 ++report.skipped;
                 continue;
             }
-            ApplyChannel(doc, channel++, row);
+            ApplyChannel(step.Image(), channel++, row);
             ++applied;
         }
     }
@@ -945,6 +1059,18 @@ ImportReport PasteChannelsCsv(CTavrikDoc& doc, std::string_view text, int firstC
         doc.SetModifiedFlag(true);
     }
     return report;
+}
+
+Result<ImportReport> ImportChannelsCsvFile(CTavrikDoc& doc, const std::string& path) {
+    Result<std::string> text = file_io::ReadFile(path, file_io::kMaxTextFileBytes);
+    if (!text) {
+        return text.error();
+    }
+    return ImportChannelsCsv(doc, text.value());
+}
+
+Status ExportChannelsCsvFile(const CTavrikDoc& doc, const std::string& path) {
+    return file_io::ReplaceFile(path, ExportChannelsCsv(doc));
 }
 
 }  // namespace tavrik

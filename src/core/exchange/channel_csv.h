@@ -7,9 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "util/result.h"
+
+#include "util/result.h"
+
 namespace tavrik {
 
 class CTavrikDoc;
+class RadioImage;
 
 // One row that can be stored, already in the form the image holds it: frequencies snapped
 // the way the channel editors snap them, tones as ToneCodes, the name as it will read back.
@@ -29,16 +34,31 @@ struct ParsedChannel {
 
 struct ImportIssue {
     int line = 0;  // 0 for the text as a whole
-    std::string message;
-    bool isError = true;  // an error skips its row; a note only tells what was changed
+    // What went wrong or what was changed, as a message key with its English and the
+    // details that fill it; the front end puts it into the user's language (ErrorText).
+    Error message;
+    bool isError = true;      // an error refuses; a note only tells what was changed
+    bool rowSkipped = false;  // the error left its row out
 };
 
 struct ImportReport {
-    int imported = 0;  // rows taken (parsed, or applied by the import functions)
-    int skipped = 0;   // rows refused with an error
-    std::vector<ImportIssue> issues;
+    // A text of a hundred thousand bad rows helps nobody and takes long to show: the first
+    // issues are kept, the rest only counted.
+    static constexpr size_t kListedIssues = 100;
 
-    // One line per issue ("line 7: ..."), then a summary line.
+    int imported = 0;                 // channels stored (parsed, for ParseChannelsCsv)
+    int skipped = 0;                  // rows refused with an error
+    std::vector<ImportIssue> issues;  // at most kListedIssues, in line order
+    int unlisted = 0;                 // issues past those, counted only
+
+    void Add(ImportIssue issue);
+    int IssueCount() const { return static_cast<int>(issues.size()) + unlisted; }
+
+    // Each listed issue as one line ("line 7: ..."), in the current language.
+    std::vector<std::string> IssueLines() const;
+    // "5 channels imported, 14 rows skipped", in the current language.
+    std::string Summary() const;
+    // The issue lines, a line for the unlisted ones, then the summary line.
     std::string Text() const;
 };
 
@@ -46,9 +66,11 @@ struct ImportReport {
 std::string_view ChannelCsvHeader();
 
 // Every used channel, in channel order, header first.
+std::string ExportChannelsCsv(const RadioImage& image);
 std::string ExportChannelsCsv(const CTavrikDoc& doc);
 // The given channels in the given order (empty ones left out), header first. This is also
 // the clipboard form of copied rows.
+std::string ExportChannelsCsv(const RadioImage& image, const std::vector<int>& channels);
 std::string ExportChannelsCsv(const CTavrikDoc& doc, const std::vector<int>& channels);
 
 enum class CsvLocations {
@@ -56,22 +78,32 @@ enum class CsvLocations {
     Ignored,   // a paste: rows go to consecutive channels from where the user pastes
 };
 
-// Reads rows against the model limits of doc without changing it. Rows that cannot be
+// Reads rows against the model limits of the image without changing it. Rows that cannot be
 // taken are reported and left out of *out; the others are appended to it.
+ImportReport ParseChannelsCsv(std::string_view text, const RadioImage& image,
+                              std::vector<ParsedChannel>* out,
+                              CsvLocations locations = CsvLocations::Required);
 ImportReport ParseChannelsCsv(std::string_view text, const CTavrikDoc& doc,
                               std::vector<ParsedChannel>* out,
                               CsvLocations locations = CsvLocations::Required);
 
 // Replaces channel n (1..99) by the parsed row, through the same image operations as the
 // channel editors. Neither function marks the document modified or opens an undo step.
-void ApplyChannel(CTavrikDoc& doc, int channel, const ParsedChannel& row);
+void ApplyChannel(RadioImage& image, int channel, const ParsedChannel& row);
 // Empties channel n as clearing its receive frequency in the channel table does.
-void ClearChannel(CTavrikDoc& doc, int channel);
+void ClearChannel(RadioImage& image, int channel);
 
 // Parses and replaces the channels at the rows' Locations as one undo step
 // ("Import channels"); other channels stay. Marks the document modified when a row was
 // imported.
 ImportReport ImportChannelsCsv(CTavrikDoc& doc, std::string_view text);
+
+// The channel list in the file at path, read with a channel list's size limit (a FIFO, a
+// device or a huge file is refused before anything is read), then imported as above. The
+// document is untouched when the file cannot be read.
+Result<ImportReport> ImportChannelsCsvFile(CTavrikDoc& doc, const std::string& path);
+// Every used channel written to path through file_io::ReplaceFile.
+Status ExportChannelsCsvFile(const CTavrikDoc& doc, const std::string& path);
 
 // Parses rows whatever their Location and stores them in consecutive channels from
 // firstChannel as one undo step ("Paste channels"); rows beyond channel 99 are reported

@@ -4,31 +4,29 @@
 
 #include "exchange/channel_csv.h"
 #include "image/codecs.h"
-#include "image/tavrik_doc.h"
+#include "image/radio_image.h"
 #include "util/text.h"
 
 namespace tavrik {
 namespace {
 
-constexpr int kRecordBytes = 16;
-
 bool IsChannel(int n) {
     return n >= 1 && n <= kChannelCount;
 }
 
-uint8_t* RecordAt(CTavrikDoc& doc, int channel) {
-    return doc.MutableImage().data() + kRecordBytes * channel;
+uint8_t* RecordAt(RadioImage& image, int channel) {
+    return image.MutableBytes().data() + RecordOffset(channel);
 }
 
 // Renumbers the priority channel through the move that just happened; 0 (off, or a byte the
 // radio would not take as a channel) stays as it is.
 template <typename Renumber>
-void FollowPriority(CTavrikDoc& doc, Renumber renumber) {
-    const int priority = doc.GetPriorityChannel();
+void FollowPriority(RadioImage& image, Renumber renumber) {
+    const int priority = image.GetPriorityChannel();
     if (priority != 0) {
         const int now = renumber(priority);
         if (now != priority) {
-            doc.SetPriorityChannel(now);
+            image.SetPriorityChannel(now);
         }
     }
 }
@@ -95,56 +93,56 @@ void AppendCsvCell(std::string* out, const std::string& cell) {
 
 }  // namespace
 
-bool SwapChannels(CTavrikDoc& doc, int a, int b) {
+bool SwapChannels(RadioImage& image, int a, int b) {
     if (!IsChannel(a) || !IsChannel(b)) {
         return false;
     }
     if (a != b) {
-        std::swap_ranges(RecordAt(doc, a), RecordAt(doc, a) + kRecordBytes, RecordAt(doc, b));
-        FollowPriority(doc, [a, b](int p) { return p == a ? b : p == b ? a : p; });
+        std::swap_ranges(RecordAt(image, a), RecordAt(image, a) + kRecordSize, RecordAt(image, b));
+        FollowPriority(image, [a, b](int p) { return p == a ? b : p == b ? a : p; });
     }
     return true;
 }
 
-bool MoveChannel(CTavrikDoc& doc, int from, int to) {
+bool MoveChannel(RadioImage& image, int from, int to) {
     if (!IsChannel(from) || !IsChannel(to)) {
         return false;
     }
     if (from < to) {
-        std::rotate(RecordAt(doc, from), RecordAt(doc, from + 1), RecordAt(doc, to + 1));
-        FollowPriority(doc, [from, to](int p) {
+        std::rotate(RecordAt(image, from), RecordAt(image, from + 1), RecordAt(image, to + 1));
+        FollowPriority(image, [from, to](int p) {
             return p == from ? to : (p > from && p <= to) ? p - 1 : p;
         });
     } else if (from > to) {
-        std::rotate(RecordAt(doc, to), RecordAt(doc, from), RecordAt(doc, from + 1));
-        FollowPriority(doc, [from, to](int p) {
+        std::rotate(RecordAt(image, to), RecordAt(image, from), RecordAt(image, from + 1));
+        FollowPriority(image, [from, to](int p) {
             return p == from ? to : (p >= to && p < from) ? p + 1 : p;
         });
     }
     return true;
 }
 
-bool InsertEmptyChannel(CTavrikDoc& doc, int at) {
-    if (!IsChannel(at) || !doc.IsRxEmpty(kChannelCount)) {
+bool InsertEmptyChannel(RadioImage& image, int at) {
+    if (!IsChannel(at) || !image.IsRxEmpty(kChannelCount)) {
         return false;
     }
     // The empty last channel comes up to `at`; it may still carry old tone or name bytes
     // behind its empty frequency, so it is emptied the way the table empties a channel.
-    MoveChannel(doc, kChannelCount, at);
-    ClearChannel(doc, at);
-    if (doc.GetPriorityChannel() == at) {
-        doc.SetPriorityChannel(0);
+    MoveChannel(image, kChannelCount, at);
+    ClearChannel(image, at);
+    if (image.GetPriorityChannel() == at) {
+        image.SetPriorityChannel(0);
     }
     return true;
 }
 
-bool DeleteChannel(CTavrikDoc& doc, int channel) {
+bool DeleteChannel(RadioImage& image, int channel) {
     if (!IsChannel(channel)) {
         return false;
     }
-    ClearChannel(doc, channel);
-    if (doc.GetPriorityChannel() == channel) {
-        doc.SetPriorityChannel(0);
+    ClearChannel(image, channel);
+    if (image.GetPriorityChannel() == channel) {
+        image.SetPriorityChannel(0);
     }
     return true;
 }

@@ -13,23 +13,23 @@
 
 namespace tavrik {
 
-class CTavrikDoc;
+class RadioImage;
 
 // Exchanges the records of channels a and b (1..99). False, changing nothing, when either
 // is no channel.
-bool SwapChannels(CTavrikDoc& doc, int a, int b);
+bool SwapChannels(RadioImage& image, int a, int b);
 
 // Takes the record of channel `from` out and puts it in at `to`; the channels between them
 // close up by one. False, changing nothing, when either is no channel.
-bool MoveChannel(CTavrikDoc& doc, int from, int to);
+bool MoveChannel(RadioImage& image, int from, int to);
 
 // Puts an empty channel in at `at`, moving channels at..98 down by one. Refused (false,
 // nothing changed) when channel 99 is in use, because it would be pushed off the end.
-bool InsertEmptyChannel(CTavrikDoc& doc, int at);
+bool InsertEmptyChannel(RadioImage& image, int at);
 
 // Empties channel n where it is, as clearing its receive frequency in the table does; the
 // channels after it keep their numbers (they are what the user dials on the radio).
-bool DeleteChannel(CTavrikDoc& doc, int channel);
+bool DeleteChannel(RadioImage& image, int channel);
 
 // Text from the clipboard in the form the CSV reader takes. Cells copied from a spreadsheet
 // arrive separated by tabs; such text is turned into comma-separated text, quoting cells

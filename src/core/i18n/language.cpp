@@ -68,4 +68,8 @@ std::string FormatText(std::string_view pattern, const std::vector<std::string>&
     return result;
 }
 
+std::string ErrorText(const Error& error) {
+    return FormatText(LookupText(error.key, error.english), error.details);
+}
+
 }  // namespace tavrik

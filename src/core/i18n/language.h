@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/result.h"
+
 namespace tavrik {
 
 // [String] key of LanguagePath (capacity 1000), "Not Found" when absent; \n and \t unescaped.
@@ -18,6 +20,10 @@ std::string LookupText(std::string_view key, std::string_view englishText);
 // pattern with %1 ... %9 replaced by args[0] ... args[8], in one pass (a replacement is
 // never scanned again); a number without an argument is left as it is.
 std::string FormatText(std::string_view pattern, const std::vector<std::string>& args);
+
+// The message of an error in the current language: its key looked up (its English when
+// the file lacks the key), %1 ... %9 filled from its details.
+std::string ErrorText(const Error& error);
 
 // The \n and \t escapes of the language files.
 std::string UnescapeText(std::string_view text);

@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "i18n/text_encoding.h"
+#include "util/file_io.h"
 #include "util/text.h"
 
 namespace tavrik::profile {
@@ -237,44 +238,10 @@ bool StampTrustedAt(const FileStamp& stamp, const timespec& readTime) {
     return changed.tv_sec + kStampMarginSeconds < readTime.tv_sec;
 }
 
-enum class ReadResult { kOk, kMissing, kError };
-
-// Reads the whole regular file. kMissing when it does not exist.
-ReadResult ReadWholeFile(const std::string& path, std::string* bytes, struct stat* st) {
-    bytes->clear();
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::kMissing : ReadResult::kError;
-    }
-    // On kError errno holds the reason; 0 when the path is there but not a regular file.
-    auto failWith = [fd](int error) {
-        close(fd);
-        errno = error;
-        return ReadResult::kError;
-    };
-    if (fstat(fd, st) != 0) {
-        return failWith(errno);
-    }
-    if (!S_ISREG(st->st_mode)) {
-        return failWith(0);
-    }
-    bytes->reserve(static_cast<size_t>(st->st_size));
-    char buffer[16384];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return failWith(errno);
-        }
-        if (n == 0) {
-            break;
-        }
-        bytes->append(buffer, static_cast<size_t>(n));
-    }
-    close(fd);
-    return ReadResult::kOk;
+// The INI and language files of the program are a few KB; a path that names something far
+// bigger (or a device, or a FIFO) is not one of them and reads as a missing file.
+Result<std::string> ReadIniFile(const std::string& path, struct stat* st) {
+    return file_io::ReadFile(path, file_io::kMaxTextFileBytes, file_io::Oversize::Refuse, st);
 }
 
 }  // namespace
@@ -320,10 +287,12 @@ std::shared_ptr<const ParsedFile> LoadFromDisk(const std::string& path) {
     std::string bytes;
     timespec readTime{};
     clock_gettime(CLOCK_REALTIME, &readTime);
-    if (ReadWholeFile(path, &bytes, &st) != ReadResult::kOk) {
+    Result<std::string> read = ReadIniFile(path, &st);
+    if (!read) {
         ForgetCached(path);
         return nullptr;
     }
+    bytes = std::move(read).value();
     CacheEntry fresh;
     fresh.stamp = FileStamp::Of(st);
     fresh.stampTrusted = StampTrustedAt(fresh.stamp, readTime);
@@ -351,83 +320,16 @@ std::shared_ptr<const ParsedFile> Load(const std::string& path) {
 }
 
 const Value* Find(const ParsedFile& file, std::string_view section, std::string_view key) {
-    auto s = file.sections.find(FoldName(section));
+    // Blanks around the names are no part of them, as in the file's own lines.
+    auto s = file.sections.find(FoldName(Trim(section)));
     if (s == file.sections.end()) {
         return nullptr;
     }
-    auto k = s->second.values.find(FoldName(key));
+    auto k = s->second.values.find(FoldName(Trim(key)));
     return k == s->second.values.end() ? nullptr : &k->second;
 }
 
 // ---- Writing -------------------------------------------------------------------------
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-// Writes next to target and renames over it, so that a crash leaves either the old or the
-// new file, never a half-written one.
-// On failure *error holds the errno of the step that failed.
-bool ReplaceFile(const std::string& target, std::string_view data, const struct stat* original,
-                 int* error) {
-    size_t slash = target.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
-    if (folder.empty()) {
-        folder = "/";
-    }
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-        // 0666 lets the umask decide for a new file; an existing file's mode is copied below.
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            *error = errno;
-            return false;
-        }
-    }
-    if (fd < 0) {
-        *error = EEXIST;
-        return false;
-    }
-    bool ok = WriteAll(fd, data);
-    if (ok && original) {
-        ok = fchmod(fd, original->st_mode & 07777) == 0;
-    }
-    ok = ok && fsync(fd) == 0;
-    if (!ok) {
-        *error = errno;
-    }
-    if (close(fd) != 0 && ok) {
-        *error = errno;
-        ok = false;
-    }
-    if (ok && rename(temp.c_str(), target.c_str()) != 0) {
-        *error = errno;
-        ok = false;
-    }
-    if (!ok) {
-        unlink(temp.c_str());
-        return false;
-    }
-    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return true;
-}
 
 bool HasLineBreak(std::string_view s) {
     return s.find_first_of("\r\n") != std::string_view::npos;
@@ -526,54 +428,50 @@ int ReadInt(std::string_view section, std::string_view key, int def, const std::
 
 bool WriteString(std::string_view section, std::string_view key, std::string_view value,
                  const std::string& file) {
-    return WriteString(section, key, value, file, nullptr);
+    return Write(section, key, value, file).ok();
 }
 
-bool WriteString(std::string_view section, std::string_view key, std::string_view value,
-                 const std::string& file, std::string* reason) {
-    auto fail = [reason](std::string why) {
-        if (reason) {
-            *reason = std::move(why);
-        }
-        return false;
-    };
-    auto failErrno = [&fail](int error) { return fail(std::strerror(error)); };
+Status Write(std::string_view section, std::string_view key, std::string_view value,
+             const std::string& file) {
+    // Blanks around the names are no part of them, as in the file's own lines.
+    section = Trim(section);
+    key = Trim(key);
+    const std::string place = "[" + std::string(section) + "] " + std::string(key);
     // A name or value that would break the line structure would write keys nobody asked for.
-    if (Trim(section).empty() || Trim(key).empty() || HasLineBreak(section) || HasLineBreak(key) ||
+    if (section.empty() || key.empty() || HasLineBreak(section) || HasLineBreak(key) ||
         HasLineBreak(value) || section.find(']') != std::string_view::npos ||
-        key.find('=') != std::string_view::npos || Trim(key).front() == ';' ||
-        Trim(key).front() == '[') {
-        return fail("the name or the value does not fit on one settings line");
+        key.find('=') != std::string_view::npos || key.front() == ';' || key.front() == '[') {
+        return Error(ErrorCode::Invalid, "IDS_ERR_INI_LINE",
+                     "cannot store the setting %1: a name or the value does not fit on one "
+                     "line of a settings file",
+                     {place});
     }
     std::lock_guard<std::mutex> writeLock(gWriteMutex);
 
-    // Through a symbolic link the file it names is replaced, not the link.
-    std::string target = file;
-    if (char* real = realpath(file.c_str(), nullptr)) {
-        target = real;
-        free(real);
-    }
     std::string bytes;
     struct stat st {};
-    ReadResult read = ReadWholeFile(target, &bytes, &st);
-    if (read == ReadResult::kError) {
-        // Never replace a file that could not be read.
-        return errno != 0 ? failErrno(errno) : fail("not a regular file");
+    Result<std::string> read = ReadIniFile(file, &st);
+    if (!read && read.error().code != ErrorCode::NotFound) {
+        // Never replace a file that could not be read: its other lines would be lost.
+        return read.error();
     }
-    const bool exists = read == ReadResult::kOk;
-    if (exists && access(target.c_str(), W_OK) != 0) {
-        return failErrno(errno);
+    const bool exists = read.ok();
+    if (exists) {
+        bytes = std::move(read).value();
     }
 
     const bool utf8 = !exists || BodyIsUtf8(bytes);
     std::string sectionBytes(section), keyBytes(key), valueBytes(value);
     if (!utf8 && (!Utf8ToGbk(section, &sectionBytes) || !Utf8ToGbk(key, &keyBytes) ||
                   !Utf8ToGbk(value, &valueBytes))) {
-        return fail("the text has characters that the file's GBK encoding cannot hold");
+        return Error(ErrorCode::Invalid, "IDS_ERR_INI_ENCODING",
+                     "cannot store the setting %1 in %2: the file is written in the GBK "
+                     "encoding, which cannot hold some of its characters",
+                     {place, file});
     }
     const std::string eol(LineEnd(bytes));
-    const std::string wantedSection = FoldName(Trim(section));
-    const std::string wantedKey = FoldName(Trim(key));
+    const std::string wantedSection = FoldName(section);
+    const std::string wantedKey = FoldName(key);
 
     std::vector<Line> lines = SplitLines(bytes, BodyStart(bytes));
     size_t header = lines.size();
@@ -588,7 +486,8 @@ bool WriteString(std::string_view section, std::string_view key, std::string_vie
     std::string out;
     if (header == lines.size()) {
         out = bytes;
-        if (!out.empty() && out.back() != '\n') {
+        // The last line may end in LF, CR LF, a lone CR, or nothing.
+        if (!lines.empty() && lines.back().end == lines.back().contentEnd) {
             out += eol;
         }
         if (!lines.empty() &&
@@ -627,11 +526,14 @@ bool WriteString(std::string_view section, std::string_view key, std::string_vie
         }
     }
 
-    int error = 0;
-    const bool ok = ReplaceFile(target, out, exists ? &st : nullptr, &error);
+    Status written = file_io::ReplaceFile(file, out);
+    // Through a symbolic link the file it names was replaced; both names are read anew.
     Forget(file);
-    Forget(target);
-    return ok || failErrno(error);
+    if (char* real = realpath(file.c_str(), nullptr)) {
+        Forget(real);
+        free(real);
+    }
+    return written;
 }
 
 std::vector<std::string> SectionNames(const std::string& file) {
@@ -644,7 +546,7 @@ std::vector<std::string> KeyNames(std::string_view section, const std::string& f
     if (!parsed) {
         return {};
     }
-    auto s = parsed->sections.find(FoldName(section));
+    auto s = parsed->sections.find(FoldName(Trim(section)));
     return s == parsed->sections.end() ? std::vector<std::string>() : s->second.keys;
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/result.h"
+
 namespace tavrik::profile {
 
 // Value of key in section, or def when the key, section or file is missing. The text is
@@ -22,12 +24,14 @@ std::string ReadString(std::string_view section, std::string_view key, std::stri
 int ReadInt(std::string_view section, std::string_view key, int def, const std::string& file);
 
 // Creates file, section and key as needed; every other line is kept byte for byte and the
-// file is replaced atomically. Returns false when the file could not be written.
+// file is replaced atomically (see file_io::ReplaceFile). Blanks around section and key
+// are ignored. Returns false when the file could not be written.
 bool WriteString(std::string_view section, std::string_view key, std::string_view value,
                  const std::string& file);
-// The same; on failure *reason (when given) says why, e.g. "Permission denied".
-bool WriteString(std::string_view section, std::string_view key, std::string_view value,
-                 const std::string& file, std::string* reason);
+// The same, with the reason of a failure: Invalid for a name or value that does not fit
+// on one line or in the file's encoding, or the error of reading or replacing the file.
+Status Write(std::string_view section, std::string_view key, std::string_view value,
+             const std::string& file);
 
 // Keys "0", "1", ... (or prefix + counter) until the first that delivers no text.
 std::vector<std::string> ReadList(std::string_view section, int capacity, const std::string& file,

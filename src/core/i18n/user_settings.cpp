@@ -9,6 +9,7 @@
 #include <set>
 
 #include "i18n/app_paths.h"
+#include "i18n/language.h"
 #include "i18n/profile.h"
 
 namespace tavrik::settings {
@@ -69,7 +70,14 @@ WriteResult WriteFile(const std::string& file, std::string_view section, std::st
                       std::string_view value) {
     WriteResult result;
     result.path = file;
-    result.ok = profile::WriteString(section, key, value, file, &result.reason);
+    const Status written = profile::Write(section, key, value, file);
+    result.ok = written.ok();
+    if (!written.ok()) {
+        // The message that shows this names the file itself; what it needs is the reason.
+        const Error& error = written.error();
+        result.reason = error.details.size() == 2 && error.details[0] == file ? error.details[1]
+                                                                              : ErrorText(error);
+    }
     return result;
 }
 

@@ -2,19 +2,19 @@
 
 #include "i18n/language.h"
 #include "i18n/profile.h"
-#include "image/tavrik_doc.h"
+#include "image/radio_image.h"
 
 namespace tavrik {
 namespace {
 
-std::string ToneCellText(const CTavrikDoc& doc, int channel, bool receive) {
+std::string ToneCellText(const RadioImage& doc, int channel, bool receive) {
     const int code = doc.GetToneCode(channel, receive);
     return code == 0 ? LookupText("IDS_OFF") : std::string(ToneName(code));
 }
 
 }  // namespace
 
-ChannelCells GetChannelCells(const CTavrikDoc& doc, int channel, char nameSwitch) {
+ChannelCells GetChannelCells(const RadioImage& doc, int channel, char nameSwitch) {
     ChannelCells cells;
     cells.text[0] = std::to_string(channel);
     cells.readOnly[0] = true;
@@ -46,17 +46,13 @@ ChannelCells GetChannelCells(const CTavrikDoc& doc, int channel, char nameSwitch
     return cells;
 }
 
-bool UpdateNamePresent(CTavrikDoc& doc, int channel, char nameSwitch) {
-    if (nameSwitch != '1' || doc.IsRxEmpty(channel)) {
+bool UpdateNamePresent(RadioImage& image, int channel, char nameSwitch) {
+    if (channel < 1 || channel > kChannelCount || nameSwitch != '1' || image.IsRxEmpty(channel)) {
         return false;
     }
-    const int flagsAt = 16 * channel + 10;
-    if (flagsAt < 0 || flagsAt >= kImageSize) {
-        return false;
-    }
-    const uint8_t before = doc.Image()[flagsAt];
-    doc.SetNamePresent(channel, !DecodeName(doc.GetName(channel).data()).empty());
-    return doc.Image()[flagsAt] != before;
+    const int before = image.GetNamePresent(channel);
+    image.SetNamePresent(channel, !DecodeName(image.GetName(channel).data()).empty());
+    return image.GetNamePresent(channel) != before;
 }
 
 char ReadNameSwitch(const std::string& settingsPath) {

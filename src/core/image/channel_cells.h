@@ -6,7 +6,7 @@
 
 namespace tavrik {
 
-class CTavrikDoc;
+class RadioImage;
 
 struct ChannelCells {
     // 0 number, 1 rx, 2 rx tone, 3 tx, 4 tx tone, 5 bw, 6 power, 7 name
@@ -18,12 +18,13 @@ struct ChannelCells {
 // nameSwitch: first character of [setup] name ('1' shows names, '0' greys the column,
 // anything else leaves it editable but unfilled). Texts of IDS_OFF, IDS_WIDE, IDS_NARROW,
 // IDS_HIGH and IDS_LOW come from LookupText.
-ChannelCells GetChannelCells(const CTavrikDoc& doc, int channel, char nameSwitch);
+ChannelCells GetChannelCells(const RadioImage& image, int channel, char nameSwitch);
 
 // What showing the name cell does to the image: the name-present bit follows whether the
 // decoded name is empty. Only programmed channels with the switch '1' are touched, as the
-// table does; returns true when the bit changed.
-bool UpdateNamePresent(CTavrikDoc& doc, int channel, char nameSwitch);
+// table does; returns true when the bit changed. A document keeps the bit through
+// CTavrikDoc::KeepNamePresent.
+bool UpdateNamePresent(RadioImage& image, int channel, char nameSwitch);
 
 // First character of [setup] name in settingsPath (default '1').
 char ReadNameSwitch(const std::string& settingsPath);

@@ -7,15 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "image/layout.h"
+
 namespace tavrik {
 
-constexpr int kImageSize = 4096;
-constexpr int kHeaderSize = 48;
-constexpr int kFileSize = kHeaderSize + kImageSize;  // 4144
-constexpr int kRadioBytes = 2048;                    // what travels to and from the radio
-constexpr int kChannelCount = 99;
-constexpr int kVfoB = 121;  // record index of VFO B
-constexpr int kVfoA = 122;  // record index of VFO A
 constexpr int kToneCodeCount = 259;
 constexpr int kCtcssCount = 50;
 constexpr int kDcsCount = 104;

@@ -1,5 +1,6 @@
-// The document: header, radio image, the current model's frequency limits, the .8Q file,
-// the modified flag and the undo history. Plain C++; the GUI observes it through listeners.
+// The document: header and radio image, the model the image's band bytes select, the .8Q
+// file, the modified flag and the undo history. Plain C++; the GUI observes it through
+// listeners. The field operations of the image live in RadioImage.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "image/codecs.h"
+#include "image/radio_image.h"
+#include "util/result.h"
 
 namespace tavrik {
 
@@ -23,88 +25,41 @@ class CTavrikDoc {
     void SetSettingsPath(std::string path) { m_settingsPath = std::move(path); }
     const std::string& SettingsPath() const { return m_settingsPath; }
 
-    // Frequency limits, 10 Hz units (derived from the model table by UpdateLimits).
-    int32_t m_nGapLow = 0;
-    int32_t m_nGapHigh = 0;
-    int32_t m_nLowLimit = 10000000;
-    int32_t m_nHighLimit = 52000000;
-    Limits GetLimits() const { return {m_nLowLimit, m_nHighLimit, m_nGapLow, m_nGapHigh}; }
-
-    // Whole image and header. ReplaceImage is for a completed read from the radio and for
-    // undo; it does not touch the modified flag.
-    const ImageBytes& Image() const { return m_image; }
-    ImageBytes& MutableImage() { return m_image; }
-    void ReplaceImage(const ImageBytes& image) { m_image = image; }
+    // The image with the current model's limits. It changes only through the operations
+    // below: an open undo step (StepScope::Image) for every edit, and the few named
+    // operations for what the program itself does to it.
+    const RadioImage& Image() const { return m_image; }
     const HeaderBytes& Header() const { return m_header; }
 
-    // ---- Image operations. index: 1..99 channel, 121 VFO B, 122 VFO A.
-    // receive: true = rxFreq / rxTone / bit 3, false = offset / txTone / bit 5.
-    // Setters never mark the document modified; editors do that themselves.
-    bool IsRxEmpty(int index) const;
-    bool IsOffsetEmpty(int index) const;
-    bool IsTxBlank(int index) const;
-    std::string GetFreqText(int index, bool receive) const;
-    void SetFreqText(int index, bool receive, std::string_view text);
-    std::string GetLimitText(int which) const;
-    int CheckFrequency(std::string_view text) const;
-    int GetToneCode(int index, bool receive) const;
-    void SetToneCode(int index, bool receive, int toneCode);
-    bool IsDcsInverted(int index, bool receive) const;
-    void SetDcsInverted(int index, bool receive, int on);
-    int GetShift(int index) const;
-    void SetShift(int index, int direction);
-    int GetWide(int index) const;
-    void SetWide(int index, int on);
-    int GetHighPower(int index) const;
-    void SetHighPower(int index, int on);
-    NameBytes GetName(int index) const;
-    void SetName(int index, const NameBytes& name);
-    void SetNamePresent(int index, int on);  // bit 4 of flags
-    int GetStep(int index) const;
-    void SetStep(int index, int value);
-    int GetSquelch() const;
-    void SetSquelch(int value);
-    int GetVox() const;
-    void SetVox(int value);
-    int GetTxLimit() const;
-    void SetTxLimit(int value);
-    int GetChannelFlag() const;
-    void SetChannelFlag(int on);
-    int GetBusyLock() const;
-    void SetBusyLock(int on);
-    int GetKeyBeep() const;
-    void SetKeyBeep(int on);
-    int GetShowChannel() const;
-    void SetShowChannel(int on);
-    int GetPowerSave() const;
-    void SetPowerSave(int on);
-    int GetPriorityScan() const;
-    void SetPriorityScan(int on);
-    int GetScanMode() const;
-    void SetScanMode(int on);
-    int GetBackLight() const;
-    void SetBackLight(int value);
-    int GetPriorityChannel() const;
-    void SetPriorityChannel(int value);
-    int GetWordBE(int base, int index) const;
-    void SetWordBE(int base, int index, int value);
-    void UpdateImageIndexes();
+    // A completed read from the radio, or a restore: the bytes are replaced whole; the
+    // limits and the modified flag stay as they are (RefreshViews derives the limits anew).
+    void ReplaceImage(const ImageBytes& image) { m_image.Assign(image); }
 
-    // Direction and offset that give transmit frequency tx from receive frequency rx (both in
-    // 10 Hz units): minus when tx is lower, plus when higher, none with a zero offset when equal.
-    void SetTransmitOffset(int index, int32_t rx, int32_t tx);
+    // The derived bytes, rewritten before every save and every transfer. No undo step: they
+    // follow from the rest of the image.
+    void UpdateImageIndexes() { m_image.UpdateImageIndexes(); }
 
-    // The transmit frequency text of a channel as the table shows it (empty when receive-only).
-    std::string GetTransmitText(int index) const;
+    // Showing a channel's name keeps its name-present bit in step with the name (see
+    // UpdateNamePresent). Not an edit: the modified flag stays; inside an open step the
+    // change is part of that step. True when the bit changed.
+    bool KeepNamePresent(int channel, char nameSwitch);
+
+    // The priority channel names a channel that is now empty: priority is switched off.
+    // Not an edit of the user's, so the modified flag stays as it is. True when it did.
+    bool DropStalePriority();
+
+    // A field of a VFO this model does not have is emptied: no undo step, no modified flag.
+    void EmptyVfoField(int record, bool receive);
 
     // ---- Model table and limits.
     int FindModel() const;
+    // Entry n's band bytes, its limits and the defaults (LoadDefaults).
     void SelectModel(int n);
     void UpdateLimits();
 
     // ---- Document lifecycle and data file.
     void DeleteContents();
-    void LoadDefaults();
+    void LoadDefaults() { m_image.LoadDefaults(); }
     // A new document as at start-up or after a confirmed File > New: cleared, no path,
     // unmodified, model 0 with its defaults, empty undo history. Notifies listeners.
     void NewDocument();
@@ -112,9 +67,13 @@ class CTavrikDoc {
     enum class LoadResult { Ok, CannotOpen, WrongHeader, TooShort };
     // A refused file leaves the document exactly as it was.
     LoadResult Load(const std::string& path, std::string* error = nullptr);
-    // Writes a temporary file beside path and renames it over path. On success the path
-    // is taken and the modified flag cleared; on failure nothing changes.
+    // The same with the reason of a refusal: the errors of file_io::ReadFile, or
+    // BadContent for a file that is not a data file or is cut short.
+    Status LoadFile(const std::string& path);
+    // Replaces the file at path through file_io::ReplaceFile. On success the path is taken
+    // and the modified flag cleared; on failure nothing changes.
     bool Store(const std::string& path, std::string* error = nullptr);
+    Status StoreFile(const std::string& path);
     // What the Save command does before storing.
     void PrepareSave() { UpdateImageIndexes(); }
 
@@ -144,6 +103,7 @@ class CTavrikDoc {
     void Redo();
     void ClearHistory();
 
+    // One open step; the image can be edited only through one. Steps nest.
     class StepScope {
       public:
         StepScope(CTavrikDoc& doc, std::string name) : m_doc(doc) {
@@ -153,16 +113,22 @@ class CTavrikDoc {
         StepScope(const StepScope&) = delete;
         StepScope& operator=(const StepScope&) = delete;
 
+        RadioImage& Image() { return m_doc.m_image; }
+        CTavrikDoc& Document() { return m_doc; }
+
       private:
         CTavrikDoc& m_doc;
     };
 
   private:
     void NotifyState();
+    // The limits are derived from the band bytes alone: a gap of an earlier two-band model
+    // must not survive into a one-band one.
+    void ClearGap();
 
     std::string m_settingsPath;
     HeaderBytes m_header{};
-    ImageBytes m_image{};
+    RadioImage m_image;
     std::string m_path;
     bool m_modified = false;
 

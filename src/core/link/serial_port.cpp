@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "i18n/language.h"
 #include "i18n/user_settings.h"
 #include "link/trace_log.h"
 
@@ -95,8 +96,8 @@ std::string PortDevice(int portNumber, const std::string& settingsPath) {
         return {};
     }
     if (!settingsPath.empty()) {
-        std::string mapped = settings::Store(settingsPath)
-                                 .ReadString("ports", std::to_string(portNumber), "", 1024);
+        std::string mapped =
+            settings::Store(settingsPath).ReadString("ports", std::to_string(portNumber), "", 1024);
         if (!mapped.empty()) {
             return mapped;
         }
@@ -117,6 +118,15 @@ std::string ConfiguredPortWarning(int comValue) {
            std::to_string(kFirstPortNumber) + " is used";
 }
 
+int ConfiguredPortNumber(const std::string& settingsPath) {
+    return ConfiguredPort(settings::Store(settingsPath).ReadInt("setup", "com", 1));
+}
+
+bool PortSearchEnabled(const std::string& settingsPath) {
+    const std::string text = settings::Store(settingsPath).ReadString("setup", "searchcom", "1", 8);
+    return text.empty() || text[0] != '0';
+}
+
 SerialPort::~SerialPort() {
     Close();
 }
@@ -125,10 +135,10 @@ int SerialPort::Open(int portNumber, int speed) {
     if (!IsPortNumber(portNumber)) {
         Close();
         m_device = "COM" + std::to_string(portNumber);
-        m_lastError = OpenError::NoSuchDevice;
-        m_lastErrorText = "cannot open " + m_device + ": not a port number from " +
-                          std::to_string(kFirstPortNumber) + " to " +
-                          std::to_string(kLastPortNumber);
+        m_lastError =
+            Error(ErrorCode::NotFound, "IDS_ERR_PORT_NONUMBER",
+                  "cannot open %1: not a port number from %2 to %3",
+                  {m_device, std::to_string(kFirstPortNumber), std::to_string(kLastPortNumber)});
         return 0;
     }
     return OpenDevice(PortDevice(portNumber, m_settingsPath), speed);
@@ -137,17 +147,20 @@ int SerialPort::Open(int portNumber, int speed) {
 int SerialPort::OpenDevice(const std::string& device, int speed) {
     Close();
     m_device = device;
-    auto fail = [&](OpenError error, const std::string& why) {
-        m_lastError = error;
-        m_lastErrorText = "cannot open " + device + ": " + why;
+    auto fail = [&](ErrorCode code, const char* key, const char* english,
+                    std::vector<std::string> details = {}) {
+        details.insert(details.begin(), device);
+        m_lastError = Error(code, key, english, std::move(details));
         if (m_trace != nullptr) {
-            m_trace->Note(m_lastErrorText);
+            // The trace is read by developers: always the English.
+            m_trace->Note(FormatText(m_lastError.english, m_lastError.details));
         }
         return 0;
     };
     const speed_t speedConstant = SpeedConstant(speed);
     if (speedConstant == B0) {
-        return fail(OpenError::Other, "unsupported speed " + std::to_string(speed));
+        return fail(ErrorCode::Invalid, "IDS_ERR_PORT_SPEED",
+                    "cannot open %1: unsupported speed %2", {std::to_string(speed)});
     }
 
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -157,33 +170,43 @@ int SerialPort::OpenDevice(const std::string& device, int speed) {
             case ENOENT:
             case ENXIO:
             case ENODEV:
-                return fail(OpenError::NoSuchDevice, "no such device");
+                return fail(ErrorCode::NotFound, "IDS_ERR_PORT_NODEVICE",
+                            "cannot open %1: no such device");
             case EACCES:
             case EPERM: {
                 const std::string group = GroupOf(device);
-                return fail(OpenError::PermissionDenied,
-                            group.empty() || group == "root"
-                                ? "permission denied (ask for read and write access to it)"
-                                : "permission denied (add your user to the group " + group +
-                                      ", then log in again)");
+                if (group.empty() || group == "root") {
+                    return fail(ErrorCode::Permission, "IDS_ERR_PORT_NOACCESS",
+                                "cannot open %1: permission denied (ask for read and write "
+                                "access to it)");
+                }
+                return fail(ErrorCode::Permission, "IDS_ERR_PORT_NOACCESS_GROUP",
+                            "cannot open %1: permission denied (add your user to the group %2, "
+                            "then log in again)",
+                            {group});
             }
             case EBUSY:
-                return fail(OpenError::Busy, "in use by another program");
+                return fail(ErrorCode::InUse, "IDS_ERR_PORT_INUSE",
+                            "cannot open %1: in use by another program");
             default:
-                return fail(OpenError::Other, std::strerror(e));
+                return fail(ErrorCode::Io, "IDS_ERR_PORT_SYSTEM", "cannot open %1: %2",
+                            {std::strerror(e)});
         }
     }
     if (!isatty(fd)) {
         ::close(fd);
-        return fail(OpenError::NotATerminal, "not a serial port");
+        return fail(ErrorCode::Invalid, "IDS_ERR_PORT_NOTSERIAL",
+                    "cannot open %1: not a serial port");
     }
     // The advisory lock keeps two programs (or two of our own ports) off one device even
     // for root, whom TIOCEXCL does not stop.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int e = errno;
         ::close(fd);
-        return e == EWOULDBLOCK ? fail(OpenError::Busy, "in use by another program")
-                                : fail(OpenError::Other, std::strerror(e));
+        return e == EWOULDBLOCK ? fail(ErrorCode::InUse, "IDS_ERR_PORT_INUSE",
+                                       "cannot open %1: in use by another program")
+                                : fail(ErrorCode::Io, "IDS_ERR_PORT_SYSTEM", "cannot open %1: %2",
+                                       {std::strerror(e)});
     }
     ioctl(fd, TIOCEXCL);
 
@@ -206,8 +229,7 @@ int SerialPort::OpenDevice(const std::string& device, int speed) {
     ioctl(fd, TIOCMBIS, &lines);
 
     m_fd = fd;
-    m_lastError = OpenError::None;
-    m_lastErrorText.clear();
+    m_lastError = Error();
     if (m_trace != nullptr) {
         m_trace->Note("open " + device + " at " + std::to_string(speed));
     }

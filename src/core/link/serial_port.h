@@ -4,17 +4,18 @@
 
 #include <termios.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+
+#include "util/result.h"
 
 namespace tavrik {
 
 class TraceLog;
 
 class SerialPort {
-public:
-    enum class OpenError { None, NoSuchDevice, PermissionDenied, Busy, NotATerminal, Other };
-
+  public:
     SerialPort() = default;
     ~SerialPort();
     SerialPort(const SerialPort&) = delete;
@@ -31,25 +32,28 @@ public:
     int ReadByte(int limitMs);
     void Close();
 
-    // Why the last Open failed, and a sentence a user can act on.
-    OpenError LastError() const { return m_lastError; }
-    const std::string& LastErrorText() const { return m_lastErrorText; }
+    // Why the last Open failed: NotFound, Permission, InUse, Invalid (no serial port, no
+    // usable speed) or Io, with a sentence a user can act on. Meaningless after a
+    // successful Open.
+    const Error& LastError() const { return m_lastError; }
     const std::string& DevicePath() const { return m_device; }
 
     // Every byte both ways with a millisecond time stamp; nullptr switches it off.
     void SetTrace(TraceLog* trace) { m_trace = trace; }
 
-private:
+  private:
     int m_fd = -1;
     std::string m_settingsPath;
     std::string m_device;
-    OpenError m_lastError = OpenError::None;
-    std::string m_lastErrorText;
+    Error m_lastError;
     TraceLog* m_trace = nullptr;
     // The line settings found at open, put back at close: a [ports] entry may name a
     // terminal that someone uses for other things between transfers.
     termios m_savedLine{};
     bool m_haveSavedLine = false;
+    // Set while a TransferRunner has a worker on this port (see link/transfer.h).
+    friend class TransferRunner;
+    std::atomic<bool> m_claimed{false};
 };
 
 // Port numbers run from 1 to 255, as far as the port search goes.
@@ -67,5 +71,14 @@ std::string PortDevice(int portNumber, const std::string& settingsPath);
 int ConfiguredPort(int comValue);
 // What to tell the user about such a value; empty when the value is a port number.
 std::string ConfiguredPortWarning(int comValue);
+
+// The port the transfers use: [setup] com of the settings (the user's file first), with
+// the rule above.
+int ConfiguredPortNumber(const std::string& settingsPath);
+
+// Whether a transfer may search the other ports when the configured one gives no answer:
+// [setup] searchcom read as text, off only when its first character is '0' ("0", "00",
+// "01"), on in every other case, a missing or empty key included.
+bool PortSearchEnabled(const std::string& settingsPath);
 
 }  // namespace tavrik

@@ -1,6 +1,7 @@
 #include "link/trace_log.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace tavrik {
@@ -19,6 +20,7 @@ TraceLog::~TraceLog() {
 
 bool TraceLog::Open(const std::string& path, std::string* error) {
     Close();
+    m_closedText.clear();
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (f == nullptr) {
         if (error != nullptr) {
@@ -34,12 +36,46 @@ bool TraceLog::Open(const std::string& path, std::string* error) {
     return true;
 }
 
+bool TraceLog::OpenInMemory() {
+    Close();
+    std::lock_guard lock(m_mutex);
+    m_closedText.clear();
+    m_file = open_memstream(&m_memory, &m_memorySize);
+    if (m_file == nullptr) {
+        return false;
+    }
+    m_start = std::chrono::steady_clock::now();
+    m_lineDirection = Direction::None;
+    m_lineBytes = 0;
+    return true;
+}
+
+std::string TraceLog::Contents() {
+    std::lock_guard lock(m_mutex);
+    if (m_file != nullptr && m_memory != nullptr) {
+        std::fflush(m_file);
+        std::string text(m_memory, m_memorySize);
+        // A line still being gathered is complete as far as it goes.
+        if (m_lineDirection != Direction::None) {
+            text += '\n';
+        }
+        return text;
+    }
+    return m_closedText;
+}
+
 void TraceLog::Close() {
     std::lock_guard lock(m_mutex);
     if (m_file != nullptr) {
         EndLine();
         std::fclose(m_file);
         m_file = nullptr;
+        if (m_memory != nullptr) {
+            m_closedText.assign(m_memory, m_memorySize);
+            std::free(m_memory);
+            m_memory = nullptr;
+            m_memorySize = 0;
+        }
     }
 }
 

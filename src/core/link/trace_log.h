@@ -24,6 +24,10 @@ class TraceLog {
 
     // Creates (truncates) path. On failure returns false with the reason in *error.
     bool Open(const std::string& path, std::string* error = nullptr);
+    // Records into memory instead of a file, for a window that keeps the trace of its last
+    // transfer; Contents() gives the text, also after Close() and until the next Open.
+    bool OpenInMemory();
+    std::string Contents();
     bool IsOpen() const { return m_file != nullptr; }
     void Close();
 
@@ -41,6 +45,9 @@ class TraceLog {
     void EndLine();
 
     std::FILE* m_file = nullptr;
+    char* m_memory = nullptr;  // buffer of an in-memory trace while it is open
+    size_t m_memorySize = 0;
+    std::string m_closedText;  // what an in-memory trace held when it was closed
     std::mutex m_mutex;
     std::chrono::steady_clock::time_point m_start{};
     std::chrono::steady_clock::time_point m_lastByte{};

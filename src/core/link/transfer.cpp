@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
-#include <vector>
 
 #include "i18n/user_settings.h"
+#include "link/port_diagnosis.h"
 #include "link/serial_port.h"
 
 namespace tavrik {
@@ -122,16 +122,14 @@ class Worker {
             }
             const int r = m_port.IsOpen() ? WakeUp() : 0;
             if (r == 0) {
-                m_state.status.store(TS_PORT_ERROR);
+                PortFailed();
             }
             return r > 0;
         }
 
-        const settings::Store settings(m_state.settingsPath);
-        const std::string searchText = settings.ReadString("setup", "searchcom", "1", 8);
-        const bool search = searchText.empty() || searchText[0] != '0';
+        const bool search = PortSearchEnabled(m_state.settingsPath);
         if (!m_port.IsOpen()) {
-            m_port.Open(ConfiguredPort(settings.ReadInt("setup", "com", 1)), kSpeed);
+            m_port.Open(ConfiguredPortNumber(m_state.settingsPath), kSpeed);
         }
         if (!Pause(100)) {
             return false;
@@ -147,12 +145,12 @@ class Worker {
                 }
             }
             if (!search) {
-                m_state.status.store(TS_PORT_ERROR);
+                PortFailed();
                 return false;
             }
             m_port.Close();
             if (i > kLastSearchPort) {
-                m_state.status.store(TS_PORT_ERROR);
+                PortFailed();
                 return false;
             }
             if (Cancelled()) {
@@ -181,6 +179,10 @@ class Worker {
             }
         }
         if (marks < 2) {
+            m_state.error = Error(ErrorCode::BadContent, "IDS_ERR_LINK_TYPE",
+                                  "the radio on %1 is not of the expected type (wrong "
+                                  "identification)",
+                                  {m_port.DevicePath()});
             m_state.status.store(TS_TYPE_ERROR);
             return false;
         }
@@ -226,7 +228,30 @@ class Worker {
         m_state.progress.store((k * 1600) / 2032);
     }
 
+    // No radio on the port: the port is given back before it is looked at again, so that
+    // the diagnosis does not find it held by ourselves.
+    void PortFailed() {
+        m_port.Close();
+        m_state.portFailure =
+            DiagnosePortFailure(m_state.settingsPath, m_state.fixedPort, m_state.fixedDevice);
+        m_state.error = m_state.portFailure.error;
+        m_state.status.store(TS_PORT_ERROR);
+    }
+
     void Fail(int status, int address) {
+        if (address == kEndCommandAddress) {
+            m_state.error = Error(ErrorCode::Io, "IDS_ERR_LINK_ENDCOMMAND",
+                                  "writing failed: every block went out, but the end command "
+                                  "could not be sent, so the radio may not keep them");
+        } else {
+            char block[16];
+            std::snprintf(block, sizeof block, "0x%04X", address & 0xFFFF);
+            m_state.error = status == TS_READ_FAILED
+                                ? Error(ErrorCode::Io, "IDS_ERR_LINK_READBLOCK",
+                                        "reading failed at block %1", {block})
+                                : Error(ErrorCode::Io, "IDS_ERR_LINK_WRITEBLOCK",
+                                        "writing failed at block %1", {block});
+        }
         m_state.failedAddress.store(address);
         m_state.status.store(status);
     }
@@ -319,33 +344,14 @@ class Worker {
     SerialPort& m_port;
 };
 
-// Ports and states that have a worker on them, across all runners.
-std::mutex g_activeMutex;
-std::vector<const void*> g_active;
-
-bool Claim(const void* a, const void* b) {
-    std::lock_guard lock(g_activeMutex);
-    for (const void* p : g_active) {
-        if (p == a || p == b) {
-            return false;
-        }
-    }
-    g_active.push_back(a);
-    g_active.push_back(b);
-    return true;
-}
-
-void Release(const void* a, const void* b) {
-    std::lock_guard lock(g_activeMutex);
-    std::erase_if(g_active, [&](const void* p) { return p == a || p == b; });
-}
-
 }  // namespace
 
 int TransferWorker(TransferState* state) {
     if (state->port != nullptr && state->image != nullptr) {
         Worker(*state).Run();
     } else {
+        // A caller's mistake, never a user's: no message key of its own.
+        state->error = Error(ErrorCode::Invalid, "", "no port or no image to transfer");
         state->status.store(TS_PORT_ERROR);
     }
     // Last touch of the state: the owner may release everything once it sees this.
@@ -363,20 +369,23 @@ bool TransferRunner::Start(TransferState& state) {
         return false;
     }
     Join();
-    if (!Claim(&state, state.port)) {
+    bool free = false;
+    if (!state.m_claimed.compare_exchange_strong(free, true)) {
+        return false;
+    }
+    free = false;
+    if (!state.port->m_claimed.compare_exchange_strong(free, true)) {
+        state.m_claimed.store(false);
         return false;
     }
     state.finished.store(0);
     state.portSaveFailed.store(0);
     state.portSaveError.clear();
+    state.error = Error();
+    state.portFailure = PortDiagnosis();
     m_state = &state;
-    const void* statePtr = &state;
-    const void* portPtr = state.port;
-    m_thread = std::thread([statePtr, portPtr, s = &state] {
-        TransferWorker(s);
-        // Only the addresses are used here; the state itself may already be gone.
-        Release(statePtr, portPtr);
-    });
+    m_port = state.port;
+    m_thread = std::thread([s = &state] { TransferWorker(s); });
     return true;
 }
 
@@ -394,7 +403,16 @@ void TransferRunner::Join() {
     if (m_thread.joinable()) {
         m_thread.join();
     }
-    m_state = nullptr;
+    // The worker has returned: nothing touches the state or the port on its behalf any
+    // more, so both are free for the next transfer.
+    if (m_state != nullptr) {
+        m_state->m_claimed.store(false);
+        m_state = nullptr;
+    }
+    if (m_port != nullptr) {
+        m_port->m_claimed.store(false);
+        m_port = nullptr;
+    }
 }
 
 }  // namespace tavrik

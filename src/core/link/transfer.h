@@ -1,12 +1,16 @@
 // One read from or write to the radio, run by TransferWorker on a thread of its own.
-// The owner and the worker share only atomics; the owner waits for the worker before it
-// releases the buffer or closes the port.
+// The owner and the worker share only atomics while it runs, and what the worker hands
+// over with its final status; the owner waits for the worker before it releases the
+// buffer or closes the port.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <thread>
+
+#include "link/port_diagnosis.h"
+#include "util/result.h"
 
 namespace tavrik {
 
@@ -52,27 +56,41 @@ struct TransferState {
     // again, so the owner may read the text once it has seen the flag.
     std::atomic<int> portSaveFailed{0};
     std::string portSaveError;
+
+    // Handed over with a final failure status (TS_PORT_ERROR, TS_TYPE_ERROR,
+    // TS_READ_FAILED, TS_WRITE_FAILED): filled before the status is set, read by the owner
+    // once finished is 1. error is the reason in one sentence; portFailure tells in
+    // detail why no radio was found (TS_PORT_ERROR only).
+    Error error;
+    PortDiagnosis portFailure;
+
+  private:
+    friend class TransferRunner;
+    std::atomic<bool> m_claimed{false};  // a runner has a worker on this state
 };
 
 // Runs one transfer to its end; the outcome is in state->status. Returns 0.
 int TransferWorker(TransferState* state);
 
-// Owns the worker thread. Start refuses while a transfer runs; the destructor cancels
-// and joins, so the worker never outlives the buffer or the port it was given.
+// Owns the worker thread. Start refuses while a transfer runs on the same state or the
+// same port, whoever runs it; the claim sits in the state and the port themselves and is
+// given back by Join once the worker has returned. The destructor cancels and joins, so
+// the worker never outlives the runner; the state and the port must outlive its Join.
 class TransferRunner {
-public:
+  public:
     TransferRunner() = default;
     ~TransferRunner();
     TransferRunner(const TransferRunner&) = delete;
     TransferRunner& operator=(const TransferRunner&) = delete;
 
     bool Start(TransferState& state);
-    bool Running() const;      // started and not yet finished
-    void Cancel();             // sets cancel; returns at once
-    void Join();               // waits for the worker (after Cancel it returns promptly)
+    bool Running() const;  // started and not yet finished
+    void Cancel();         // sets cancel; returns at once
+    void Join();           // waits for the worker (after Cancel it returns promptly)
 
-private:
+  private:
     TransferState* m_state = nullptr;
+    SerialPort* m_port = nullptr;
     std::thread m_thread;
 };
 

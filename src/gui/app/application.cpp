@@ -19,6 +19,17 @@
 
 namespace tavrik::gui {
 
+AppContext::AppContext() : AppContext(SettingsPath()) {}
+
+AppContext::AppContext(const std::string& settingsPath) : m_doc(settingsPath) {
+    m_port.SetSettingsPath(settingsPath);
+}
+
+AppContext::~AppContext() {
+    // Whatever a transfer or the port dialog left open.
+    m_port.Close();
+}
+
 bool FirstPaintQuitter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Paint && !m_done) {
         m_done = true;
@@ -206,7 +217,8 @@ int RunApplication(int argc, char** argv) {
     }
     ChooseLanguageAtStartup();
 
-    MainWindow window;
+    AppContext context;
+    MainWindow window(context);
     if (!options.file.isEmpty()) {
         const QString path = QFileInfo(options.file).absoluteFilePath();
         if (!QFileInfo(path).isFile()) {

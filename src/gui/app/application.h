@@ -5,14 +5,38 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <string>
 
 #include "i18n/user_settings.h"
+#include "image/tavrik_doc.h"
+#include "link/serial_port.h"
 
 class QRect;
 class QSize;
 class QWidget;
 
 namespace tavrik::gui {
+
+// What lives for the whole run of the program: the single document and the one serial
+// port. It is made before the main window and ends after it, so that the widgets, which
+// hold references into it and listen to the document, are all gone before the document
+// is.
+class AppContext {
+  public:
+    // On the setting.ini of SettingsPath() as it is set now.
+    AppContext();
+    explicit AppContext(const std::string& settingsPath);
+    ~AppContext();
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    CTavrikDoc& Document() { return m_doc; }
+    SerialPort& Port() { return m_port; }
+
+  private:
+    CTavrikDoc m_doc;
+    SerialPort m_port;
+};
 
 struct StartupOptions {
     QString folder;                    // --folder DIR: in place of the executable's folder

@@ -7,8 +7,9 @@
 #include <QMimeData>
 #include <QRegularExpression>
 
-#include "app/shell.h"
 #include "common/message_box.h"
+#include "common/shell.h"
+#include "dialogs/report_dialog.h"
 #include "editor/channel_table.h"
 #include "exchange/channel_csv.h"
 #include "exchange/channel_rows.h"
@@ -72,11 +73,7 @@ std::string CountedName(const char* oneName, const char* manyName, const std::ve
 }  // namespace
 
 void ShowImportReport(QWidget* parent, const ImportReport& report, const char* captionKey) {
-    const bool refused = report.skipped > 0 || report.imported == 0;
-    QMessageBox box(refused ? QMessageBox::Warning : QMessageBox::Information, Text(captionKey),
-                    QString::fromStdString(report.Text()).trimmed(), QMessageBox::NoButton, parent);
-    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.setObjectName(QStringLiteral("tavrikReport"));
+    ReportDialog box(report, Text(captionKey), parent);
     box.exec();
 }
 
@@ -176,9 +173,9 @@ void RowCommands::DeleteAs(const char* oneName, const char* manyName) {
     CTavrikDoc& doc = m_shell.Document();
     const ImageBytes before = doc.Image();
     {
-        const CTavrikDoc::StepScope step(doc, CountedName(oneName, manyName, rows));
+        CTavrikDoc::StepScope step(doc, CountedName(oneName, manyName, rows));
         for (int channel : rows) {
-            DeleteChannel(doc, channel);
+            DeleteChannel(step.Image(), channel);
         }
     }
     Finish(doc.Image() != before, rows);
@@ -218,7 +215,7 @@ void RowCommands::InsertEmpty() {
         return;
     }
     CTavrikDoc& doc = m_shell.Document();
-    if (!doc.IsRxEmpty(kChannelCount)) {
+    if (!doc.Image().IsRxEmpty(kChannelCount)) {
         QMessageBox box(QMessageBox::Warning, Text("IDS_PROMPT"), Text("IDS_INSERT_FULL"),
                         QMessageBox::NoButton, m_shell.Window());
         box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
@@ -229,8 +226,8 @@ void RowCommands::InsertEmpty() {
     const int at = rows.front();
     const ImageBytes before = doc.Image();
     {
-        const CTavrikDoc::StepScope step(doc, "Insert empty channel at " + std::to_string(at));
-        InsertEmptyChannel(doc, at);
+        CTavrikDoc::StepScope step(doc, "Insert empty channel at " + std::to_string(at));
+        InsertEmptyChannel(step.Image(), at);
     }
     Finish(doc.Image() != before, {at});
 }
@@ -243,17 +240,17 @@ void RowCommands::Move(bool up) {
     CTavrikDoc& doc = m_shell.Document();
     const ImageBytes before = doc.Image();
     {
-        const CTavrikDoc::StepScope step(
+        CTavrikDoc::StepScope step(
             doc, CountedName(up ? "Move channel %1 up" : "Move channel %1 down",
                              up ? "Move %1 channels up" : "Move %1 channels down", rows));
         // In the direction of the move, so that a block of rows travels as one.
         if (up) {
             for (int channel : rows) {
-                SwapChannels(doc, channel - 1, channel);
+                SwapChannels(step.Image(), channel - 1, channel);
             }
         } else {
             for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-                SwapChannels(doc, *it, *it + 1);
+                SwapChannels(step.Image(), *it, *it + 1);
             }
         }
     }

@@ -29,8 +29,8 @@ QString StepNameText(const std::string& stepName);
 // and key hint.
 QString StepMenuText(const char* itemKey, const char* formatKey, const std::string& stepName);
 
-// The report of an import or a paste in a message box with the caption's text: a warning
-// when rows were refused or none was taken, else for information.
+// The report of an import or a paste in a box with the caption's text: the summary, and the
+// first issues in a scrolling list (ReportDialog).
 void ShowImportReport(QWidget* parent, const ImportReport& report, const char* captionKey);
 
 // The keys of the row commands (cut, copy, paste and the rest) belong to the channel table:

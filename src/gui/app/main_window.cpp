@@ -13,7 +13,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
@@ -21,14 +20,19 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include "app/application.h"
 #include "app/edit_commands.h"
 #include "common/message_box.h"
 #include "common/translate.h"
+#include "dialogs/backup_dialog.h"
+#include "dialogs/compare_dialog.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/transfer_records.h"
 #include "editor/channel_table.h"
 #include "editor/tavrik_view.h"
 #include "exchange/channel_csv.h"
 #include "i18n/app_paths.h"
+#include "i18n/language.h"
 #include "i18n/profile.h"
 #include "i18n/user_settings.h"
 #include "settings/settings_panels.h"
@@ -168,6 +172,13 @@ QIcon DrawnIcon(Drawn kind) {
 }
 
 QIcon ThemeIcon(const char* name, const QIcon& fallback) {
+    // Without a desktop's theme Qt looks in "hicolor", the fallback theme, which by the icon
+    // theme rules holds application icons only: the lookup would parse its whole index to
+    // find nothing, a good part of the start-up under X.
+    const QString theme = QIcon::themeName();
+    if (theme.isEmpty() || theme == QLatin1String("hicolor")) {
+        return fallback;
+    }
     return QIcon::fromTheme(QString::fromLatin1(name), fallback);
 }
 
@@ -201,13 +212,13 @@ QString LookupQ(const char* key) {
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_doc(SettingsPath()) {
-    m_port.SetSettingsPath(SettingsPath());
+MainWindow::MainWindow(AppContext& app, QWidget* parent)
+    : QMainWindow(parent), m_doc(app.Document()), m_port(app.Port()) {
     BuildMenus();
     BuildToolBar();
     BuildStatusBar();
-    m_view = new TavrikView(*this, this);
-    setCentralWidget(m_view);
+    m_view = std::make_unique<TavrikView>(*this, this);
+    setCentralWidget(m_view.get());
     BindRowCommandKeys(*m_view->Table(),
                        {Action(kCmdEditCut), Action(kCmdEditCopy), Action(kCmdEditPaste),
                         Action(kCmdEditDelete), Action(kCmdEditInsert), Action(kCmdEditMoveUp),
@@ -219,15 +230,16 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_doc(SettingsPat
     TranslateMenu();
     // The first document is made without the clear question.
     m_doc.NewDocument();
-    ShowPort(tavrik::settings::ReadInt("setup", "com", 1));
+    ShowPort(ConfiguredPortNumber(SettingsPath()));
     setWindowTitle(LookupQ("IDS_WINDOWNAME"));
+    PruneBackupsAtStartup(this);
 }
 
 MainWindow::~MainWindow() {
     m_doc.RemoveListener(m_stateListener);
-    // The view's listeners point into the document; let the view go first.
-    delete m_view;
-    m_view = nullptr;
+    // The view removes its own listener from the document; it goes before the rest of the
+    // window, whose menus and Shell it uses.
+    m_view.reset();
     m_port.Close();
 }
 
@@ -280,6 +292,10 @@ void MainWindow::BuildMenus() {
         {kCmdLanguage, "Menu_Setting_Language"},
         {kCmdHelp, "Menu_Help_Help"},
         {kCmdAppAbout, "Menu_App_About"},
+        {kCmdFileOpenBackup, "Menu_File_Open_Backup"},
+        {kCmdFileCompareFile, "Menu_File_Compare_File"},
+        {kCmdFileCompareRadio, "Menu_File_Compare_Radio"},
+        {kCmdHelpSaveTrace, "Menu_Help_Save_Trace"},
     };
 
     m_fileMenu = AddMenu("Menu_File", QStringLiteral("文件(&F)"));
@@ -291,6 +307,10 @@ void MainWindow::BuildMenus() {
     AddCommand(m_fileMenu, kCmdFileSaveAs, QStringLiteral("另存为(&A)..."));
     AddCommand(m_fileMenu, kCmdFileImport, QStringLiteral("导入信道(&I)..."));
     AddCommand(m_fileMenu, kCmdFileExport, QStringLiteral("导出信道(&E)..."));
+    m_fileMenu->addSeparator();
+    AddCommand(m_fileMenu, kCmdFileOpenBackup, QStringLiteral("打开备份(&B)..."));
+    AddCommand(m_fileMenu, kCmdFileCompareFile, QStringLiteral("与文件比较(&M)..."));
+    AddCommand(m_fileMenu, kCmdFileCompareRadio, QStringLiteral("与对讲机比较(&D)..."));
     m_fileMenu->addSeparator();
     AddCommand(m_fileMenu, kCmdFilePrint, QStringLiteral("打印(&P)...\tCtrl+P"),
                QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -353,6 +373,7 @@ void MainWindow::BuildMenus() {
 
     QMenu* help = AddMenu("Menu_Help", QStringLiteral("帮助(&H)"));
     AddCommand(help, kCmdHelp, QStringLiteral("帮助(&H)\tF1"), QKeySequence(Qt::Key_F1));
+    AddCommand(help, kCmdHelpSaveTrace, QStringLiteral("保存通信记录(&L)..."));
     AddCommand(help, kCmdAppAbout, QStringLiteral("关于(&A)..."));
 }
 
@@ -527,6 +548,23 @@ void MainWindow::RunCommand(int command) {
         case kCmdAppAbout:
             RunAboutDialog(*this);
             break;
+        case kCmdFileOpenBackup:
+            if (const QString path = RunBackupDialog(this); !path.isEmpty()) {
+                OpenAsUntitled(path);
+            }
+            break;
+        case kCmdFileCompareFile:
+            if (const QString path = AskFileName(false); !path.isEmpty()) {
+                RunCompareWithFile(*this, LocalPath(path));
+            }
+            break;
+        case kCmdFileCompareRadio:
+            m_view->CommitPendingEdit();
+            RunCompareWithRadio(*this);
+            break;
+        case kCmdHelpSaveTrace:
+            SaveTransferLog(*this);
+            break;
         case kCmdReadData:
             RunTransferDialog(*this, true);
             break;
@@ -599,16 +637,12 @@ bool MainWindow::FileImportChannels() {
     if (path.isEmpty()) {
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ShowError(this,
-                  LookupQ("IDS_ERROR_OPENFILE") + QDir::toNativeSeparators(path) +
-                      QStringLiteral("\n") + file.errorString(),
-                  QApplication::applicationName());
+    const Result<ImportReport> imported = ImportChannelsCsvFile(m_doc, LocalPath(path));
+    if (!imported) {
+        ShowFileError("IDS_ERROR_OPENFILE", imported.error());
         return false;
     }
-    const QByteArray text = file.readAll();
-    const ImportReport report = ImportChannelsCsv(m_doc, text.toStdString());
+    const ImportReport& report = imported.value();
     if (report.imported > 0) {
         m_doc.RefreshViews();
     }
@@ -629,19 +663,8 @@ bool MainWindow::FileExportChannels() {
     }
     // Written beside the target and renamed over it, so a failed export never leaves a
     // half-written file in place of a good one.
-    const std::string csv = ExportChannelsCsv(m_doc);
-    QSaveFile file(path);
-    const bool ok = file.open(QIODevice::WriteOnly) &&
-                    file.write(csv.data(), static_cast<qint64>(csv.size())) ==
-                        static_cast<qint64>(csv.size()) &&
-                    file.commit();
-    if (!ok) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        ShowError(this,
-                  LookupQ("IDS_ERROR_SAVEFILE") + QDir::toNativeSeparators(path) +
-                      QStringLiteral("\n") + reason,
-                  QApplication::applicationName());
+    if (const Status written = ExportChannelsCsvFile(m_doc, LocalPath(path)); !written) {
+        ShowFileError("IDS_ERROR_SAVEFILE", written.error());
         return false;
     }
     return true;
@@ -664,43 +687,57 @@ bool MainWindow::OpenDocumentFile(const QString& path) {
     m_view->CommitPendingEdit();
     // A file that will be refused is found out before anything happens to the document the
     // user is working on: a mistaken open neither asks to save nor throws the work away.
-    std::string reason;
-    CTavrikDoc::LoadResult result;
+    Status loaded;
     {
         CTavrikDoc probe(m_doc.SettingsPath());
-        result = probe.Load(LocalPath(path), &reason);
+        loaded = probe.LoadFile(LocalPath(path));
     }
-    if (result == CTavrikDoc::LoadResult::Ok) {
+    if (loaded) {
         if (!SaveModified()) {
             return false;
         }
         m_doc.NewDocument();
-        result = m_doc.Load(LocalPath(path), &reason);
+        loaded = m_doc.LoadFile(LocalPath(path));
     }
     setWindowTitle(LookupQ("IDS_WINDOWNAME"));
-    if (result != CTavrikDoc::LoadResult::Ok) {
-        if (result == CTavrikDoc::LoadResult::CannotOpen) {
+    if (!loaded) {
+        // A file that is not a data file gets the program's own warning; a file that cannot
+        // be read at all is reported with the system's reason and leaves the recent list.
+        if (loaded.error().code == ErrorCode::BadContent) {
+            ShowError(this,
+                      LookupQ("IDS_WARN_LOAD") + QStringLiteral("\n\n") +
+                          QString::fromStdString(ErrorText(loaded.error())),
+                      QApplication::applicationName());
+        } else {
             RemoveRecentFile(path);
+            ShowFileError("IDS_ERROR_OPENFILE", loaded.error());
         }
-        ShowLoadError(result, path, reason);
         return false;
     }
     AddRecentFile(path);
     return true;
 }
 
-void MainWindow::ShowLoadError(CTavrikDoc::LoadResult result, const QString& path,
-                               const std::string& reason) {
-    QString text = QString::fromStdString(reason);
-    if (text.isEmpty()) {
-        text = QDir::toNativeSeparators(path);
+bool MainWindow::OpenAsUntitled(const QString& path) {
+    m_view->CommitPendingEdit();
+    CTavrikDoc backup(m_doc.SettingsPath());
+    if (const Status loaded = backup.LoadFile(LocalPath(path)); !loaded) {
+        ShowFileError("IDS_ERROR_OPENFILE", loaded.error());
+        return false;
     }
-    // A file that is not a data file gets the program's own warning; a file that cannot be
-    // read at all is reported with the system's reason alone.
-    if (result != CTavrikDoc::LoadResult::CannotOpen) {
-        text = LookupQ("IDS_WARN_LOAD") + QStringLiteral("\n\n") + text;
+    if (!SaveModified()) {
+        return false;
     }
-    ShowError(this, text, QApplication::applicationName());
+    m_doc.NewDocument();
+    m_doc.ReplaceImage(backup.Image().Bytes());
+    setWindowTitle(LookupQ("IDS_WINDOWNAME"));
+    ApplyLanguage();
+    return true;
+}
+
+void MainWindow::ShowFileError(const char* headlineKey, const Error& error) {
+    ShowError(this, LookupQ(headlineKey) + QString::fromStdString(ErrorText(error)),
+              QApplication::applicationName());
 }
 
 bool MainWindow::SaveModified() {
@@ -720,14 +757,8 @@ bool MainWindow::SaveModified() {
 }
 
 bool MainWindow::StoreTo(const QString& path) {
-    std::string reason;
-    if (!m_doc.Store(LocalPath(path), &reason)) {
-        QString text = Text("IDS_ERROR_SAVEFILE", "The file cannot be saved:\n") +
-                       QDir::toNativeSeparators(path);
-        if (!reason.empty()) {
-            text += QLatin1Char('\n') + QString::fromStdString(reason);
-        }
-        ShowError(this, text, QApplication::applicationName());
+    if (const Status stored = m_doc.StoreFile(LocalPath(path)); !stored) {
+        ShowFileError("IDS_ERROR_SAVEFILE", stored.error());
         return false;
     }
     AddRecentFile(path);

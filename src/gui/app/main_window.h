@@ -5,10 +5,11 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
-#include "app/shell.h"
+#include "common/shell.h"
 #include "image/tavrik_doc.h"
 #include "link/serial_port.h"
 
@@ -18,6 +19,7 @@ class QToolBar;
 
 namespace tavrik::gui {
 
+class AppContext;
 class TavrikView;
 
 // Command numbers of the menu, the tool bar and the keys; the language files and the tool
@@ -50,6 +52,10 @@ enum Command : int {
     kCmdLanguage = 32774,
     kCmdHelp = 32775,
     kCmdRadiogram = 32785,
+    kCmdFileOpenBackup = 32800,
+    kCmdFileCompareFile = 32801,
+    kCmdFileCompareRadio = 32802,
+    kCmdHelpSaveTrace = 32803,
 };
 
 // Where the recent-file list is kept (QSettings organisation name); everything else the
@@ -63,9 +69,10 @@ class MainWindow : public QMainWindow, public Shell {
     static constexpr const char* kFileFilter = "Radio Program Data Files(*.8Q *.8q)";
     static constexpr const char* kCsvFilter = "CSV files (*.csv)";
 
-    // Uses ProgramFolder, SettingsPath and LanguagePath as they are set, and starts with a
-    // new document made without a question.
-    explicit MainWindow(QWidget* parent = nullptr);
+    // Uses ProgramFolder, SettingsPath and LanguagePath as they are set, and starts the
+    // application's document anew without a question. The application must outlive the
+    // window.
+    explicit MainWindow(AppContext& app, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Shell
@@ -90,11 +97,14 @@ class MainWindow : public QMainWindow, public Shell {
     // Channels from a CSV file into the document (one undo step), and all used channels out
     // to one. False when nothing was read or written.
     bool FileImportChannels();
+    // The image of a backup (or any data file) as a new untitled, unmodified document, so
+    // that a save asks for a name and the backup itself is never overwritten.
+    bool OpenAsUntitled(const QString& path);
     bool FileExportChannels();
 
     // The item of a command number (menu and tool bar share it); nullptr when none.
     QAction* Action(int command) const;
-    TavrikView* View() const { return m_view; }
+    TavrikView* View() const { return m_view.get(); }
     QLabel* PortPane() const { return m_portPane; }
     QToolBar* ToolBar() const { return m_toolBar; }
     QStringList RecentFiles() const;
@@ -128,16 +138,20 @@ class MainWindow : public QMainWindow, public Shell {
     bool StoreTo(const QString& path);
     QString AskFileName(bool save);
     QString AskCsvFileName(bool save);
-    void ShowLoadError(CTavrikDoc::LoadResult result, const QString& path,
-                       const std::string& reason);
+    // An error box for a file that could not be read or written: the headline (a key such
+    // as IDS_ERROR_SAVEFILE) followed by the error's own text.
+    void ShowFileError(const char* headlineKey, const Error& error);
     void AddRecentFile(const QString& path);
     void RemoveRecentFile(const QString& path);
     void WriteRecentFiles(const QStringList& files);
     void UpdateRecentMenu();
 
-    CTavrikDoc m_doc;
-    SerialPort m_port;
-    TavrikView* m_view = nullptr;
+    // Owned by the application.
+    CTavrikDoc& m_doc;
+    SerialPort& m_port;
+    // The central widget. Owned here rather than left to the window's children, so that it
+    // is destroyed while the window it calls back into (through Shell) is still whole.
+    std::unique_ptr<TavrikView> m_view;
     QToolBar* m_toolBar = nullptr;
     QLabel* m_portPane = nullptr;
     QMenu* m_fileMenu = nullptr;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,13 +16,14 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/shell.h"
 #include "common/message_box.h"
+#include "common/shell.h"
 #include "common/translate.h"
 #include "dialogs/dialogs.h"
 #include "i18n/app_paths.h"
 #include "i18n/language.h"
 #include "i18n/profile.h"
+#include "util/file_io.h"
 
 namespace tavrik::gui {
 namespace {
@@ -123,12 +125,19 @@ void OpenHelp(Shell& shell) {
         return;
     }
     const QString html = HelpFilePath(language, QStringLiteral(".html"));
-    if (QFileInfo(html).isFile()) {
+    // Checked before the browser reads it: a FIFO there would freeze the window, a huge
+    // file exhaust its memory.
+    const Result<std::string> page =
+        file_io::ReadFile(QFile::encodeName(html).toStdString(), file_io::kMaxTextFileBytes);
+    if (page.ok()) {
         ShowHelpPage(shell, html);
         return;
     }
     const QString text = Text("IDS_HELP_MISSING", "No help file was found for this language.") +
-                         QLatin1Char('\n') + QDir::toNativeSeparators(html);
+                         QLatin1Char('\n') +
+                         (page.error().code == ErrorCode::NotFound
+                              ? QDir::toNativeSeparators(html)
+                              : QString::fromStdString(ErrorText(page.error())));
     QMessageBox box(QMessageBox::Information, Text("IDS_PROMPT"), text, QMessageBox::NoButton,
                     shell.Window());
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);

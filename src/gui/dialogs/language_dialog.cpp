@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/shell.h"
+#include "common/shell.h"
 #include "common/translate.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/settings_write.h"

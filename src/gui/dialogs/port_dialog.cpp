@@ -10,8 +10,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/shell.h"
 #include "common/message_box.h"
+#include "common/shell.h"
 #include "common/translate.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/port_texts.h"
@@ -24,8 +24,9 @@
 namespace tavrik::gui {
 namespace {
 
+// The port the transfers use, so the dialog ticks the one they will try.
 int StoredPort() {
-    return settings::ReadInt("setup", "com", 1);
+    return ConfiguredPortNumber(SettingsPath());
 }
 
 // "/dev/ttyUSB0 — USB 1a86:7523 USB Serial (not present)"
@@ -100,7 +101,7 @@ PortDialog::PortDialog(Shell& shell, QWidget* parent, SystemRoots roots)
     TranslateDialog(this, 130);
     ProbePorts();
     ListOtherDevices();
-    m_search->setChecked(settings::ReadInt("setup", "searchcom", 1) != 0);
+    m_search->setChecked(PortSearchEnabled(SettingsPath()));
 }
 
 QRadioButton* PortDialog::PortButton(int portNumber) const {
@@ -211,7 +212,9 @@ void PortDialog::accept() {
     if (chosen < 0) {
         return;  // the failure is shown; the dialog stays open for another choice or Cancel
     }
-    if (chosen != 0 && chosen != StoredPort()) {
+    // Compared with the stored value itself: a value outside 1..255 counts as COM1 but is
+    // still replaced when COM1 is chosen.
+    if (chosen != 0 && chosen != settings::ReadInt("setup", "com", 1)) {
         m_shell.Port().Close();
         ReportSettingsWrite(this, settings::Write("setup", "com", std::to_string(chosen)));
     }

@@ -1,6 +1,7 @@
 #include "dialogs/port_texts.h"
 
 #include "common/message_box.h"
+#include "i18n/language.h"
 
 namespace tavrik::gui {
 namespace {
@@ -80,49 +81,55 @@ QString PortAdviceText(const PortCheck& check) {
     return {};
 }
 
-QString OpenFailureText(int portNumber, const SerialPort& port) {
-    const std::string& device = port.DevicePath();
+namespace {
+
+QString OpenFailureText(const PortDiagnosis& d) {
     PortCheck check;
-    switch (port.LastError()) {
-        case SerialPort::OpenError::NoSuchDevice:
+    check.group = d.group;
+    check.holder = d.holder;
+    switch (d.openError.code) {
+        case ErrorCode::NotFound:
             check.problem = PortCheck::Problem::NoSuchDevice;
             break;
-        case SerialPort::OpenError::PermissionDenied:
+        case ErrorCode::Permission:
             check.problem = PortCheck::Problem::PermissionDenied;
-            check.group = DeviceGroup(device);
             break;
-        case SerialPort::OpenError::Busy:
+        case ErrorCode::InUse:
             check.problem = PortCheck::Problem::Busy;
-            check.holder = DeviceHolder(device);
             break;
-        case SerialPort::OpenError::NotATerminal:
+        case ErrorCode::Invalid:
+            // An unsupported speed is Invalid too, but the transfers use one that works.
             check.problem = PortCheck::Problem::NotATerminal;
             break;
-        case SerialPort::OpenError::None:
-        case SerialPort::OpenError::Other:
+        default:
             break;
     }
     const QString advice = check.problem != PortCheck::Problem::None
                                ? PortAdviceText(check)
                                : Text("IDS_PORTOPEN_OTHER", "The system reports: %1")
-                                     .arg(FromStd(port.LastErrorText()));
+                                     .arg(FromStd(ErrorText(d.openError)));
     return Text("IDS_ERROR_PORTOPEN", "The port COM%1 (%2) cannot be opened.")
-               .arg(portNumber)
-               .arg(FromStd(device)) +
+               .arg(d.portNumber)
+               .arg(FromStd(d.device)) +
            QStringLiteral("\n\n") + advice;
 }
 
-QString NoAnswerText(int portNumber, const std::string& device) {
+QString NoAnswerText(const PortDiagnosis& d) {
     QString text = Text("IDS_ERROR_PORTCONN") + QStringLiteral("\n\n") +
                    Text("IDS_ERROR_NOANSWER", "No radio answered on COM%1 (%2).")
-                       .arg(portNumber)
-                       .arg(FromStd(device));
+                       .arg(d.portNumber)
+                       .arg(FromStd(d.device));
     // A modem manager that sits on the port eats the radio's answers.
-    const std::string holder = DeviceHolder(device);
-    if (GrabsNewPorts(holder)) {
-        text += QLatin1Char('\n') + HolderAdvice(holder);
+    if (GrabsNewPorts(d.holder)) {
+        text += QLatin1Char('\n') + HolderAdvice(d.holder);
     }
     return text;
+}
+
+}  // namespace
+
+QString PortFailureText(const PortDiagnosis& diagnosis) {
+    return diagnosis.opened ? NoAnswerText(diagnosis) : OpenFailureText(diagnosis);
 }
 
 }  // namespace tavrik::gui

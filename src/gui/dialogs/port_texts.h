@@ -5,8 +5,8 @@
 #include <QString>
 #include <string>
 
+#include "link/port_diagnosis.h"
 #include "link/port_info.h"
-#include "link/serial_port.h"
 
 namespace tavrik::gui {
 
@@ -17,11 +17,9 @@ QString PortProblemText(const PortCheck& check);
 // What to do about it, a sentence or two; empty when nothing is in the way.
 QString PortAdviceText(const PortCheck& check);
 
-// The box text when the port could not be opened at all: the headline naming the port and
-// its device, then what to do about this particular reason.
-QString OpenFailureText(int portNumber, const SerialPort& port);
-
-// The box text when the port opened but no radio answered there.
-QString NoAnswerText(int portNumber, const std::string& device);
+// The box text of a transfer that found no radio. For a port that could not be opened at
+// all: the headline naming the port and its device, then what to do about this particular
+// reason; for one that opened, that no radio answered there.
+QString PortFailureText(const PortDiagnosis& diagnosis);
 
 }  // namespace tavrik::gui

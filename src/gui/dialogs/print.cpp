@@ -17,8 +17,9 @@
 #include <cmath>
 #include <memory>
 
-#include "app/shell.h"
+#include "common/grid_geometry.h"
 #include "common/message_box.h"
+#include "common/shell.h"
 #include "dialogs/dialogs.h"
 #include "i18n/app_paths.h"
 #include "i18n/profile.h"
@@ -29,11 +30,11 @@ namespace tavrik::gui {
 namespace {
 
 constexpr int kChannelCount = 99;
-constexpr int kColumnCount = 8;
-// The grid's geometry, which is also the unit system of the printed page.
-constexpr std::array<int, kColumnCount> kColumnWidths = {40, 100, 90, 100, 90, 70, 70, 70};
-constexpr int kHeadingHeight = 28;
-constexpr int kRowHeight = 21;
+// The page is drawn in the grid's own units: a pixel of the grid is a unit of the page.
+using grid::kColumnCount;
+using grid::kColumnWidths;
+using grid::kRowHeight;
+constexpr int kHeadingHeight = grid::kHeaderHeight;
 constexpr int kMarginChars = 4;  // left and right, in average character widths
 constexpr int kMeasuringFontSize = 9;
 constexpr int kPageFontSize = 11;
@@ -42,14 +43,6 @@ constexpr int kHeaderTextCapacity = 30;
 const QColor kGridLine(160, 160, 160);
 const QColor kFixedFill(236, 236, 236);
 const QColor kGreyText(128, 128, 128);
-
-int TableWidth() {
-    int width = 0;
-    for (int w : kColumnWidths) {
-        width += w;
-    }
-    return width;
-}
 
 QFont PrintFont(int pixelSize) {
     QFont font(QStringLiteral("Times New Roman"));
@@ -79,7 +72,7 @@ PageGeometry MeasurePage(QPrinter& printer) {
     const int paperWidth = std::max(1, printer.width());
     const int paperHeight = std::max(1, printer.height());
     const int margins = 2 * kMarginChars * g.charWidth;
-    g.logicalWidth = TableWidth() + margins;
+    g.logicalWidth = grid::kTableWidth + margins;
     g.logicalHeight = static_cast<int>(
         std::lround(static_cast<double>(g.logicalWidth) * paperHeight / paperWidth));
     g.left = kMarginChars * g.charWidth;
@@ -90,7 +83,7 @@ PageGeometry MeasurePage(QPrinter& printer) {
         g.logicalHeight = needed;
         g.logicalWidth =
             static_cast<int>(std::lround(static_cast<double>(needed) * paperWidth / paperHeight));
-        g.left = (g.logicalWidth - TableWidth()) / 2;
+        g.left = (g.logicalWidth - grid::kTableWidth) / 2;
     }
     return g;
 }
@@ -141,7 +134,7 @@ QString PrintTime() {
 void DrawPage(QPainter& painter, int page, const std::vector<ChannelCells>& used) {
     painter.setFont(PrintFont(kPageFontSize));
     painter.setPen(Qt::black);
-    painter.drawText(QRect(0, 0, TableWidth(), kHeadingHeight), Qt::AlignLeft | Qt::AlignTop,
+    painter.drawText(QRect(0, 0, grid::kTableWidth, kHeadingHeight), Qt::AlignLeft | Qt::AlignTop,
                      PrintTime());
     int top = kHeadingHeight;
     DrawHeadings(painter, top);
@@ -166,7 +159,7 @@ int CountUsedChannels(const CTavrikDoc& doc) {
     const char nameSwitch = ReadNameSwitch(SettingsPath());
     int used = 0;
     for (int channel = 1; channel <= kChannelCount; ++channel) {
-        used += IsUsed(GetChannelCells(doc, channel, nameSwitch)) ? 1 : 0;
+        used += IsUsed(GetChannelCells(doc.Image(), channel, nameSwitch)) ? 1 : 0;
     }
     return used;
 }
@@ -181,7 +174,7 @@ int RenderChannelPages(QPrinter& printer, const CTavrikDoc& doc) {
     const char nameSwitch = ReadNameSwitch(SettingsPath());
     std::vector<ChannelCells> used;
     for (int channel = 1; channel <= kChannelCount; ++channel) {
-        ChannelCells cells = GetChannelCells(doc, channel, nameSwitch);
+        ChannelCells cells = GetChannelCells(doc.Image(), channel, nameSwitch);
         if (IsUsed(cells)) {
             used.push_back(std::move(cells));
         }

@@ -6,14 +6,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/shell.h"
 #include "common/message_box.h"
+#include "common/shell.h"
 #include "common/translate.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/port_texts.h"
+#include "dialogs/transfer_records.h"
 #include "i18n/app_paths.h"
-#include "i18n/profile.h"
-#include "i18n/user_settings.h"
 #include "image/tavrik_doc.h"
 #include "link/serial_port.h"
 
@@ -37,20 +36,6 @@ bool IsFinal(int status) {
         default:
             return false;
     }
-}
-
-// The box text of a transfer that found no radio. The worker's port search may have tried
-// many ports since the configured one, so that port is opened once more (nothing is sent)
-// to tell a port that cannot be opened from one where no radio answers.
-QString PortFailureText(SerialPort& port, const std::string& settingsPath) {
-    const int configured = profile::ReadInt("setup", "com", 1, settingsPath);
-    port.SetSettingsPath(settingsPath);
-    if (port.Open(configured, 9600) > 0) {
-        const std::string device = port.DevicePath();
-        port.Close();
-        return NoAnswerText(configured, device);
-    }
-    return OpenFailureText(configured, port);
 }
 
 }  // namespace
@@ -126,6 +111,7 @@ void TransferDialog::StartTransfer() {
     SerialPort& port = m_shell.Port();
     port.SetSettingsPath(SettingsPath());
     m_state.port = &port;
+    BeginTransferTrace(port);
     m_state.settingsPath = SettingsPath();
     m_state.isRead = m_isRead ? 1 : 0;
     m_state.image = m_buffer.data();
@@ -163,6 +149,7 @@ void TransferDialog::StopAndClosePort() {
     m_timer.stop();
     m_runner.Join();
     m_shell.Port().Close();
+    EndTransferTrace(m_shell.Port());
     // The worker has returned, so its text is complete; the flag is taken so that the
     // message comes once.
     if (m_state.portSaveFailed.exchange(0) != 0) {
@@ -221,10 +208,12 @@ void TransferDialog::Poll() {
         case TS_READ_DONE:
             StopAndClosePort();
             CopyBackRead();
+            StoreTransferBackup(m_shell, m_buffer, true);
             done(kEnded);
             break;
         case TS_WRITE_DONE:
             StopAndClosePort();
+            StoreTransferBackup(m_shell, m_buffer, false);
             done(kEnded);
             break;
         default:
@@ -262,8 +251,9 @@ void TransferDialog::FitText() {
 
 void TransferDialog::EndWithError(const char* textKey) {
     StopAndClosePort();
-    const QString text = std::string_view(textKey) == "IDS_ERROR_PORTCONN"
-                             ? PortFailureText(m_shell.Port(), m_state.settingsPath)
+    // The worker has looked at the configured port once more when it gave up.
+    const QString text = m_state.status.load() == TS_PORT_ERROR
+                             ? PortFailureText(m_state.portFailure)
                              : Text(textKey);
     ShowError(this, text, Text("IDS_ERROR"));
     done(kEnded);

@@ -5,6 +5,7 @@
 
 #include "i18n/app_paths.h"
 #include "i18n/profile.h"
+#include "image/channel_rules.h"
 #include "image/tavrik_doc.h"
 
 namespace tavrik::gui {
@@ -13,16 +14,8 @@ namespace {
 // Column headers are read into 30-byte buffers.
 constexpr int kHeaderCapacity = 30;
 
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
-}
-
 std::string StepName(int channel) {
     return "Edit of channel " + std::to_string(channel);
-}
-
-int RecordOffset(int channel) {
-    return 16 * channel;
 }
 
 }  // namespace
@@ -64,13 +57,13 @@ QVariant ChannelModel::data(const QModelIndex& index, int role) const {
         case kValueRole:
             switch (column) {
                 case kRxTone:
-                    return m_doc.GetToneCode(channel, true);
+                    return m_doc.Image().GetToneCode(channel, true);
                 case kTxTone:
-                    return m_doc.GetToneCode(channel, false);
+                    return m_doc.Image().GetToneCode(channel, false);
                 case kBandwidth:
-                    return m_doc.GetWide(channel);
+                    return m_doc.Image().GetWide(channel);
                 case kPower:
-                    return m_doc.GetHighPower(channel);
+                    return m_doc.Image().GetHighPower(channel);
                 default:
                     return {};
             }
@@ -131,26 +124,44 @@ bool ChannelModel::setData(const QModelIndex& index, const QVariant& value, int 
     }
 }
 
-void ChannelModel::ReadRow(int channel) {
-    m_cells[RowOfChannel(channel)] = GetChannelCells(m_doc, channel, m_nameSwitch);
+bool ChannelModel::ReadRow(int channel) {
+    ChannelCells cells = GetChannelCells(m_doc.Image(), channel, m_nameSwitch);
+    ChannelCells& shown = m_cells[RowOfChannel(channel)];
+    const bool changed = cells.text != shown.text || cells.readOnly != shown.readOnly ||
+                         cells.nameColumnOff != shown.nameColumnOff;
+    if (changed) {
+        shown = std::move(cells);
+    }
     // Showing the name keeps the name-present bit in step with the name. This is not an
     // edit: the modified flag stays as it is.
-    UpdateNamePresent(m_doc, channel, m_nameSwitch);
+    m_doc.KeepNamePresent(channel, m_nameSwitch);
+    return changed;
 }
 
 void ChannelModel::Refill() {
+    bool headersChanged = false;
     for (int c = 0; c < kColumnCount; ++c) {
         std::string text;
         profile::ReadString("ChText", "IDS_ChText" + std::to_string(c), "", &text, kHeaderCapacity,
                             LanguagePath());
-        m_headers[c] = QString::fromStdString(text);
+        QString header = QString::fromStdString(text);
+        if (header != m_headers[c]) {
+            m_headers[c] = std::move(header);
+            headersChanged = true;
+        }
     }
     m_nameSwitch = ReadNameSwitch(SettingsPath());
     for (int channel = 1; channel <= kChannelCount; ++channel) {
-        ReadRow(channel);
+        m_refillChanges[RowOfChannel(channel)] = ReadRow(channel);
     }
-    emit headerDataChanged(Qt::Horizontal, 0, kColumnCount - 1);
+    if (headersChanged) {
+        emit headerDataChanged(Qt::Horizontal, 0, kColumnCount - 1);
+    }
+    // Still one change for every row; a view that asks learns which rows really changed,
+    // since repainting 99 unchanged rows is most of what a refresh costs.
+    m_inRefill = true;
     emit dataChanged(index(0, 0), index(kChannelCount - 1, kColumnCount - 1));
+    m_inRefill = false;
 }
 
 void ChannelModel::FillChannelRow(int channel) {
@@ -163,118 +174,44 @@ void ChannelModel::FillChannelRow(int channel) {
     emit dataChanged(index(row, 0), index(row, kColumnCount - 1));
 }
 
-void ChannelModel::UpdateOffset(int channel, const std::string& rx, const std::string& tx) {
-    if (rx.empty() && tx.empty()) {
-        m_doc.SetShift(channel, 0);
-        m_doc.SetFreqText(channel, false, "");
-        return;
-    }
-    m_doc.SetTransmitOffset(channel, ParseFrequency(rx), ParseFrequency(tx));
-}
-
-void ChannelModel::ClearChannel(int channel) {
-    m_doc.SetFreqText(channel, false, "");
-    ImageBytes& image = m_doc.MutableImage();
-    const int at = RecordOffset(channel);
-    image[at + 4] = 0;      // rxTone
-    image[at + 9] = 0;      // txTone
-    image[at + 10] = 0xC0;  // wide, high power, no direction, normal polarity, no name
-    m_doc.SetName(channel, NameBytes{0xFF, 0xFF, 0xFF, 0xFF});
-}
-
-void ChannelModel::FinishCommit(const ImageBytes& before, bool changed) {
-    if (changed || m_doc.Image() != before) {
-        m_doc.SetModifiedFlag(true);
-    }
-}
-
 void ChannelModel::CommitFrequency(int channel, bool receiveColumn, const QString& typed) {
-    const CTavrikDoc::StepScope step(m_doc, StepName(channel));
-    const ImageBytes before = m_doc.Image();
-    // Taken before anything is stored: a channel without an offset is being programmed.
-    const bool programming = m_doc.IsOffsetEmpty(channel);
-
-    std::string text = typed.toStdString();
-    const int range = m_doc.CheckFrequency(text);
-    if (range < 0) {
-        text = m_doc.GetLimitText(0);
-    } else if (range > 0) {
-        text = m_doc.GetLimitText(1);
-    }
-
-    bool textChanged = false;
-    if (receiveColumn) {
-        textChanged = !EqualsNoCase(text, m_doc.GetFreqText(channel, true));
-        m_doc.SetFreqText(channel, true, text);
-        const std::string rx = m_doc.GetFreqText(channel, true);
-        // The transmit frequency stays where it was; the offset follows the receive one.
-        std::string tx = rx.empty() ? std::string() : Cells(channel).text[kTxFreq];
-        UpdateOffset(channel, rx, tx);
-        if (text.empty()) {
-            ClearChannel(channel);
+    {
+        CTavrikDoc::StepScope step(m_doc, StepName(channel));
+        channel::CommitFrequency(step.Image(), channel, receiveColumn, typed.toStdString(),
+                                 Cells(channel).text[kTxFreq]);
+        FillChannelRow(channel);
+        if (m_afterFrequency) {
+            m_afterFrequency();
         }
-        if (programming) {
-            // A newly programmed channel is simplex.
-            m_doc.SetFreqText(channel, true, rx);
-            m_doc.SetFreqText(channel, false, "000.00000");
-            tx = rx;
-            UpdateOffset(channel, rx, tx);
-        }
-    } else {
-        // The transmit frequency is snapped like a receive frequency, then only the offset
-        // and the direction are kept.
-        const std::string rx = m_doc.GetFreqText(channel, true);
-        m_doc.SetFreqText(channel, true, text);
-        const std::string tx = m_doc.GetFreqText(channel, true);
-        m_doc.SetFreqText(channel, true, rx);
-        UpdateOffset(channel, rx, tx);
-        if (text.empty()) {
-            // Receive-only: nothing is transmitted, so no transmit tone either.
-            m_doc.SetToneCode(channel, false, 0);
-        }
-    }
-    FinishCommit(before, textChanged);
-    FillChannelRow(channel);
-    if (m_afterFrequency) {
-        m_afterFrequency();
     }
 }
 
 void ChannelModel::CommitTone(int channel, bool receive, int toneCode) {
-    if (toneCode < 0 || toneCode >= kToneCodeCount) {
-        return;
+    CTavrikDoc::StepScope step(m_doc, StepName(channel));
+    if (channel::CommitTone(step.Image(), channel, receive, toneCode)) {
+        FillChannelRow(channel);
     }
-    const CTavrikDoc::StepScope step(m_doc, StepName(channel));
-    const ImageBytes before = m_doc.Image();
-    m_doc.SetToneCode(channel, receive, toneCode);
-    FinishCommit(before, false);
-    FillChannelRow(channel);
 }
 
 void ChannelModel::CommitChoice(int channel, int column, int position) {
-    if (position < 0 || (column != kBandwidth && column != kPower)) {
+    if (column != kBandwidth && column != kPower) {
         return;
     }
-    const CTavrikDoc::StepScope step(m_doc, StepName(channel));
-    const ImageBytes before = m_doc.Image();
-    if (column == kBandwidth) {
-        m_doc.SetWide(channel, position);
-    } else {
-        m_doc.SetHighPower(channel, position);
+    CTavrikDoc::StepScope step(m_doc, StepName(channel));
+    const channel::Choice choice =
+        column == kBandwidth ? channel::Choice::Bandwidth : channel::Choice::Power;
+    if (channel::CommitChoice(step.Image(), channel, choice, position)) {
+        FillChannelRow(channel);
     }
-    FinishCommit(before, false);
-    FillChannelRow(channel);
 }
 
 void ChannelModel::CommitName(int channel, const QString& text) {
-    const NameBytes name = EncodeName(text.toStdString());
-    if (name == m_doc.GetName(channel)) {
+    const std::string typed = text.toStdString();
+    if (!channel::IsNameChange(m_doc.Image(), channel, typed)) {
         return;
     }
-    const CTavrikDoc::StepScope step(m_doc, StepName(channel));
-    m_doc.SetName(channel, name);
-    m_doc.SetNamePresent(channel, DecodeName(name.data()).empty() ? 0 : 1);
-    m_doc.SetModifiedFlag(true);
+    CTavrikDoc::StepScope step(m_doc, StepName(channel));
+    channel::CommitName(step.Image(), channel, typed);
     FillChannelRow(channel);
 }
 

@@ -1,12 +1,14 @@
 // The channel table's contents: channel n is row n - 1, the eight columns of the grid
 // (0 number, 1 receive frequency, 2 receive tone, 3 transmit frequency, 4 transmit tone,
 // 5 bandwidth, 6 power, 7 name). The rows are refilled from the document; the commits of
-// the cell editors write back into it, each as one undo step.
+// the cell editors write back into it, each as one undo step, by the channel rules of the
+// core (image/channel_rules.h).
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QString>
 #include <array>
+#include <bitset>
 #include <functional>
 
 #include "image/channel_cells.h"
@@ -42,6 +44,11 @@ class ChannelModel : public QAbstractTableModel {
 
     // Headers and all 99 rows from the document, announced as one change.
     void Refill();
+    // While a refill's change is being announced: the rows whose cells it changed, so
+    // that a view repaints those alone. Null at any other time.
+    const std::bitset<kChannelCount>* RefillChanges() const {
+        return m_inRefill ? &m_refillChanges : nullptr;
+    }
     // One row from the document, announced alone.
     void FillChannelRow(int channel);
     const ChannelCells& Cells(int channel) const { return m_cells[RowOfChannel(channel)]; }
@@ -56,17 +63,15 @@ class ChannelModel : public QAbstractTableModel {
     void CommitName(int channel, const QString& text);
 
   private:
-    void ReadRow(int channel);
-    // Offset and direction from the receive and transmit texts.
-    void UpdateOffset(int channel, const std::string& rx, const std::string& tx);
-    void ClearChannel(int channel);
-    // Marks the document modified when the commit changed the image (or was said to).
-    void FinishCommit(const ImageBytes& before, bool changed);
+    // True when the row's cells differ from what they were.
+    bool ReadRow(int channel);
 
     CTavrikDoc& m_doc;
     std::array<ChannelCells, kChannelCount> m_cells{};
     std::array<QString, kColumnCount> m_headers{};
     char m_nameSwitch = '1';
+    std::bitset<kChannelCount> m_refillChanges;
+    bool m_inRefill = false;
     std::function<void()> m_afterFrequency;
 };
 

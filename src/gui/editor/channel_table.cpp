@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "common/grid_geometry.h"
 #include "common/message_box.h"
 #include "editor/cell_editors.h"
 #include "editor/channel_model.h"
@@ -15,7 +16,7 @@
 namespace tavrik::gui {
 namespace {
 
-constexpr int kColumnWidths[ChannelModel::kColumnCount] = {40, 100, 90, 100, 90, 70, 70, 70};
+static_assert(grid::kColumnCount == ChannelModel::kColumnCount);
 
 int ValueOf(const QModelIndex& index) {
     return index.data(ChannelModel::kValueRole).toInt();
@@ -50,7 +51,7 @@ class FixedHeader : public QHeaderView {
   protected:
     QSize sectionSizeFromContents(int logicalIndex) const override {
         if (orientation() == Qt::Horizontal) {
-            return {sectionSize(logicalIndex), ChannelTable::kHeaderHeight};
+            return {sectionSize(logicalIndex), grid::kHeaderHeight};
         }
         return {0, sectionSize(logicalIndex)};
     }
@@ -199,8 +200,8 @@ ChannelTable::ChannelTable(ChannelModel* model, QWidget* parent)
     QHeaderView* side = verticalHeader();
     side->hide();
     side->setSectionResizeMode(QHeaderView::Fixed);
-    side->setMinimumSectionSize(kRowHeight);
-    side->setDefaultSectionSize(kRowHeight);
+    side->setMinimumSectionSize(grid::kRowHeight);
+    side->setDefaultSectionSize(grid::kRowHeight);
 
     setModel(model);
     setItemDelegate(m_delegate);
@@ -218,19 +219,15 @@ ChannelTable::ChannelTable(ChannelModel* model, QWidget* parent)
     top->setSectionsClickable(false);
     top->setHighlightSections(false);
     top->setDefaultAlignment(Qt::AlignCenter);
-    top->setFixedHeight(kHeaderHeight);
+    top->setFixedHeight(grid::kHeaderHeight);
     for (int c = 0; c < ChannelModel::kColumnCount; ++c) {
-        setColumnWidth(c, kColumnWidths[c]);
+        setColumnWidth(c, grid::kColumnWidths[c]);
     }
 
     // All eight columns stay in view, and the grid grows only in height: its columns keep
     // their widths, so more width would only add an empty strip.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
-    for (int c = 0; c < ChannelModel::kColumnCount; ++c) {
-        width += kColumnWidths[c];
-    }
-    setFixedWidth(width);
+    setFixedWidth(2 * frameWidth() + verticalScrollBar()->sizeHint().width() + grid::kTableWidth);
 
     // Keyboard work starts on channel 1's receive frequency.
     selectionModel()->setCurrentIndex(model->index(0, ChannelModel::kRxFreq),
@@ -318,6 +315,23 @@ QItemSelectionModel::SelectionFlags ChannelTable::selectionCommand(const QModelI
         }
     }
     return command;
+}
+
+void ChannelTable::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                               const QList<int>& roles) {
+    const std::bitset<kChannelCount>* changes = m_model->RefillChanges();
+    if (changes == nullptr || IsEditing()) {
+        QTableView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    // The whole table is announced; repainting the rows that stayed as they were is most of
+    // a refresh's cost and shows nothing new.
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        if (changes->test(static_cast<size_t>(row)) && !isRowHidden(row)) {
+            viewport()->update(
+                QRect(0, rowViewportPosition(row), viewport()->width(), rowHeight(row)));
+        }
+    }
 }
 
 void ChannelTable::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {

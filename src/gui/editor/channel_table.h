@@ -40,9 +40,6 @@ class ChannelDelegate : public QStyledItemDelegate {
 class ChannelTable : public QTableView {
     Q_OBJECT
   public:
-    static constexpr int kHeaderHeight = 28;
-    static constexpr int kRowHeight = 21;
-
     explicit ChannelTable(ChannelModel* model, QWidget* parent = nullptr);
 
     ChannelModel* Model() const { return m_model; }
@@ -69,6 +66,9 @@ class ChannelTable : public QTableView {
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
     void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    // A refill of the model repaints only the rows it changed.
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
 
   private:
     Qt::KeyboardModifiers m_pressModifiers;

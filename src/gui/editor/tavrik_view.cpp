@@ -5,8 +5,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "app/shell.h"
 #include "common/message_box.h"
+#include "common/shell.h"
 #include "common/translate.h"
 #include "editor/channel_model.h"
 #include "editor/channel_table.h"

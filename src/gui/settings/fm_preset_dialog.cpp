@@ -11,8 +11,9 @@
 #include <QVBoxLayout>
 #include <string>
 
-#include "app/shell.h"
+#include "common/grid_geometry.h"
 #include "common/input_guards.h"
+#include "common/shell.h"
 #include "common/translate.h"
 #include "i18n/app_paths.h"
 #include "i18n/profile.h"
@@ -25,10 +26,11 @@ namespace tavrik::gui {
 namespace {
 
 constexpr int kDialogNumber = 155;
-constexpr int kNumberColumnWidth = 40;
-constexpr int kPresetColumnWidth = 100;
-constexpr int kHeaderHeight = 28;
-constexpr int kRowHeight = 21;
+// The presets grid has the look of the channel grid's first two columns.
+using grid::kHeaderHeight;
+using grid::kNumberColumnWidth;
+using grid::kRowHeight;
+constexpr int kPresetColumnWidth = grid::kFrequencyColumnWidth;
 
 QStringList FmListTexts() {
     QStringList items;
@@ -81,9 +83,11 @@ class PresetDelegate : public QStyledItemDelegate {
         const int preset = index.row() + 1;
         CTavrikDoc& doc = m_shell.Document();
         settings::EditStep(doc, "Edit of FM preset " + std::to_string(preset),
-                           [&] { doc.SetWordBE(CFmPresetDlg::kPresetBase, preset, position); });
-        model->setData(index, QString::fromStdString(
-                                  FmListText(doc.GetWordBE(CFmPresetDlg::kPresetBase, preset))));
+                           [&](RadioImage& image) {
+                               image.SetWordBE(CFmPresetDlg::kPresetBase, preset, position);
+                           });
+        model->setData(index, QString::fromStdString(FmListText(
+                                  doc.Image().GetWordBE(CFmPresetDlg::kPresetBase, preset))));
     }
 
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
@@ -175,15 +179,16 @@ CFmPresetDlg::CFmPresetDlg(Shell& shell, QWidget* parent) : QDialog(parent), m_s
     TranslateDialog(this, kDialogNumber);
     FillGrid();
     CTavrikDoc& doc = m_shell.Document();
-    settings::FillList(m_frequency, FmListTexts(), doc.GetWordBE(kFrequencyBase, 1));
+    settings::FillList(m_frequency, FmListTexts(), doc.Image().GetWordBE(kFrequencyBase, 1));
     // Stored when the user picks a frequency, not whenever the index changes.
     connect(m_frequency, &QComboBox::activated, this, [this](int position) {
         if (position < 0) {
             return;
         }
         CTavrikDoc& doc = m_shell.Document();
-        settings::EditStep(doc, "Edit of FM frequency",
-                           [&] { doc.SetWordBE(kFrequencyBase, 1, position); });
+        settings::EditStep(doc, "Edit of FM frequency", [&](RadioImage& image) {
+            image.SetWordBE(kFrequencyBase, 1, position);
+        });
     });
 }
 
@@ -208,8 +213,8 @@ void CFmPresetDlg::FillGrid() {
         number->setTextAlignment(Qt::AlignCenter);
         number->setBackground(palette().button());
         m_grid->setItem(k - 1, 0, number);
-        auto* preset =
-            new QTableWidgetItem(QString::fromStdString(FmListText(doc.GetWordBE(kPresetBase, k))));
+        auto* preset = new QTableWidgetItem(
+            QString::fromStdString(FmListText(doc.Image().GetWordBE(kPresetBase, k))));
         preset->setFlags(Qt::ItemIsEnabled | Qt::ItemIsEditable);
         preset->setTextAlignment(Qt::AlignCenter);
         m_grid->setItem(k - 1, 1, preset);

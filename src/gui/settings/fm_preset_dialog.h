@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "image/layout.h"
+
 class QComboBox;
 class QTableWidget;
 
@@ -14,9 +16,9 @@ class Shell;
 class CFmPresetDlg : public QDialog {
     Q_OBJECT
   public:
-    static constexpr int kPresetCount = 15;
-    static constexpr int kFrequencyBase = 1996;  // GetWordBE(1996, 1): 0x7CC
-    static constexpr int kPresetBase = 2016;     // GetWordBE(2016, k): 0x7E0 + 2 (k - 1)
+    static constexpr int kPresetCount = kFmPresetCount;
+    static constexpr int kFrequencyBase = kFmFrequencyBase;  // word 1: 0x7CC
+    static constexpr int kPresetBase = kFmPresetBase;        // word k: 0x7E0 + 2 (k - 1)
 
     explicit CFmPresetDlg(Shell& shell, QWidget* parent = nullptr);
 

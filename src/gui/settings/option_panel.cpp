@@ -11,9 +11,10 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "app/shell.h"
 #include "common/input_guards.h"
 #include "common/message_box.h"
+#include "common/shell.h"
+#include "common/sized_list.h"
 #include "common/translate.h"
 #include "i18n/app_paths.h"
 #include "i18n/language.h"
@@ -60,8 +61,8 @@ QLabel* MakeLabel(QWidget* parent, int id, const char* text) {
 }
 
 QComboBox* MakeList(QWidget* parent, int id) {
-    auto* list = new QComboBox(parent);
-    list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // As wide as its widest item, without making its popup before it is opened.
+    auto* list = new SizedList(SizedList::Width::Contents, parent);
     list->setMinimumContentsLength(6);
     GuardListWheel(list);
     SetCtrlId(list, id);
@@ -108,7 +109,8 @@ QStringList LanguageList(const char* section) {
 
 }  // namespace
 
-OptionPanel::OptionPanel(Shell& shell, QWidget* parent) : QWidget(parent), d(new Impl(shell)) {
+OptionPanel::OptionPanel(Shell& shell, QWidget* parent)
+    : QWidget(parent), d(std::make_unique<Impl>(shell)) {
     // Model information above scan information at the left, optional functions at the right.
     QGroupBox* model = MakeGroup(this, 1020, "机型信息");
     d->range = MakeList(model, 1022);
@@ -176,39 +178,44 @@ OptionPanel::OptionPanel(Shell& shell, QWidget* parent) : QWidget(parent), d(new
     // Lists and switches that store one field each, when the user picks a value: a refill
     // or any other change of the index by the program is no edit.
     const auto onList = [this](QComboBox* list, const char* name,
-                               std::function<void(CTavrikDoc&, int)> store) {
+                               std::function<void(RadioImage&, int)> store) {
         connect(list, &QComboBox::activated, this, [this, name, store](int position) {
             if (position < 0) {
                 return;
             }
             CTavrikDoc& doc = d->Doc();
-            EditStep(doc, name, [&] { store(doc, position); });
+            EditStep(doc, name, [&](RadioImage& image) { store(image, position); });
         });
     };
-    onList(d->squelch, "Edit of squelch level", [](CTavrikDoc& doc, int p) { doc.SetSquelch(p); });
-    onList(d->vox, "Edit of VOX level", [](CTavrikDoc& doc, int p) { doc.SetVox(p); });
+    onList(d->squelch, "Edit of squelch level",
+           [](RadioImage& image, int p) { image.SetSquelch(p); });
+    onList(d->vox, "Edit of VOX level", [](RadioImage& image, int p) { image.SetVox(p); });
     onList(d->txLimit, "Edit of transmit time limit",
-           [](CTavrikDoc& doc, int p) { doc.SetTxLimit(p); });
+           [](RadioImage& image, int p) { image.SetTxLimit(p); });
     onList(d->channelFlag, "Edit of channel flag",
-           [](CTavrikDoc& doc, int p) { doc.SetChannelFlag(p); });
+           [](RadioImage& image, int p) { image.SetChannelFlag(p); });
     onList(d->showChannel, "Edit of channel display",
-           [](CTavrikDoc& doc, int p) { doc.SetShowChannel(p); });
-    onList(d->backLight, "Edit of back light", [](CTavrikDoc& doc, int p) { doc.SetBackLight(p); });
-    onList(d->scanMode, "Edit of scan mode", [](CTavrikDoc& doc, int p) { doc.SetScanMode(p); });
+           [](RadioImage& image, int p) { image.SetShowChannel(p); });
+    onList(d->backLight, "Edit of back light",
+           [](RadioImage& image, int p) { image.SetBackLight(p); });
+    onList(d->scanMode, "Edit of scan mode",
+           [](RadioImage& image, int p) { image.SetScanMode(p); });
 
     const auto onCheck = [this](QCheckBox* check, const char* name,
-                                std::function<void(CTavrikDoc&, int)> store) {
+                                std::function<void(RadioImage&, int)> store) {
         connect(check, &QCheckBox::clicked, this, [this, name, store](bool on) {
             CTavrikDoc& doc = d->Doc();
-            EditStep(doc, name, [&] { store(doc, on ? 1 : 0); });
+            EditStep(doc, name, [&](RadioImage& image) { store(image, on ? 1 : 0); });
         });
     };
-    onCheck(d->busyLock, "Edit of busy lock", [](CTavrikDoc& doc, int on) { doc.SetBusyLock(on); });
-    onCheck(d->keyBeep, "Edit of key beep", [](CTavrikDoc& doc, int on) { doc.SetKeyBeep(on); });
+    onCheck(d->busyLock, "Edit of busy lock",
+            [](RadioImage& image, int on) { image.SetBusyLock(on); });
+    onCheck(d->keyBeep, "Edit of key beep",
+            [](RadioImage& image, int on) { image.SetKeyBeep(on); });
     onCheck(d->powerSave, "Edit of power save",
-            [](CTavrikDoc& doc, int on) { doc.SetPowerSave(on); });
+            [](RadioImage& image, int on) { image.SetPowerSave(on); });
     onCheck(d->priorityScan, "Edit of priority scan",
-            [](CTavrikDoc& doc, int on) { doc.SetPriorityScan(on); });
+            [](RadioImage& image, int on) { image.SetPriorityScan(on); });
 
     // The priority byte holds the chosen channel's number, not its place in the list:
     // the list has gaps wherever channels are empty.
@@ -218,7 +225,8 @@ OptionPanel::OptionPanel(Shell& shell, QWidget* parent) : QWidget(parent), d(new
         }
         const int channel = d->priority->itemData(position).toInt();
         CTavrikDoc& doc = d->Doc();
-        EditStep(doc, "Edit of priority channel", [&] { doc.SetPriorityChannel(channel); });
+        EditStep(doc, "Edit of priority channel",
+                 [&](RadioImage& image) { image.SetPriorityChannel(channel); });
     });
 
     connect(d->range, &QComboBox::activated, this, [this](int position) {
@@ -240,34 +248,33 @@ OptionPanel::OptionPanel(Shell& shell, QWidget* parent) : QWidget(parent), d(new
     });
 }
 
-OptionPanel::~OptionPanel() {
-    delete d;
-}
+// Out of line: Impl is complete only here.
+OptionPanel::~OptionPanel() = default;
 
 void OptionPanel::Fill() {
     CTavrikDoc& doc = d->Doc();
     FillList(d->range, settings::ToQList(ReadFrequencyRangeTexts(doc.SettingsPath())),
              doc.FindModel());
-    FillList(d->squelch, Digits(), doc.GetSquelch());
-    FillList(d->vox, Digits(), doc.GetVox());
+    FillList(d->squelch, Digits(), doc.Image().GetSquelch());
+    FillList(d->vox, Digits(), doc.Image().GetVox());
     FillList(d->txLimit,
              QStringList{ToQ(LookupText("IDS_OFF")), QStringLiteral("30"), QStringLiteral("60"),
                          QStringLiteral("90"), QStringLiteral("120"), QStringLiteral("150"),
                          QStringLiteral("180")},
-             doc.GetTxLimit());
-    FillList(d->channelFlag, LanguageList("ChannelFlag"), doc.GetChannelFlag());
-    FillList(d->scanMode, LanguageList("ScanMode"), doc.GetScanMode());
-    FillList(d->backLight, LanguageList("BackLight"), doc.GetBackLight());
-    FillList(d->showChannel, LanguageList("ShowChannel"), doc.GetShowChannel());
+             doc.Image().GetTxLimit());
+    FillList(d->channelFlag, LanguageList("ChannelFlag"), doc.Image().GetChannelFlag());
+    FillList(d->scanMode, LanguageList("ScanMode"), doc.Image().GetScanMode());
+    FillList(d->backLight, LanguageList("BackLight"), doc.Image().GetBackLight());
+    FillList(d->showChannel, LanguageList("ShowChannel"), doc.Image().GetShowChannel());
 
     const auto setCheck = [](QCheckBox* check, int on) {
         const QSignalBlocker block(check);
         check->setChecked(on != 0);
     };
-    setCheck(d->busyLock, doc.GetBusyLock());
-    setCheck(d->keyBeep, doc.GetKeyBeep());
-    setCheck(d->powerSave, doc.GetPowerSave());
-    setCheck(d->priorityScan, doc.GetPriorityScan());
+    setCheck(d->busyLock, doc.Image().GetBusyLock());
+    setCheck(d->keyBeep, doc.Image().GetKeyBeep());
+    setCheck(d->powerSave, doc.Image().GetPowerSave());
+    setCheck(d->priorityScan, doc.Image().GetPriorityScan());
 
     FillPriorityList();
 }
@@ -278,17 +285,13 @@ void OptionPanel::FillPriorityList() {
     d->priority->clear();
     d->priority->addItem(ToQ(LookupText("IDS_OFF")), 0);
     for (int n = 1; n <= kChannelCount; ++n) {
-        if (!doc.IsRxEmpty(n)) {
+        if (!doc.Image().IsRxEmpty(n)) {
             d->priority->addItem(QString::number(n), n);
         }
     }
-    int channel = doc.GetPriorityChannel();
-    if (channel != 0 && doc.IsRxEmpty(channel)) {
-        // The chosen channel was cleared: priority is off again. Not a user edit, so the
-        // modified flag stays as it is.
-        doc.SetPriorityChannel(0);
-        channel = 0;
-    }
+    // A chosen channel that was cleared: priority is off again.
+    doc.DropStalePriority();
+    const int channel = doc.Image().GetPriorityChannel();
     const int position = d->priority->findData(channel);
     d->priority->setCurrentIndex(position >= 0 ? position : 0);
 }

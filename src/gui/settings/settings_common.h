@@ -42,11 +42,12 @@ inline void SelectQuietly(QComboBox* list, int index) {
     list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
 }
 
-// One user edit: a named undo step around the change, and the document marked modified.
+// One user edit: a named undo step around the change, which gets the image to edit, and
+// the document marked modified.
 template <typename Change>
 void EditStep(CTavrikDoc& doc, const std::string& name, Change&& change) {
-    const CTavrikDoc::StepScope step(doc, name);
-    change();
+    CTavrikDoc::StepScope step(doc, name);
+    change(step.Image());
     doc.SetModifiedFlag(true);
 }
 

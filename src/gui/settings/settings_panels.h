@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 namespace tavrik::gui {
 
@@ -21,7 +22,7 @@ class OptionPanel : public QWidget {
 
   private:
     struct Impl;
-    Impl* d;
+    std::unique_ptr<Impl> d;
 };
 
 class VfoPanel : public QWidget {
@@ -34,7 +35,7 @@ class VfoPanel : public QWidget {
 
   private:
     struct Impl;
-    Impl* d;
+    std::unique_ptr<Impl> d;
 };
 
 // Command 32785.

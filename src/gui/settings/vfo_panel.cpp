@@ -9,8 +9,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/shell.h"
 #include "common/input_guards.h"
+#include "common/shell.h"
+#include "common/sized_list.h"
 #include "common/tone_list.h"
 #include "common/translate.h"
 #include "i18n/app_paths.h"
@@ -18,9 +19,9 @@
 #include "i18n/profile.h"
 #include "image/codecs.h"
 #include "image/tavrik_doc.h"
+#include "image/vfo_rules.h"
 #include "settings/settings_common.h"
 #include "settings/settings_panels.h"
-#include "settings/vfo_rules.h"
 
 namespace tavrik::gui {
 
@@ -67,7 +68,7 @@ struct VfoPanel::Impl : QObject {
     QString shownTx;
 
     void Show() {
-        const vfo::VfoTexts texts = vfo::ShowVfo(Doc(), record);
+        const vfo::VfoTexts texts = vfo::ShowVfo(Doc().Image(), record);
         shownRx = ToQ(texts.rx);
         shownTx = ToQ(texts.tx);
         rx->setText(shownRx);
@@ -84,19 +85,19 @@ struct VfoPanel::Impl : QObject {
             return;
         }
         const std::optional<std::string> text =
-            vfo::LeaveText(doc, record, edit->text().toStdString());
+            vfo::LeaveText(doc.Image(), record, edit->text().toStdString());
         const char* name =
             receive ? "Edit of VFO receive frequency" : "Edit of VFO transmit frequency";
         if (!text) {
             // This model has no such VFO: its field is emptied, which is no edit of the
             // user's, so it is neither an undo step nor a reason to save.
             edit->clear();
-            doc.SetFreqText(record, receive, "");
+            doc.EmptyVfoField(record, receive);
             return;
         }
         edit->setText(ToQ(*text));
-        EditStep(doc, name, [&] {
-            vfo::CommitVfo(doc, record, rx->text().toStdString(), tx->text().toStdString());
+        EditStep(doc, name, [&](RadioImage& image) {
+            vfo::CommitVfo(image, record, rx->text().toStdString(), tx->text().toStdString());
         });
         Show();
     }
@@ -116,7 +117,7 @@ struct VfoPanel::Impl : QObject {
 };
 
 VfoPanel::VfoPanel(Shell& shell, int record, QWidget* parent)
-    : QWidget(parent), d(new Impl(shell, record)) {
+    : QWidget(parent), d(std::make_unique<Impl>(shell, record)) {
     const VfoIds& ids = record == kVfoA ? kVfoAIds : kVfoBIds;
     auto* group = new QGroupBox(QString::fromUtf8(ids.title), this);
     SetCtrlId(group, ids.group);
@@ -135,18 +136,19 @@ VfoPanel::VfoPanel(Shell& shell, int record, QWidget* parent)
         // Digits and at most one point, as the radio's frequency texts are written.
         GuardFrequencyInput(edit, kFrequencyTextLimit);
         edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000.000000")));
-        edit->installEventFilter(d);
+        edit->installEventFilter(d.get());
         return edit;
     };
     d->rx = makeEdit();
     d->tx = makeEdit();
-    d->decode = new QComboBox(group);
-    d->encode = new QComboBox(group);
-    d->power = new QComboBox(group);
-    d->wide = new QComboBox(group);
-    d->step = new QComboBox(group);
+    // A fixed width whatever the items, without making the popups before they are opened.
+    const auto makeList = [group] { return new SizedList(SizedList::Width::MinimumLength, group); };
+    d->decode = makeList();
+    d->encode = makeList();
+    d->power = makeList();
+    d->wide = makeList();
+    d->step = makeList();
     for (QComboBox* list : {d->decode, d->encode, d->power, d->wide, d->step}) {
-        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         list->setMinimumContentsLength(6);
         GuardListWheel(list);
     }
@@ -164,33 +166,33 @@ VfoPanel::VfoPanel(Shell& shell, int record, QWidget* parent)
     layout->addWidget(group);
 
     for (QLineEdit* edit : {d->rx, d->tx}) {
-        connect(edit, &QLineEdit::returnPressed, d, [this, edit] { d->Leave(edit); });
+        connect(edit, &QLineEdit::returnPressed, d.get(), [this, edit] { d->Leave(edit); });
     }
     const auto onList = [this](QComboBox* list, const char* name,
-                               void (*store)(CTavrikDoc&, int, int)) {
-        connect(list, &QComboBox::activated, d, [this, name, store](int position) {
+                               void (*store)(RadioImage&, int, int)) {
+        connect(list, &QComboBox::activated, d.get(), [this, name, store](int position) {
             if (position < 0) {
                 return;
             }
             CTavrikDoc& doc = d->Doc();
-            EditStep(doc, name, [&] { store(doc, d->record, position); });
+            EditStep(doc, name, [&](RadioImage& image) { store(image, d->record, position); });
         });
     };
     onList(d->decode, "Edit of VFO decode tone",
-           [](CTavrikDoc& doc, int r, int p) { doc.SetToneCode(r, true, p); });
+           [](RadioImage& image, int r, int p) { image.SetToneCode(r, true, p); });
     onList(d->encode, "Edit of VFO encode tone",
-           [](CTavrikDoc& doc, int r, int p) { doc.SetToneCode(r, false, p); });
+           [](RadioImage& image, int r, int p) { image.SetToneCode(r, false, p); });
     onList(d->power, "Edit of VFO power",
-           [](CTavrikDoc& doc, int r, int p) { doc.SetHighPower(r, p); });
+           [](RadioImage& image, int r, int p) { image.SetHighPower(r, p); });
     onList(d->wide, "Edit of VFO bandwidth",
-           [](CTavrikDoc& doc, int r, int p) { doc.SetWide(r, p); });
+           [](RadioImage& image, int r, int p) { image.SetWide(r, p); });
     // A new step leaves the stored frequencies alone until an edit is left again.
-    onList(d->step, "Edit of VFO step", [](CTavrikDoc& doc, int r, int p) { doc.SetStep(r, p); });
+    onList(d->step, "Edit of VFO step",
+           [](RadioImage& image, int r, int p) { image.SetStep(r, p); });
 }
 
-VfoPanel::~VfoPanel() {
-    delete d;
-}
+// Out of line: Impl is complete only here.
+VfoPanel::~VfoPanel() = default;
 
 void VfoPanel::Fill() {
     CTavrikDoc& doc = d->Doc();
@@ -198,16 +200,16 @@ void VfoPanel::Fill() {
     for (QComboBox* list : {d->decode, d->encode}) {
         const QSignalBlocker block(list);
         FillToneList(list);
-        list->setCurrentIndex(doc.GetToneCode(record, list == d->decode));
+        list->setCurrentIndex(doc.Image().GetToneCode(record, list == d->decode));
     }
     FillList(d->power, QStringList{ToQ(LookupText("IDS_LOW")), ToQ(LookupText("IDS_HIGH"))},
-             doc.GetHighPower(record));
+             doc.Image().GetHighPower(record));
     FillList(d->wide, QStringList{ToQ(LookupText("IDS_NARROW")), ToQ(LookupText("IDS_WIDE"))},
-             doc.GetWide(record));
+             doc.Image().GetWide(record));
     d->Show();
     FillList(d->step,
              settings::ToQList(profile::ReadList("Step", settings::kListCapacity, LanguagePath())),
-             doc.GetStep(record));
+             doc.Image().GetStep(record));
 }
 
 }  // namespace tavrik::gui

@@ -11,7 +11,7 @@ class SerialPort;
 namespace tavrik::gui {
 
 class Shell {
-public:
+  public:
     virtual ~Shell() = default;
     virtual CTavrikDoc& Document() = 0;
     virtual SerialPort& Port() = 0;

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "image/tavrik_doc.h"
+#include "image/radio_image.h"
 
-namespace tavrik::gui::vfo {
+namespace tavrik::vfo {
 
 // Step indexes 1 and 3 allow the 6.25 kHz grid; every other step ends on 5 kHz.
 std::string StepRound(int32_t tenHz, int stepIndex);
@@ -16,11 +16,11 @@ std::string StepRound(int32_t tenHz, int stepIndex);
 // What leaving a frequency edit of the VFO `record` does to the edit's text: the text to
 // commit (band edge or default edge put in), or nothing when this model has no such
 // VFO, in which case the field is to be emptied.
-std::optional<std::string> LeaveText(const CTavrikDoc& doc, int record, const std::string& text);
+std::optional<std::string> LeaveText(const RadioImage& image, int record, const std::string& text);
 
 // Range check, snapping and storing of both edits' texts into the record, the transmit
 // frequency as offset and direction. Marks nothing; the caller's step does.
-void CommitVfo(CTavrikDoc& doc, int record, std::string rx, std::string tx);
+void CommitVfo(RadioImage& image, int record, std::string rx, std::string tx);
 
 // The texts the two edits show for the record: receive and worked-out transmit frequency
 // (empty when it equals the receive field's text, as for a receive-only memory).
@@ -28,6 +28,6 @@ struct VfoTexts {
     std::string rx;
     std::string tx;
 };
-VfoTexts ShowVfo(const CTavrikDoc& doc, int record);
+VfoTexts ShowVfo(const RadioImage& image, int record);
 
-}  // namespace tavrik::gui::vfo
+}  // namespace tavrik::vfo

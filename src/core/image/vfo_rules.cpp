@@ -1,11 +1,11 @@
-#include "settings/vfo_rules.h"
+#include "image/vfo_rules.h"
 
 #include <strings.h>
 #include <cstdio>
 
 #include "image/codecs.h"
 
-namespace tavrik::gui::vfo {
+namespace tavrik::vfo {
 namespace {
 
 constexpr int32_t k200MHz = 20000000;
@@ -38,60 +38,60 @@ std::string StepRound(int32_t tenHz, int stepIndex) {
     return FormatFrequency(Round5k(tenHz));
 }
 
-std::optional<std::string> LeaveText(const CTavrikDoc& doc, int record, const std::string& text) {
+std::optional<std::string> LeaveText(const RadioImage& image, int record, const std::string& text) {
     const bool isA = record == kVfoA;
-    if (doc.m_nGapLow != 0) {
+    if (image.GapLow() != 0) {
         // Two bands: VFO A lives in band 1, VFO B in band 2 (or the gap above band 1).
         const int32_t v = ParseFrequency(text);
-        if (isA && (text.empty() || v > doc.m_nGapLow)) {
-            return FormatFrequency(doc.m_nLowLimit);
+        if (isA && (text.empty() || v > image.GapLow())) {
+            return FormatFrequency(image.LowLimit());
         }
-        if (!isA && (text.empty() || v < doc.m_nGapLow)) {
-            return FormatFrequency(doc.m_nGapHigh);
+        if (!isA && (text.empty() || v < image.GapLow())) {
+            return FormatFrequency(image.GapHigh());
         }
         return text;
     }
     // One band: it is VFO A's when below 200 MHz, VFO B's otherwise.
-    const bool lowBand = doc.m_nLowLimit < k200MHz;
+    const bool lowBand = image.LowLimit() < k200MHz;
     if (isA != lowBand) {
         return std::nullopt;
     }
-    return text.empty() ? FormatFrequency(doc.m_nLowLimit) : text;
+    return text.empty() ? FormatFrequency(image.LowLimit()) : text;
 }
 
-void CommitVfo(CTavrikDoc& doc, int record, std::string rx, std::string tx) {
+void CommitVfo(RadioImage& image, int record, std::string rx, std::string tx) {
     if (rx.empty()) {
         // Without this the receive field would be stored as 0 MHz, outside every band.
-        rx = LeaveText(doc, record, rx).value_or(doc.GetLimitText(0));
+        rx = LeaveText(image, record, rx).value_or(image.GetLimitText(0));
     }
     for (std::string* text : {&rx, &tx}) {
-        const int range = doc.CheckFrequency(*text);
+        const int range = image.CheckFrequency(*text);
         if (range == 1) {
-            *text = doc.GetLimitText(1);
+            *text = image.GetLimitText(1);
         } else if (range == -1) {
-            *text = doc.GetLimitText(0);
+            *text = image.GetLimitText(0);
         }
     }
-    const Limits limits = doc.GetLimits();
-    const int step = doc.GetStep(record);
+    const Limits limits = image.GetLimits();
+    const int step = image.GetStep(record);
     tx = StepRound(SnapFrequency(ParseFrequency(tx), limits), step);
     rx = StepRound(SnapFrequency(ParseFrequency(rx), limits), step);
-    doc.SetFreqText(record, true, rx);
-    rx = doc.GetFreqText(record, true);
+    image.SetFreqText(record, true, rx);
+    rx = image.GetFreqText(record, true);
 
-    doc.SetTransmitOffset(record, ParseFrequency(rx), ParseFrequency(tx));
+    image.SetTransmitOffset(record, ParseFrequency(rx), ParseFrequency(tx));
 }
 
-VfoTexts ShowVfo(const CTavrikDoc& doc, int record) {
+VfoTexts ShowVfo(const RadioImage& image, int record) {
     VfoTexts texts;
-    texts.rx = doc.GetFreqText(record, true);
-    const std::string offset = doc.GetFreqText(record, false);
+    texts.rx = image.GetFreqText(record, true);
+    const std::string offset = image.GetFreqText(record, false);
     if (strcasecmp(texts.rx.c_str(), offset.c_str()) == 0) {
         return texts;  // receive only, or both fields empty
     }
     const int64_t rx = ParseFrequency(texts.rx);
     const int64_t off = ParseFrequency(offset);
-    switch (doc.GetShift(record)) {
+    switch (image.GetShift(record)) {
         case 1:
             texts.tx = FormatMHz(rx - off);
             break;
@@ -105,4 +105,4 @@ VfoTexts ShowVfo(const CTavrikDoc& doc, int record) {
     return texts;
 }
 
-}  // namespace tavrik::gui::vfo
+}  // namespace tavrik::vfo

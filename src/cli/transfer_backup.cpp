@@ -1,0 +1,48 @@
+#include "transfer_backup.h"
+
+#include <cstdio>
+
+#include "command.h"
+#include "i18n/app_paths.h"
+#include "i18n/language.h"
+#include "link/serial_port.h"
+
+namespace tavrik::cli {
+
+const char kBackupOptionHelp[] =
+    "  --no-backup         do not keep a copy of the image in the backups folder\n"
+    "                      (see 'tavrik-cli backups')\n";
+
+bool TakeBackupOption(std::vector<std::string>& args) {
+    const bool wanted = !TakeFlag(args, {"--no-backup"});
+    const backups::PruneResult pruned = backups::Prune();
+    for (const std::string& failure : pruned.failures) {
+        std::fprintf(stderr, "tavrik-cli: warning: cannot remove an old backup: %s\n",
+                     failure.c_str());
+    }
+    return wanted;
+}
+
+std::string TransferPortName(const TransferOptions& options) {
+    if (options.portNumber > 0) {
+        return "COM" + std::to_string(options.portNumber);
+    }
+    if (!options.port.empty()) {
+        return options.port;
+    }
+    return "COM" + std::to_string(ConfiguredPortNumber(SettingsPath()));
+}
+
+void StoreTransferBackup(bool wanted, const HeaderBytes& header, const ImageBytes& image,
+                         backups::Direction direction, const TransferOptions& options) {
+    if (!wanted) {
+        return;
+    }
+    const auto stored = backups::Store(header, image, direction, TransferPortName(options));
+    if (!stored) {
+        std::fprintf(stderr, "tavrik-cli: warning: the backup could not be stored: %s\n",
+                     ErrorText(stored.error()).c_str());
+    }
+}
+
+}  // namespace tavrik::cli

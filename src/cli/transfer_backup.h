@@ -1,0 +1,26 @@
+// The automatic backups of the read and write commands: the --no-backup flag, pruning at
+// start, and storing the image after a successful transfer. A backup that cannot be
+// stored is a warning on stderr; it never changes the command's exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "exchange/backups.h"
+#include "transfer_command.h"
+
+namespace tavrik::cli {
+
+extern const char kBackupOptionHelp[];
+
+// Takes --no-backup out of args; true when backups are wanted. Old backups are pruned.
+bool TakeBackupOption(std::vector<std::string>& args);
+
+// The port a transfer used, as a backup's name gives it: the --port given, else the
+// configured port (which a search has just set to the one that answered).
+std::string TransferPortName(const TransferOptions& options);
+
+void StoreTransferBackup(bool wanted, const HeaderBytes& header, const ImageBytes& image,
+                         backups::Direction direction, const TransferOptions& options);
+
+}  // namespace tavrik::cli

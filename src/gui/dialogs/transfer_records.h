@@ -1,0 +1,41 @@
+// What the window keeps of its transfers: the byte trace of the last one, in memory only,
+// for Help > Save transfer log..., and a backup of the image after every successful read
+// and write. Both are one-line hooks for the transfer dialog.
+#pragma once
+
+#include <QString>
+
+#include "image/codecs.h"
+
+class QWidget;
+
+namespace tavrik {
+class SerialPort;
+class TraceLog;
+}  // namespace tavrik
+
+namespace tavrik::gui {
+
+class Shell;
+
+// A new transfer starts: the trace of the previous one is dropped and port records into a
+// fresh one.
+void BeginTransferTrace(SerialPort& port);
+// The transfer has ended and its port is closed: the trace is complete.
+void EndTransferTrace(SerialPort& port);
+// The trace of the last transfer, in the format of the command line's --trace; empty
+// before the first transfer.
+std::string LastTransferTrace();
+
+// Stores image (the image read, or the image written) as a backup named after the
+// configured port. A failure is shown in the window's status bar and changes nothing else.
+void StoreTransferBackup(Shell& shell, const ImageBytes& image, bool isRead);
+
+// Removes backups older than a year; a failure is shown in the window's status bar.
+void PruneBackupsAtStartup(QWidget* window);
+
+// Help > Save transfer log...: asks for a file (fileName, when given, answers the question
+// instead) and writes the last transfer's trace there.
+void SaveTransferLog(Shell& shell, const QString& fileName = {});
+
+}  // namespace tavrik::gui

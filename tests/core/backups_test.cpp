@@ -1,0 +1,189 @@
+// Automatic backups: names, storing without overwriting, listing newest first with the
+// channel count, and pruning by the date in the name.
+#include "exchange/backups.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "../fixtures/temp_folder.h"
+#include "image/radio_image.h"
+
+namespace tavrik {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fixed local time, so that names do not depend on the day the test runs.
+std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+ImageBytes ImageWithChannels(int count) {
+    RadioImage image;
+    image.MutableBytes().fill(0xFF);
+    for (int channel = 1; channel <= count; ++channel) {
+        image.SetFreqText(channel, true, "145.00000");
+    }
+    return image.Bytes();
+}
+
+HeaderBytes Header() {
+    HeaderBytes header{};
+    const std::string text = "VKL-8Q Radio Program data v1.11";
+    std::copy(text.begin(), text.end(), header.begin());
+    return header;
+}
+
+TEST(Backups, NamesCarryDateDirectionAndASafePort) {
+    const std::time_t when = LocalTime(2026, 12, 23, 17, 15, 2);
+    const struct {
+        backups::Direction direction;
+        const char* port;
+        const char* name;
+    } cases[] = {
+        {backups::Direction::Read, "COM1", "2026-12-23_171502_read_COM1.8Q"},
+        {backups::Direction::Write, "/dev/ttyUSB0", "2026-12-23_171502_write_dev-ttyUSB0.8Q"},
+        {backups::Direction::Read, "/dev/serial/by-id/usb-Prolific_0",
+         "2026-12-23_171502_read_dev-serial-by-id-usb-Prolific-0.8Q"},
+        {backups::Direction::Read, "../../x y", "2026-12-23_171502_read_..-..-x-y.8Q"},
+        {backups::Direction::Read, "..", "2026-12-23_171502_read_port.8Q"},
+        {backups::Direction::Read, "", "2026-12-23_171502_read_port.8Q"},
+    };
+    for (const auto& c : cases) {
+        const std::string name = backups::FileName(when, c.direction, c.port);
+        EXPECT_EQ(name, c.name) << c.port;
+        EXPECT_EQ(name.find('/'), std::string::npos);
+        backups::Entry entry;
+        ASSERT_TRUE(backups::ParseFileName(name, &entry)) << name;
+        EXPECT_EQ(entry.when, when);
+        EXPECT_EQ(entry.direction, c.direction);
+    }
+    backups::Entry entry;
+    for (const char* other :
+         {"notes.txt", "2026-12-23_171502_read_.8Q", "2026-13-23_171502_read_COM1.8Q",
+          "2026-12-23_171502_copy_COM1.8Q", "Item.8Q", "2026-12-23_1715_read_COM1.8Q"}) {
+        EXPECT_FALSE(backups::ParseFileName(other, &entry)) << other;
+    }
+    ASSERT_TRUE(backups::ParseFileName("2026-12-23_171502_write_COM3(2).8Q", &entry));
+    EXPECT_EQ(entry.port, "COM3");
+}
+
+TEST(Backups, StoreMakesAPrivateFolderAndNeverReplacesABackup) {
+    testing::TempFolder temp;
+    const std::string folder = temp.Path() + "/data/tavrik/backups";
+    const std::time_t when = LocalTime(2026, 1, 2, 3, 4, 5);
+    const auto first = backups::Store(Header(), ImageWithChannels(3), backups::Direction::Read,
+                                      "COM2", when, folder);
+    ASSERT_TRUE(first.ok());
+    const auto second = backups::Store(Header(), ImageWithChannels(4), backups::Direction::Read,
+                                       "COM2", when, folder);
+    ASSERT_TRUE(second.ok());
+    EXPECT_NE(first.value(), second.value());
+
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(fs::file_size(first.value()), static_cast<uintmax_t>(kFileSize));
+
+    const std::vector<backups::Entry> list = backups::List(folder);
+    ASSERT_EQ(list.size(), 2u);
+    // The image stored is the one given, header first.
+    std::ifstream in(first.value(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(bytes.substr(0, 31), "VKL-8Q Radio Program data v1.11");
+    const ImageBytes three = ImageWithChannels(3);
+    EXPECT_EQ(bytes.substr(kHeaderSize), std::string(three.begin(), three.end()));
+    // No temporary file is left behind.
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) {
+        ++files;
+    }
+    EXPECT_EQ(files, 2);
+}
+
+TEST(Backups, StoreFailsWithAReasonWhereNoFolderCanBeMade) {
+    testing::TempFolder temp;
+    std::ofstream(temp.Path() + "/file") << "x";
+    const auto stored = backups::Store(Header(), ImageWithChannels(1), backups::Direction::Write,
+                                       "COM1", std::time(nullptr), temp.Path() + "/file/backups");
+    ASSERT_FALSE(stored.ok());
+    EXPECT_EQ(stored.error().key, "IDS_ERROR_BACKUP_FOLDER");
+    EXPECT_FALSE(backups::Store(Header(), ImageWithChannels(1), backups::Direction::Write, "COM1",
+                                std::time(nullptr), "")
+                     .ok());
+}
+
+TEST(Backups, ListIsNewestFirstAndPruneRemovesOnlyOldBackups) {
+    testing::TempFolder temp;
+    const std::string folder = temp.Path() + "/backups";
+    const std::time_t now = LocalTime(2027, 6, 1, 12, 0, 0);
+    const std::time_t day = 24 * 60 * 60;
+    struct {
+        std::time_t when;
+        backups::Direction direction;
+        int channels;
+    } made[] = {
+        {now - 400 * day, backups::Direction::Read, 1},
+        {now - 10 * day, backups::Direction::Write, 5},
+        {now - 366 * day, backups::Direction::Write, 2},
+        {now - 364 * day, backups::Direction::Read, 7},
+        {now - 60, backups::Direction::Read, 99},
+    };
+    for (const auto& m : made) {
+        ASSERT_TRUE(backups::Store(Header(), ImageWithChannels(m.channels), m.direction, "COM1",
+                                   m.when, folder)
+                        .ok());
+    }
+    // Files that are not backups are neither listed nor removed, however old they look.
+    std::ofstream(folder + "/notes.8Q") << "mine";
+    std::ofstream(folder + "/2001-01-01_000000_read_COM1.txt") << "mine";
+
+    std::vector<backups::Entry> list = backups::List(folder);
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_EQ(list[0].channels, 99);
+    EXPECT_EQ(list[1].channels, 5);
+    EXPECT_EQ(list[1].direction, backups::Direction::Write);
+    EXPECT_EQ(list[4].channels, 1);
+    EXPECT_EQ(list[0].port, "COM1");
+
+    const backups::PruneResult pruned = backups::Prune(now, backups::kKeepDays, folder);
+    EXPECT_EQ(pruned.removed, 2);
+    EXPECT_TRUE(pruned.failures.empty());
+    list = backups::List(folder);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list.back().channels, 7);
+    EXPECT_TRUE(fs::exists(folder + "/notes.8Q"));
+    EXPECT_TRUE(fs::exists(folder + "/2001-01-01_000000_read_COM1.txt"));
+
+    // A missing folder holds no backups and prunes nothing.
+    EXPECT_TRUE(backups::List(temp.Path() + "/none").empty());
+    EXPECT_EQ(backups::Prune(now, backups::kKeepDays, temp.Path() + "/none").removed, 0);
+}
+
+TEST(Backups, TheDefaultFolderFollowsXdgDataHome) {
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_DATA_HOME", "/tmp/somewhere", 1);
+    EXPECT_EQ(backups::DefaultFolder(), "/tmp/somewhere/tavrik/backups");
+    if (old) {
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    } else {
+        unsetenv("XDG_DATA_HOME");
+    }
+}
+
+}  // namespace
+}  // namespace tavrik
