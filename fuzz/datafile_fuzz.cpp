@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tavrik::TextToBcd(text, false, limits, field);
     (void)tavrik::BcdToText(field);
     (void)tavrik::SnapFrequency(tavrik::ParseFrequency(text), limits);
-    (void)doc.CheckFrequency(text);
+    (void)doc.Image().CheckFrequency(text);
     (void)tavrik::EncodeName(text);
     return 0;
 }

@@ -252,8 +252,8 @@ class AppStartupTest : public QObject {
 
         if (pending == "cell") {
             ChannelTable* table = window->View()->Table();
-            const QModelIndex cell = table->model()->index(ChannelModel::RowOfChannel(3),
-                                                           ChannelModel::kRxFreq);
+            const QModelIndex cell =
+                table->model()->index(ChannelModel::RowOfChannel(3), ChannelModel::kRxFreq);
             table->setCurrentIndex(cell);
             table->edit(cell);
             QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr);

@@ -480,9 +480,9 @@ class ChannelTableTest : public QObject {
         QVERIFY(CellText(15, Col::kRxFreq).isEmpty());
     }
 
-    // Typing on the table without an open editor: the view's type-ahead search would make
-    // channel 14 (147.50000) current for "147.6", and the frequency meant for channel 15
-    // would land on it.
+    // Typing on the table without an open editor opens the current cell with what is typed.
+    // The view's type-ahead search would make channel 14 (147.50000) current for "147.6",
+    // and the frequency meant for channel 15 would land on it.
     void typingWithoutEditorLeavesCellAndImage() {
         EnterFrequency(14, Col::kRxFreq, QStringLiteral("147.5"));
         Doc().SetModifiedFlag(false);
@@ -491,19 +491,20 @@ class ChannelTableTest : public QObject {
         Table()->setCurrentIndex(start);
         const ImageBytes before = Doc().Image();
 
-        QTest::keyClicks(Table(), QStringLiteral("147.6"));
+        QTest::keyClick(Table(), Qt::Key_1);
+        QTRY_VERIFY(qobject_cast<CFreqEdit*>(QApplication::focusWidget()) != nullptr);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("47.6"));
 
         QCOMPARE(Table()->currentIndex(), start);
-        QVERIFY(!Table()->IsEditing());
-        QVERIFY(Doc().Image() == before);
+        QCOMPARE(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text(),
+                 QStringLiteral("147.6"));
+        QVERIFY(Doc().Image() == before);  // nothing stored before the commit
         QVERIFY(!Doc().IsModified());
 
-        // Enter edits the cell that stayed current.
-        QTest::keyClick(Table(), Qt::Key_Return);
-        QTRY_VERIFY(qobject_cast<CFreqEdit*>(QApplication::focusWidget()) != nullptr);
-        TypeAndCommit(QStringLiteral("148"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!Table()->IsEditing());
         QCOMPARE(QString::fromStdString(Doc().Image().GetFreqText(15, true)),
-                 QStringLiteral("148.00000"));
+                 QStringLiteral("147.60000"));
         QCOMPARE(Byte(15, 10) & 0x03, 0);  // simplex
         QCOMPARE(QString::fromStdString(Doc().Image().GetFreqText(14, true)),
                  QStringLiteral("147.50000"));

@@ -253,10 +253,12 @@ class EditKeyboardTest : public QObject {
         // Channel 2: 146.52 receive, 146.0 transmit, low power, name AB.
         Press(Qt::Key_Down);
         EnterCell(QStringLiteral("146.52"));
+        Press(Qt::Key_Up);  // Enter moved on down
         Press(Qt::Key_Right);
         Press(Qt::Key_Right);
         QCOMPARE(Current().column(), int(Col::kTxFreq));
         EnterCell(QStringLiteral("146.0"));
+        Press(Qt::Key_Up);
         for (int i = 0; i < 3; ++i) {
             Press(Qt::Key_Right);
         }
@@ -268,8 +270,8 @@ class EditKeyboardTest : public QObject {
         Press(Qt::Key_Right);
         QCOMPARE(Current().column(), int(Col::kName));
         EnterCell(QStringLiteral("ab"));
-        // Channel 3: 147.25, simplex. Typing without an editor moves nothing.
-        Press(Qt::Key_Down);
+        // Channel 3 (Enter moved down to it): 147.25, simplex. Typing on a cell that takes
+        // nothing moves nothing.
         Type(QStringLiteral("99"));
         for (int i = 0; i < 6; ++i) {
             Press(Qt::Key_Left);

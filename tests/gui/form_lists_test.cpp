@@ -154,7 +154,8 @@ class FormListsTest : public QObject {
         QCoreApplication::processEvents();
         const QImage afterRefresh = Shown(window);
         QVERIFY(!afterRefresh.isNull());
-        window.repaint();
+        // Everything of the table painted anew.
+        window.View()->Table()->viewport()->repaint();
         QCOMPARE(afterRefresh, Shown(window));
         for (int ch : channels) {
             QCOMPARE(window.View()->Model()->Cells(ch).text[1], std::string("146.50000"));

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "i18n/profile.h"
+
 extern char** environ;
 
 namespace tavrik::testing {
@@ -59,6 +61,12 @@ class TempDir {
   private:
     fs::path m_path;
 };
+
+// Key of [String] in the shipped language file lang ("english.lang"), "" when it lacks it.
+inline std::string ShippedText(const std::string& key, const std::string& lang) {
+    return profile::ReadString("String", key, "", 1000,
+                               std::string(TAVRIK_SOURCE_DIR "/res/") + lang);
+}
 
 // setting.ini with [setup] com and searchcom and a [ports] section.
 inline std::string WriteSettings(const TempDir& dir, int com, const std::string& searchcom,

@@ -90,6 +90,13 @@ class Holder {
     bool m_held = false;
 };
 
+// A reason the window shows must be in both shipped languages, and the English file must
+// say what the command line says.
+void ExpectShipped(const Error& error) {
+    EXPECT_EQ(testing::ShippedText(error.key, "english.lang"), error.english) << error.key;
+    EXPECT_FALSE(testing::ShippedText(error.key, "chinese.lang").empty()) << error.key;
+}
+
 TEST(PortDiagnosis, TellsWhyTheConfiguredPortFailed) {
     Pty silent;
     Pty held;
@@ -135,8 +142,10 @@ TEST(PortDiagnosis, TellsWhyTheConfiguredPortFailed) {
         EXPECT_EQ(d.searched, std::string(c.search) == "1");
         EXPECT_EQ(d.error.code, c.code);
         EXPECT_EQ(ErrorText(d.error), c.text);
+        ExpectShipped(d.error);
         if (!c.opened) {
             EXPECT_EQ(d.openError.code, c.code);
+            ExpectShipped(d.openError);
         }
         EXPECT_EQ(!d.holder.empty(), c.holderSeen) << d.holder;
     }
@@ -190,6 +199,7 @@ TEST(PortDiagnosis, GivenPortIsNamedAsGiven) {
         EXPECT_EQ(d.opened, c.opened);
         EXPECT_FALSE(d.searched);
         EXPECT_EQ(ErrorText(d.error), c.text);
+        ExpectShipped(d.error);
     }
 }
 

@@ -212,6 +212,9 @@ TEST_P(TransferFaults, EndInTheirStatus) {
     EXPECT_EQ(CountLog(SimLog(), "end"), done ? 1 : 0);
     if (!done) {
         EXPECT_NE(Sent().back(), 0x62);
+        // The reason handed over with the failure can be shown in either language.
+        EXPECT_EQ(testing::ShippedText(state.error.key, "english.lang"), state.error.english);
+        EXPECT_FALSE(testing::ShippedText(state.error.key, "chinese.lang").empty());
     }
 }
 

@@ -9,6 +9,9 @@
 #include <string>
 #include <thread>
 
+#include <vector>
+
+#include "image/image_diff.h"
 #include "link/port_diagnosis.h"
 #include "util/result.h"
 
@@ -27,6 +30,9 @@ enum TransferStatus : int {
     TS_WRITE_PROGRESS = 8,
     TS_WRITE_DONE = 9,
     TS_SEARCHING = 11,
+    // The write went through, but reading the radio back (TransferState::verify) found
+    // other bytes than were written, or could not read them.
+    TS_VERIFY_FAILED = 12,
 };
 
 // failedAddress of a write whose blocks all went through but whose end command could not
@@ -42,6 +48,9 @@ struct TransferState {
     // When set, only this port (number or device path) is tried and "com" is never written.
     int fixedPort = 0;
     std::string fixedDevice;
+    // Writing only: after the write, read the radio back in a session of its own and
+    // compare offsets 0x000..0x7FF with what was sent.
+    int verify = 0;
 
     // Shared while the worker runs.
     std::atomic<int> status{TS_IDLE};
@@ -51,6 +60,7 @@ struct TransferState {
     std::atomic<int> failedAddress{-1};  // block address of a failed read or write, or
                                          // kEndCommandAddress
     std::atomic<int> finished{0};        // 1 once the worker has returned
+    std::atomic<int> verifying{0};       // 1 from the start of the read-back on
     // 1 once the port found by the search could not be saved. The worker fills
     // portSaveError ("<file>: <reason>") before it sets the flag and never touches it
     // again, so the owner may read the text once it has seen the flag.
@@ -63,6 +73,9 @@ struct TransferState {
     // detail why no radio was found (TS_PORT_ERROR only).
     Error error;
     PortDiagnosis portFailure;
+    // With TS_VERIFY_FAILED: what the radio holds other than was written (empty when the
+    // read-back itself failed; error then tells why).
+    std::vector<Difference> verifyDifferences;
 
   private:
     friend class TransferRunner;

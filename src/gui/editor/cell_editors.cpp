@@ -151,6 +151,11 @@ void CToneCombo::RestoreSaved() {
     setCurrentIndex(FindItemStartingWith(this, m_strSaved));
 }
 
+void CToneCombo::hidePopup() {
+    QComboBox::hidePopup();
+    emit PopupHidden();
+}
+
 void CToneCombo::keyPressEvent(QKeyEvent* event) {
     if (!HandleEndKeys(this, event, m_owner)) {
         QComboBox::keyPressEvent(event);
@@ -179,6 +184,11 @@ void CCellCombo::HideEditor() {
 
 void CCellCombo::RestoreSaved() {
     setCurrentIndex(FindItemStartingWith(this, m_strSaved));
+}
+
+void CCellCombo::hidePopup() {
+    QComboBox::hidePopup();
+    emit PopupHidden();
 }
 
 void CCellCombo::keyPressEvent(QKeyEvent* event) {

@@ -76,6 +76,11 @@ class CToneCombo : public QComboBox {
     void RestoreSaved();
     void SetOwner(QWidget* owner) { m_owner = owner; }
     const QString& SavedText() const { return m_strSaved; }
+    void hidePopup() override;
+
+  signals:
+    // The drop-down list closed, with or without a pick.
+    void PopupHidden();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -98,6 +103,11 @@ class CCellCombo : public QComboBox {
     void RestoreSaved();
     void SetOwner(QWidget* owner) { m_owner = owner; }
     const QString& SavedText() const { return m_strSaved; }
+    void hidePopup() override;
+
+  signals:
+    // The drop-down list closed, with or without a pick.
+    void PopupHidden();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;

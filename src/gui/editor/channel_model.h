@@ -31,6 +31,9 @@ class ChannelModel : public QAbstractTableModel {
 
     explicit ChannelModel(CTavrikDoc& doc, QObject* parent = nullptr);
 
+    // The document the rows show; edits of several cells at once open their step on it.
+    CTavrikDoc& Document() const { return m_doc; }
+
     static int ChannelOfRow(int row) { return row + 1; }
     static int RowOfChannel(int channel) { return channel - 1; }
 
@@ -55,6 +58,12 @@ class ChannelModel : public QAbstractTableModel {
 
     // Runs after every frequency commit: the priority channel list follows the used channels.
     void SetFrequencyCommitHook(std::function<void()> hook) { m_afterFrequency = std::move(hook); }
+    // The same after frequencies committed elsewhere (several channels at once).
+    void RunFrequencyCommitHook() {
+        if (m_afterFrequency) {
+            m_afterFrequency();
+        }
+    }
 
     // The commits of the cell editors.
     void CommitFrequency(int channel, bool receiveColumn, const QString& text);

@@ -1,17 +1,25 @@
 #include "editor/channel_table.h"
 
+#include <QAbstractItemView>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "common/grid_geometry.h"
 #include "common/message_box.h"
 #include "editor/cell_editors.h"
 #include "editor/channel_model.h"
+#include "image/channel_set.h"
+#include "image/tavrik_doc.h"
 
 namespace tavrik::gui {
 namespace {
@@ -21,6 +29,58 @@ static_assert(grid::kColumnCount == ChannelModel::kColumnCount);
 int ValueOf(const QModelIndex& index) {
     return index.data(ChannelModel::kValueRole).toInt();
 }
+
+// Set on an editor whose commit goes to every selected channel of its column.
+constexpr const char* kForSelection = "tavrikForSelection";
+
+bool IsEnterKey(const QKeyEvent* event) {
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+bool IsCtrlEnter(const QKeyEvent* event) {
+    return IsEnterKey(event) && (event->modifiers() & Qt::ControlModifier);
+}
+
+channel::Field FieldOf(int column) {
+    switch (column) {
+        case ChannelModel::kRxTone:
+            return channel::Field::RxTone;
+        case ChannelModel::kTxFreq:
+            return channel::Field::TxFreq;
+        case ChannelModel::kTxTone:
+            return channel::Field::TxTone;
+        case ChannelModel::kBandwidth:
+            return channel::Field::Bandwidth;
+        case ChannelModel::kPower:
+            return channel::Field::Power;
+        case ChannelModel::kName:
+            return channel::Field::Name;
+        default:
+            return channel::Field::RxFreq;
+    }
+}
+
+bool IsFrequencyColumn(int column) {
+    return column == ChannelModel::kRxFreq || column == ChannelModel::kTxFreq;
+}
+
+// Ctrl+Enter in a list's drop-down picks the item for the whole selection: the drop-down
+// picks on any Enter, so the key is noted on the list before the pick arrives.
+class PopupSelectionKey : public QObject {
+  public:
+    explicit PopupSelectionKey(QComboBox* list) : QObject(list), m_list(list) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && IsCtrlEnter(static_cast<QKeyEvent*>(event))) {
+            m_list->setProperty(kForSelection, true);
+        }
+        return false;
+    }
+
+  private:
+    QComboBox* m_list;
+};
 
 enum class EditKey { None, Undo, Redo };
 
@@ -97,8 +157,26 @@ QWidget* ChannelDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
             emit self->commitData(list);
             emit self->closeEditor(list, QAbstractItemDelegate::NoHint);
         });
+        list->view()->installEventFilter(new PopupSelectionKey(list));
+        // A drop-down closed without a pick (Esc, a click beside it) ends the edit as Esc
+        // does. The pick itself arrives just after the drop-down closes, so the check waits
+        // for it.
+        const auto endUnpicked = [this, list] {
+            QTimer::singleShot(0, list, [this, list] {
+                if (m_editor == list && list->isVisible() && !list->view()->isVisible()) {
+                    auto* self = const_cast<ChannelDelegate*>(this);
+                    emit self->closeEditor(list, QAbstractItemDelegate::RevertModelCache);
+                }
+            });
+        };
+        if (auto* tone = qobject_cast<CToneCombo*>(list)) {
+            connect(tone, &CToneCombo::PopupHidden, this, endUnpicked);
+        } else if (auto* choice = qobject_cast<CCellCombo*>(list)) {
+            connect(choice, &CCellCombo::PopupHidden, this, endUnpicked);
+        }
     }
     m_editor = editor;
+    m_index = index;
     return editor;
 }
 
@@ -163,13 +241,29 @@ bool ChannelDelegate::eventFilter(QObject* object, QEvent* event) {
     }
     if (auto* editor = qobject_cast<QWidget*>(object);
         editor != nullptr && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int key = keyEvent->key();
+        if (IsEnterKey(keyEvent)) {
             // Enter commits here, once: left to the base class the commit would be queued
             // while the editor's own Enter handling moves the focus away, which commits
-            // first, and the queued commit would then find its editor gone.
+            // first, and the queued commit would then find its editor gone. Ctrl+Enter
+            // gives the value to the selection and stays; Enter moves on down.
+            const bool forSelection = IsCtrlEnter(keyEvent);
+            if (forSelection) {
+                editor->setProperty(kForSelection, true);
+            }
             emit commitData(editor);
             emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            if (!forSelection) {
+                emit MoveAfterEdit(1, 0);
+            }
+            return true;
+        }
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            // Across to the next cell, without opening it: typing there opens it.
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            emit MoveAfterEdit(0, key == Qt::Key_Tab ? 1 : -1);
             return true;
         }
     }
@@ -233,6 +327,13 @@ ChannelTable::ChannelTable(ChannelModel* model, QWidget* parent)
     selectionModel()->setCurrentIndex(model->index(0, ChannelModel::kRxFreq),
                                       QItemSelectionModel::NoUpdate);
 
+    connect(m_delegate, &ChannelDelegate::MoveAfterEdit, this, &ChannelTable::MoveCurrent);
+    connect(model, &QAbstractItemModel::dataChanged, this, [this] {
+        if (m_hideEmpty) {
+            UpdateHiddenRows();
+        }
+    });
+
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         // A click with Shift or Ctrl extends the selection; only a plain click edits.
         if ((index.flags() & Qt::ItemIsEditable) &&
@@ -264,9 +365,12 @@ void ChannelTable::CancelPendingEdit() {
 std::vector<int> ChannelTable::SelectedChannels() const {
     std::vector<int> channels;
     for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
-        channels.push_back(ChannelModel::ChannelOfRow(index.row()));
+        // A row out of sight is out of reach of the row commands too.
+        if (!isRowHidden(index.row())) {
+            channels.push_back(ChannelModel::ChannelOfRow(index.row()));
+        }
     }
-    if (channels.empty() && currentIndex().isValid()) {
+    if (channels.empty() && currentIndex().isValid() && !isRowHidden(currentIndex().row())) {
         channels.push_back(ChannelModel::ChannelOfRow(currentIndex().row()));
     }
     std::sort(channels.begin(), channels.end());
@@ -363,16 +467,313 @@ void ChannelTable::keyboardSearch(const QString&) {
 }
 
 void ChannelTable::keyPressEvent(QKeyEvent* event) {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && state() != EditingState) {
-        const QModelIndex current = currentIndex();
-        if (current.isValid() && (current.flags() & Qt::ItemIsEditable)) {
+    if (state() == EditingState) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    const QModelIndex current = currentIndex();
+    const bool editable = current.isValid() && (current.flags() & Qt::ItemIsEditable);
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (IsEnterKey(event)) {
+        if (editable) {
             edit(current);
         }
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_F2 && modifiers == Qt::NoModifier) {
+        // F2 opens the cell with its text, the caret at the end of it.
+        if (editable && edit(current, AllEditTriggers, nullptr)) {
+            if (auto* line = qobject_cast<QLineEdit*>(OpenEditor())) {
+                line->end(false);
+            } else if (auto* list = qobject_cast<QComboBox*>(OpenEditor())) {
+                list->showPopup();
+            }
+        }
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Delete && modifiers == Qt::NoModifier) {
+        ClearSelectedCells();
+        event->accept();
+        return;
+    }
+    if (EditByTyping(event)) {
+        event->accept();
+        return;
+    }
     QTableView::keyPressEvent(event);
+}
+
+bool ChannelTable::EditByTyping(QKeyEvent* event) {
+    const QString text = event->text();
+    if (text.isEmpty() || !text.at(0).isPrint() ||
+        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        return false;
+    }
+    // From here the character is the table's: whatever happens, it never moves the cell.
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !(current.flags() & Qt::ItemIsEditable) ||
+        !edit(current, AllEditTriggers, nullptr)) {
+        return true;
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(OpenEditor())) {
+        // The character takes the place of the text, through the field's own alphabet; one
+        // the field refuses ends the edit again, or the next Enter would store an empty
+        // text and clear the channel.
+        line->selectAll();
+        line->insert(text);
+        if (line->text().isEmpty()) {
+            closeEditor(line, QAbstractItemDelegate::RevertModelCache);
+        }
+    } else if (auto* list = qobject_cast<QComboBox*>(OpenEditor())) {
+        // The list drops down with the first item that begins with the character marked;
+        // the cell changes only when an item is picked.
+        list->showPopup();
+        const int match = FindItemStartingWith(list, text);
+        if (match >= 0) {
+            list->view()->setCurrentIndex(list->model()->index(match, list->modelColumn()));
+        }
+    }
+    return true;
+}
+
+QModelIndex ChannelTable::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    QModelIndex next = QTableView::moveCursor(action, modifiers);
+    // Home and End go to the first and the last field of a channel, not to its number.
+    if (next.isValid() && (action == MoveHome || action == MoveEnd)) {
+        next =
+            next.siblingAtColumn(action == MoveHome ? ChannelModel::kRxFreq : ChannelModel::kName);
+    }
+    return next;
+}
+
+void ChannelTable::MoveCurrent(int rows, int columns) {
+    QModelIndex current = currentIndex();
+    if (!current.isValid()) {
+        return;
+    }
+    int column = current.column();
+    if (columns != 0) {
+        column += columns;
+        // Past the last field Tab goes on at the first field of the next channel, and
+        // Shift+Tab the other way round.
+        if (column > ChannelModel::kName || column < ChannelModel::kRxFreq) {
+            rows = columns > 0 ? 1 : -1;
+            column = columns > 0 ? ChannelModel::kRxFreq : ChannelModel::kName;
+        }
+    }
+    QModelIndex next = current;
+    if (rows != 0) {
+        next = QTableView::moveCursor(rows > 0 ? MoveDown : MoveUp, Qt::NoModifier);
+        if (next.row() == current.row() && columns != 0) {
+            return;  // no channel beyond: stay on the cell
+        }
+    }
+    next = next.siblingAtColumn(column);
+    if (next.isValid()) {
+        selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
+        scrollTo(next);
+    }
+}
+
+std::vector<int> ChannelTable::SelectedChannelsIn(int column) const {
+    std::set<int> channels;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
+        if (index.column() == column && !isRowHidden(index.row())) {
+            channels.insert(ChannelModel::ChannelOfRow(index.row()));
+        }
+    }
+    return {channels.begin(), channels.end()};
+}
+
+bool ChannelTable::EditForSelection(const QModelIndex& cell) {
+    if (!cell.isValid() || !(cell.flags() & Qt::ItemIsEditable)) {
+        return false;
+    }
+    CommitPendingEdit();
+    selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
+    if (!edit(cell, AllEditTriggers, nullptr)) {
+        return false;
+    }
+    QWidget* editor = OpenEditor();
+    if (editor == nullptr) {
+        return false;
+    }
+    editor->setProperty(kForSelection, true);
+    if (auto* list = qobject_cast<QComboBox*>(editor)) {
+        list->showPopup();
+    }
+    return true;
+}
+
+void ChannelTable::commitData(QWidget* editor) {
+    if (editor != nullptr && editor->property(kForSelection).toBool() &&
+        CommitToSelection(editor)) {
+        return;
+    }
+    QTableView::commitData(editor);
+}
+
+bool ChannelTable::CommitToSelection(QWidget* editor) {
+    const QModelIndex cell = m_delegate->EditedIndex();
+    if (!cell.isValid() || editor != m_delegate->OpenEditor()) {
+        return false;
+    }
+    const int source = ChannelModel::ChannelOfRow(cell.row());
+    std::vector<int> channels = SelectedChannelsIn(cell.column());
+    CTavrikDoc& doc = m_model->Document();
+    const channel::Field field = FieldOf(cell.column());
+    // Who takes the value, counted before anything is stored, for the step's name.
+    int takers = 1;
+    for (int n : channels) {
+        if (n != source && !doc.Image().IsRxEmpty(n) &&
+            channel::IsFieldEditable(doc.Image(), n, field)) {
+            ++takers;
+        }
+    }
+    if (takers < 2) {
+        return false;  // the cell alone: an ordinary commit
+    }
+    channel::FieldValue value;
+    bool changed = true;
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        value.text = line->text().toStdString();
+        const auto* freq = qobject_cast<CFreqEdit*>(line);
+        const auto* name = qobject_cast<CNameEdit*>(line);
+        // A source left as it was shown keeps its bytes, as a plain commit does.
+        changed = line->text() != (freq ? freq->SavedText() : name ? name->SavedText() : QString());
+    } else if (auto* list = qobject_cast<QComboBox*>(editor)) {
+        if (list->currentIndex() < 0) {
+            return true;
+        }
+        value.position = list->currentIndex();
+    }
+    std::vector<int> written;
+    {
+        CTavrikDoc::StepScope step(doc, "Set " + std::to_string(takers) + " channels");
+        written = channel::SetForChannels(step.Image(), field, source, value, changed, channels);
+        for (int n : written) {
+            m_model->FillChannelRow(n);
+        }
+        if (IsFrequencyColumn(cell.column())) {
+            m_model->RunFrequencyCommitHook();
+        }
+    }
+    return true;
+}
+
+void ChannelTable::ClearSelectedCells() {
+    std::map<int, std::set<int>> cells;  // channel -> columns
+    for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
+        if (index.column() != ChannelModel::kNumber && !isRowHidden(index.row())) {
+            cells[ChannelModel::ChannelOfRow(index.row())].insert(index.column());
+        }
+    }
+    const QModelIndex current = currentIndex();
+    if (cells.empty() && current.isValid() && current.column() != ChannelModel::kNumber) {
+        cells[ChannelModel::ChannelOfRow(current.row())].insert(current.column());
+    }
+    if (cells.empty()) {
+        return;
+    }
+    CTavrikDoc& doc = m_model->Document();
+    const std::string name = cells.size() == 1
+                                 ? "Edit of channel " + std::to_string(cells.begin()->first)
+                                 : "Clear cells of " + std::to_string(cells.size()) + " channels";
+    CTavrikDoc::StepScope step(doc, name);
+    bool frequency = false;
+    for (const auto& [channel, columns] : cells) {
+        bool changed = false;
+        // In column order: an emptied receive frequency leaves nothing else to empty.
+        for (int column : columns) {
+            if (channel::ClearField(step.Image(), channel, FieldOf(column))) {
+                changed = true;
+                frequency = frequency || IsFrequencyColumn(column);
+            }
+        }
+        if (changed) {
+            m_model->FillChannelRow(channel);
+        }
+    }
+    if (frequency) {
+        m_model->RunFrequencyCommitHook();
+    }
+}
+
+void ChannelTable::SetHideEmpty(bool hide) {
+    m_hideEmpty = hide;
+    UpdateHiddenRows();
+}
+
+void ChannelTable::UpdateHiddenRows() {
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const bool hidden =
+            m_hideEmpty && m_model->Cells(ChannelModel::ChannelOfRow(row)).text[1].empty();
+        if (isRowHidden(row) != hidden) {
+            setRowHidden(row, hidden);
+        }
+    }
+    // The current cell stays on a row in sight: the next one down, else the one above.
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && isRowHidden(current.row())) {
+        const int rows = m_model->rowCount();
+        for (int distance = 1; distance < rows; ++distance) {
+            for (int row : {current.row() + distance, current.row() - distance}) {
+                if (row >= 0 && row < rows && !isRowHidden(row)) {
+                    selectionModel()->setCurrentIndex(current.siblingAtRow(row),
+                                                      QItemSelectionModel::ClearAndSelect);
+                    return;
+                }
+            }
+        }
+    }
+}
+
+bool ChannelTable::GoToChannel(int channel, int column) {
+    const int row = ChannelModel::RowOfChannel(channel);
+    if (row < 0 || row >= m_model->rowCount() || isRowHidden(row)) {
+        return false;
+    }
+    if (column < 0) {
+        column = currentIndex().isValid() ? currentIndex().column() : ChannelModel::kRxFreq;
+    }
+    const QModelIndex cell = m_model->index(row, column);
+    selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
+    scrollTo(cell, QAbstractItemView::PositionAtCenter);
+    return true;
+}
+
+void ChannelTable::contextMenuEvent(QContextMenuEvent* event) {
+    QModelIndex cell = currentIndex();
+    QPoint at = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        at = viewport()->mapToGlobal(visualRect(cell).center());
+    } else {
+        cell = indexAt(event->pos());
+    }
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("tavrikGridMenu"));
+    QAction* setForSelection = menu.addAction(Text("Menu_Grid_Set_Selected"));
+    setForSelection->setObjectName(QStringLiteral("setForSelection"));
+    const std::vector<int> selected =
+        cell.isValid() ? SelectedChannelsIn(cell.column()) : std::vector<int>();
+    setForSelection->setEnabled(cell.isValid() && (cell.flags() & Qt::ItemIsEditable) &&
+                                selected.size() > 1);
+    if (!m_contextActions.empty()) {
+        menu.addSeparator();
+    }
+    for (QAction* action : m_contextActions) {
+        if (action == nullptr) {
+            menu.addSeparator();
+        } else {
+            menu.addAction(action);
+        }
+    }
+    if (menu.exec(at) == setForSelection) {
+        EditForSelection(cell);
+    }
+    event->accept();
 }
 
 }  // namespace tavrik::gui

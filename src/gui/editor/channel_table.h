@@ -3,8 +3,16 @@
 // Esc puts the old text back and ends the edit without storing anything. A click in the
 // channel-number column selects whole rows (Shift and Ctrl extend), for the row commands
 // of the Edit menu; Shift and Ctrl also extend over data cells without opening an editor.
+//
+// The keys work as in a spreadsheet: F2 opens the current cell with its text, a typed
+// character opens it with that character (a list cell drops its list down), Enter commits
+// and moves down, Tab and Shift+Tab commit and move across, Esc cancels, Delete empties
+// the selected cells. Without an open editor Tab leaves the table, so that the keyboard
+// reaches the other controls. Ctrl+Enter, or the grid's "Set for selected channels", gives
+// the committed value to every selected channel of the column, as one undo step.
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -27,14 +35,20 @@ class ChannelDelegate : public QStyledItemDelegate {
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
 
-    // The editor that is open now, or nullptr.
+    // The editor that is open now, or nullptr, and the cell it edits.
     QWidget* OpenEditor() const { return m_editor; }
+    QModelIndex EditedIndex() const { return m_index; }
+
+  signals:
+    // The editor was committed and closed by a key that also moves the current cell.
+    void MoveAfterEdit(int rows, int columns);
 
   protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
   private:
     mutable QPointer<QWidget> m_editor;
+    mutable QPersistentModelIndex m_index;
 };
 
 class ChannelTable : public QTableView {
@@ -60,8 +74,31 @@ class ChannelTable : public QTableView {
     // Does nothing: typing on the table never moves the current cell.
     void keyboardSearch(const QString& search) override;
 
+    // The channels of the visible rows whose cell of the column is selected, ascending.
+    std::vector<int> SelectedChannelsIn(int column) const;
+    // Opens the editor of the cell so that its commit goes to every selected channel of
+    // its column. False when the cell cannot be edited.
+    bool EditForSelection(const QModelIndex& cell);
+    // Empties the selected cells (the current one when none is), as one undo step.
+    void ClearSelectedCells();
+
+    // Rows of empty channels hidden, or all rows shown; the rows keep their channel numbers.
+    void SetHideEmpty(bool hide);
+    bool HidesEmpty() const { return m_hideEmpty; }
+    // Makes the channel's cell current and selected, and scrolls to it. column < 0 keeps the
+    // current column. False when the channel's row is hidden.
+    bool GoToChannel(int channel, int column = -1);
+
+    // The row commands shown in the grid's context menu after "Set for selected channels";
+    // a null entry stands for a separator.
+    void SetContextActions(std::vector<QAction*> actions) { m_contextActions = std::move(actions); }
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    // A commit meant for the selection goes to all its channels of the column.
+    void commitData(QWidget* editor) override;
     void mousePressEvent(QMouseEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
@@ -71,7 +108,15 @@ class ChannelTable : public QTableView {
                      const QList<int>& roles = QList<int>()) override;
 
   private:
+    // Opens the current cell for a typed character; false when the cell takes none.
+    bool EditByTyping(QKeyEvent* event);
+    bool CommitToSelection(QWidget* editor);
+    void MoveCurrent(int rows, int columns);
+    void UpdateHiddenRows();
+
     Qt::KeyboardModifiers m_pressModifiers;
+    bool m_hideEmpty = false;
+    std::vector<QAction*> m_contextActions;
     ChannelModel* m_model;
     ChannelDelegate* m_delegate;
 };
