@@ -1,10 +1,12 @@
-# Copies res/ next to the programs at build time.
+# Copies res/ next to the programs at build time, sub-folders (res/stock/) included.
 function(tavrik_copy_resources)
-    file(GLOB _res CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/res/*)
+    file(GLOB_RECURSE _res CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/res
+         ${PROJECT_SOURCE_DIR}/res/*)
     set(_outs)
-    foreach(_f IN LISTS _res)
-        get_filename_component(_n ${_f} NAME)
+    foreach(_n IN LISTS _res)
+        set(_f ${PROJECT_SOURCE_DIR}/res/${_n})
         set(_o ${TAVRIK_PROGRAM_DIR}/${_n})
+        # copy_if_different makes the sub-folder of the output when it is missing.
         add_custom_command(OUTPUT ${_o} COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_f} ${_o}
                            DEPENDS ${_f} VERBATIM)
         list(APPEND _outs ${_o})

@@ -11,8 +11,8 @@ namespace tavrik::cli {
 
 struct Command {
     const char* name;
-    const char* summary;  // one line for the overview
-    const char* usage;    // the full --help text
+    const char* summary;                                     // one line for the overview
+    const char* usage;                                       // the full --help text
     std::function<int(std::vector<std::string>& args)> run;  // args after the command name
 };
 

@@ -40,8 +40,12 @@ bool RegisterCommand(Command command) {
     return true;
 }
 
-const std::vector<Command>& Commands() { return Registry(); }
-const Globals& GlobalOptions() { return MutableGlobals(); }
+const std::vector<Command>& Commands() {
+    return Registry();
+}
+const Globals& GlobalOptions() {
+    return MutableGlobals();
+}
 
 bool TakeOption(std::vector<std::string>& args, std::initializer_list<const char*> names,
                 std::string* value) {

@@ -56,7 +56,9 @@ class ProgressView {
                                      PortLabel(progress, PortDevice(progress, settingsPath));
             Show(text);
         } else if (status == TS_READ_PROGRESS || status == TS_WRITE_PROGRESS) {
-            const char* verb = m_isRead ? "reading" : "writing";
+            const char* verb = status == TS_WRITE_PROGRESS ? "writing"
+                               : m_isRead                  ? "reading"
+                                                           : "verifying";
             if (m_tty) {
                 const int filled = progress * 30 / 100;
                 const std::string bar = std::string(filled, '#') + std::string(30 - filled, '-');
@@ -118,6 +120,7 @@ const char kTransferExitHelp[] =
     "  6    reading a block failed\n"
     "  7    writing a block failed\n"
     "  8    the trace file could not be created\n"
+    "  9    verification failed: the radio read back does not hold what was written\n"
     "  130  cancelled with Ctrl+C\n";
 
 bool TakeTransferOptions(std::vector<std::string>& args, TransferOptions* options) {
@@ -127,6 +130,38 @@ bool TakeTransferOptions(std::vector<std::string>& args, TransferOptions* option
     if (!portGiven) {
         return true;
     }
+    return ParsePortOption(port, options);
+}
+
+bool TakeTransferPorts(std::vector<std::string>& args, std::vector<TransferOptions>* ports,
+                       std::string* trace) {
+    ports->clear();
+    TakeOption(args, {"--trace"}, trace);
+    std::string port;
+    while (TakeOption(args, {"--port", "-p"}, &port)) {
+        TransferOptions options;
+        if (!ParsePortOption(port, &options)) {
+            return false;
+        }
+        for (const TransferOptions& earlier : *ports) {
+            if (earlier.portNumber == options.portNumber && earlier.port == options.port) {
+                Fail("--port " + port + " is given twice: one transfer per port");
+                return false;
+            }
+        }
+        options.trace = *trace;
+        ports->push_back(std::move(options));
+    }
+    return true;
+}
+
+std::string PortName(const TransferOptions& options) {
+    return options.portNumber > 0 ? "COM" + std::to_string(options.portNumber) : options.port;
+}
+
+bool ParsePortOption(const std::string& port, TransferOptions* options) {
+    options->port.clear();
+    options->portNumber = 0;
     if (LooksLikeNumber(port)) {
         if (!ParseNumber(port, kFirstPortNumber, kLastPortNumber, &options->portNumber)) {
             Fail("--port takes a port number from " + std::to_string(kFirstPortNumber) + " to " +
@@ -163,6 +198,7 @@ int RunTransfer(bool isRead, uint8_t* image, const TransferOptions& options) {
     state.image = image;
     state.fixedPort = options.portNumber;
     state.fixedDevice = options.portNumber > 0 ? std::string() : options.port;
+    state.verify = !isRead && options.verify ? 1 : 0;
     if (state.fixedPort == 0 && state.fixedDevice.empty()) {
         const std::string warning =
             ConfiguredPortWarning(settings::Store(settingsPath).ReadInt("setup", "com", 1));
@@ -171,15 +207,7 @@ int RunTransfer(bool isRead, uint8_t* image, const TransferOptions& options) {
         }
     }
 
-    g_interrupted.store(0);
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    struct sigaction oldInt {
-    }, oldTerm{};
-    sigaction(SIGINT, &action, &oldInt);
-    sigaction(SIGTERM, &action, &oldTerm);
-
+    InterruptGuard interrupts;
     int status = TS_IDLE;
     {
         ProgressView view(isRead);
@@ -201,8 +229,6 @@ int RunTransfer(bool isRead, uint8_t* image, const TransferOptions& options) {
         }
     }
     port.Close();
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGTERM, &oldTerm, nullptr);
     // The transfer itself is not undone by this, but the user should know why the next one
     // searches again.
     if (state.portSaveFailed.load() != 0) {
@@ -212,28 +238,69 @@ int RunTransfer(bool isRead, uint8_t* image, const TransferOptions& options) {
                      state.portSaveError.c_str());
     }
 
+    std::string message;
+    const int exit = TransferOutcome(isRead, state, &message);
+    return exit == kExitDone ? kExitDone : Fail(message, exit);
+}
+
+int TransferOutcome(bool isRead, const TransferState& state, std::string* message) {
+    const int status = state.status.load();
     if (status == (isRead ? TS_READ_DONE : TS_WRITE_DONE)) {
+        *message = "done";
         return kExitDone;
     }
     const std::string reason = ErrorText(state.error);
     switch (status) {
         case TS_PORT_ERROR:
-            return Fail(reason, kExitPort);
+            *message = reason;
+            return kExitPort;
         case TS_TYPE_ERROR:
-            return Fail(reason, kExitType);
+            *message = reason;
+            return kExitType;
         case TS_READ_FAILED:
-            return Fail(reason + "; the file was not written", kExitReadFailed);
+            *message = reason + "; the file was not written";
+            return kExitReadFailed;
+        case TS_VERIFY_FAILED:
+            *message = state.verifyDifferences.empty()
+                           ? ErrorText(Error(ErrorCode::Io, "IDS_ERR_LINK_VERIFYREAD",
+                                             "verification failed: the write went through, but "
+                                             "reading the radio back failed: %1",
+                                             {reason}))
+                           : reason;
+            return kExitVerifyFailed;
         case TS_WRITE_FAILED:
-            if (state.failedAddress.load() == kEndCommandAddress) {
-                return Fail(reason, kExitWriteFailed);
-            }
-            return Fail(reason + "; the radio holds only the blocks before it", kExitWriteFailed);
+            *message = state.failedAddress.load() == kEndCommandAddress
+                           ? reason
+                           : reason + "; the radio holds only the blocks before it";
+            return kExitWriteFailed;
         default:
             break;
     }
-    return Fail(isRead ? "cancelled; the file was not written"
-                       : "cancelled; the radio holds only the blocks written so far",
-                kExitCancelled);
+    if (state.verifying.load() != 0) {
+        *message = "cancelled during the verification; the write itself was complete";
+    } else {
+        *message = isRead ? "cancelled; the file was not written"
+                          : "cancelled; the radio holds only the blocks written so far";
+    }
+    return kExitCancelled;
+}
+
+InterruptGuard::InterruptGuard() {
+    g_interrupted.store(0);
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &m_oldInt);
+    sigaction(SIGTERM, &action, &m_oldTerm);
+}
+
+InterruptGuard::~InterruptGuard() {
+    sigaction(SIGINT, &m_oldInt, nullptr);
+    sigaction(SIGTERM, &m_oldTerm, nullptr);
+}
+
+bool InterruptGuard::Interrupted() {
+    return g_interrupted.load() != 0;
 }
 
 }  // namespace tavrik::cli

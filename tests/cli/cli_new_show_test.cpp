@@ -186,7 +186,7 @@ TEST_F(CliNewShowTest, ShowKeepsNamesAndColumnsWhateverTheBytesHold) {
             }
         }
     }
-    ASSERT_EQ(vfo.size(), 2u) << out;  // header, VFO A
+    ASSERT_EQ(vfo.size(), 2u) << out;       // header, VFO A
     ASSERT_EQ(channels.size(), 3u) << out;  // header, channels 1 and 5
     EXPECT_EQ(vfo[1], vfo[0]) << out;
     EXPECT_EQ(std::count(channels.begin(), channels.end(), channels[0]), 3) << out;

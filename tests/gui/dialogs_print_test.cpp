@@ -198,6 +198,75 @@ class PrintTest : public QObject {
         QCOMPARE(FrequenciesOn(pages[0]).last(), FrequencyOf(35));
     }
 
+    // Every page carries the file's name with the model's range and its number among all
+    // pages; the offset column shows a repeater's direction and offset, in either language.
+    void titlePageNumbersAndOffsetColumn_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("pageTexts");
+        QTest::addColumn<QString>("offsetHeading");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("english") << "english.lang" << QStringList{"Page 1 of 2", "Page 2 of 2"}
+                                 << "Offset"
+                                 << "plan.8Q, 100.00000 to 520.00000 MHz";
+        QTest::newRow("chinese") << "chinese.lang"
+                                 << QStringList{QString::fromUtf8("第 1 页，共 2 页"),
+                                                QString::fromUtf8("第 2 页，共 2 页")}
+                                 << QString::fromUtf8("频差")
+                                 << QString::fromUtf8("plan.8Q，100.00000 至 520.00000 MHz");
+    }
+    void titlePageNumbersAndOffsetColumn() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, pageTexts);
+        QFETCH(QString, offsetHeading);
+        QFETCH(QString, title);
+        QFile shipped(QStringLiteral(TAVRIK_SOURCE_DIR "/res/") + language);
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        m_folder->Write("english.lang", shipped.readAll());
+        CTavrikDoc& doc = m_shell->Document();
+        UseOnly(doc, Range(1, 40));
+        tavrik::RawEdit(doc)->SetShift(2, 1);
+        tavrik::RawEdit(doc)->SetFreqText(2, false, "005.00000");
+        tavrik::RawEdit(doc)->SetShift(3, 2);
+        tavrik::RawEdit(doc)->SetFreqText(3, false, "000.60000");
+        QVERIFY(doc.StoreFile(m_folder->File("plan.8Q").toStdString()).ok());
+
+        const QString path = m_folder->File("titled.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        QCOMPARE(RenderChannelPages(printer, doc), 2);
+        QStringList pages = PdfText(path);
+        for (QString& page : pages) {
+            page = page.normalized(QString::NormalizationForm_KC);  // the font's "ff" ligature
+        }
+        title = title.normalized(QString::NormalizationForm_KC);
+        for (QString& text : pageTexts) {
+            text = text.normalized(QString::NormalizationForm_KC);
+        }
+        QCOMPARE(pages.size(), 2);
+        for (int p = 0; p < 2; ++p) {
+            QVERIFY2(pages[p].contains(title), qPrintable(pages[p].left(300)));
+            QVERIFY2(pages[p].contains(pageTexts[p]), qPrintable(pages[p].left(300)));
+            QVERIFY(pages[p].contains(offsetHeading));
+            QVERIFY(pages[p].indexOf(title) < pages[p].indexOf(offsetHeading));
+        }
+        QVERIFY(!pages[1].contains(pageTexts[0]));
+        // The repeater lines end in their offsets; a simplex line has none.
+        const QStringList lines = pages[0].split(QLatin1Char('\n'));
+        auto lineOf = [&](int channel) {
+            for (const QString& line : lines) {
+                if (line.contains(FrequencyOf(channel))) {
+                    return line.simplified();
+                }
+            }
+            return QString();
+        };
+        QVERIFY2(lineOf(2).endsWith("-5.00000"), qPrintable(lineOf(2)));
+        QVERIFY2(lineOf(3).endsWith("+0.60000"), qPrintable(lineOf(3)));
+        QVERIFY(!lineOf(4).contains(QRegularExpression("[-+]\\d")));
+        QCOMPARE(FrequenciesOn(pages[1]).size(), 2 * 5);
+    }
+
     void chineseHeadingsReachThePaper() {
         m_folder->Write("english.lang",
                         "[ChText]\nIDS_ChText0=信道\nIDS_ChText1=接收频率\nIDS_ChText7=名称\n");

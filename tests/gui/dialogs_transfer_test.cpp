@@ -138,7 +138,8 @@ class TransferDialogTest : public QObject {
         Sim sim(SimArgs({"--load", RadioFile(radio)}));
         WriteSettings(sim.Device());
         CTavrikDoc& doc = m_shell->Document();
-        tavrik::RawEdit(doc).Bytes()[0x900] = 0xA7;  // beyond the radio's memory: must survive the read
+        tavrik::RawEdit(doc).Bytes()[0x900] =
+            0xA7;  // beyond the radio's memory: must survive the read
 
         TransferDialog dialog(*m_shell, true);
         dialog.show();

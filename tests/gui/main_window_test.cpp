@@ -23,6 +23,7 @@
 #include "image/tavrik_doc.h"
 #include "link/serial_port.h"
 #include "mainwin_test_support.h"
+#include "settings/settings_panels.h"
 
 using namespace tavrik;
 using namespace tavrik::gui;
@@ -157,7 +158,13 @@ class MainWindowTest : public QObject {
         QTest::newRow("cut") << 57635 << QKeySequence(QStringLiteral("Ctrl+X"));
         QTest::newRow("copy is Ctrl+Insert") << 57634 << QKeySequence(QStringLiteral("Ctrl+Ins"));
         QTest::newRow("paste") << 57637 << QKeySequence(QStringLiteral("Ctrl+V"));
-        QTest::newRow("delete channel") << 57632 << QKeySequence();
+        // Plain Delete belongs to the grid's cells.
+        QTest::newRow("delete channel") << 57632 << QKeySequence(QStringLiteral("Ctrl+Del"));
+        QTest::newRow("find") << 32840 << QKeySequence(QStringLiteral("Ctrl+F"));
+        QTest::newRow("find next") << 32841 << QKeySequence(QStringLiteral("F3"));
+        QTest::newRow("find previous") << 32842 << QKeySequence(QStringLiteral("Shift+F3"));
+        QTest::newRow("go to channel") << 32843 << QKeySequence(QStringLiteral("Ctrl+G"));
+        QTest::newRow("hide empty channels") << 32844 << QKeySequence();
         QTest::newRow("insert channel") << 32786 << QKeySequence();
         QTest::newRow("move up") << 32787 << QKeySequence();
         QTest::newRow("move down") << 32788 << QKeySequence();
@@ -174,7 +181,7 @@ class MainWindowTest : public QObject {
 
     void menuLayout() {
         const QList<QAction*> bar = m_window->menuBar()->actions();
-        QCOMPARE(bar.size(), 5);
+        QCOMPARE(bar.size(), 6);
         auto commands = [](QMenu* menu) {
             QList<int> ids;
             for (QAction* a : menu->actions()) {
@@ -182,14 +189,19 @@ class MainWindowTest : public QObject {
             }
             return ids;
         };
-        QCOMPARE(commands(bar[0]->menu()), (QList<int>{57600, 57601, 57603, 57604, 32789, 32790, 0, 32800, 32801, 32802, 0,
-                                                       57607, 57609, 57606, 0, 57616, 0, 57665}));
+        QCOMPARE(commands(bar[0]->menu()),
+                 (QList<int>{57600, 57601, 57603, 57604, 32789, 32884, 32790, 0, 32800, 32801,
+                             32802, 0, 57607, 57609, 57606, 0, 57616, 0, 57665}));
         QVERIFY(!m_window->Action(57616)->isEnabled());  // no recent file yet
         QCOMPARE(commands(bar[1]->menu()),
-                 (QList<int>{57643, 57644, 0, 57635, 57634, 57637, 0, 57632, 32786, 32787, 32788}));
-        QCOMPARE(commands(bar[2]->menu()), (QList<int>{32771, 32772, 0, 32785}));
-        QCOMPARE(commands(bar[3]->menu()), (QList<int>{32773, 32774}));
-        QCOMPARE(commands(bar[4]->menu()), (QList<int>{32775, 32803, 57664}));
+                 (QList<int>{57643, 57644, 0, 57635, 57634, 57637, 0, 57632, 32786, 32787, 32788, 0,
+                             32880, 32881, 32882, 32883}));
+        QCOMPARE(commands(bar[2]->menu()), (QList<int>{32840, 32841, 32842, 32843, 0, 32844}));
+        QVERIFY(m_window->Action(32844)->isCheckable());
+        QCOMPARE(commands(bar[3]->menu()),
+                 (QList<int>{32771, 32772, 32862, 32860, 32861, 0, 32785}));
+        QCOMPARE(commands(bar[4]->menu()), (QList<int>{32773, 32774}));
+        QCOMPARE(commands(bar[5]->menu()), (QList<int>{32775, 32803, 57664}));
 
         QList<int> tools;
         for (QAction* a : m_window->ToolBar()->actions()) {
@@ -208,8 +220,8 @@ class MainWindowTest : public QObject {
         const QList<QAction*> bar = m_window->menuBar()->actions();
         QCOMPARE(bar[0]->text(), QStringLiteral("Datei"));
         QCOMPARE(bar[1]->text(), QStringLiteral("Not Found"));  // Edit: not in this file
-        QCOMPARE(bar[2]->text(), QStringLiteral("Programm"));
-        QCOMPARE(bar[4]->text(), QStringLiteral("Not Found"));
+        QCOMPARE(bar[3]->text(), QStringLiteral("Programm"));
+        QCOMPARE(bar[5]->text(), QStringLiteral("Not Found"));
         QCOMPARE(m_window->Action(57600)->text(), QStringLiteral("Neu\tStrg+N"));
         QCOMPARE(m_window->Action(57601)->text(), QStringLiteral("Oeffnen"));
         QCOMPARE(m_window->Action(32773)->text(), QStringLiteral("Schnittstelle"));
@@ -242,6 +254,43 @@ class MainWindowTest : public QObject {
         QCOMPARE(label->text(), QStringLiteral("Bereich"));
         QCOMPARE(keep->text(), QStringLiteral("kept"));
         QCOMPARE(CtrlId(view->findChild<QTableView*>()), 1016);
+    }
+
+    void languageSwitchPaintsTheFormOnce() {
+        // Every text of the form changes size at a switch; the window is laid out at its
+        // final sizes first, so each part of it is painted once, not once per layout round.
+        {
+            CTavrikDoc::StepScope step(Doc(), "test");
+            for (int ch = 1; ch <= 40; ++ch) {
+                step.Image().SetFreqText(ch, true, "145.00000");
+            }
+        }
+        QCoreApplication::processEvents();
+        struct PaintCount : QObject {
+            QHash<QObject*, int> paints;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::Paint) {
+                    ++paints[watched];
+                }
+                return false;
+            }
+        } count;
+        QWidget* grid = m_window->View()->findChild<QTableView*>()->viewport();
+        QWidget* panel = m_window->View()->findChild<OptionPanel*>();
+        QVERIFY(grid != nullptr && panel != nullptr);
+        for (const char* language : {"chinese", "english"}) {
+            count.paints.clear();
+            qApp->installEventFilter(&count);
+            m_folder->UseLanguage(QString::fromLatin1(language));
+            m_window->ApplyLanguage();
+            for (int i = 0; i < 5; ++i) {
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+            }
+            qApp->removeEventFilter(&count);
+            QCOMPARE(count.paints.value(grid), 1);
+            QCOMPARE(count.paints.value(panel), 1);
+        }
     }
 
     void toolTipsAreLookedUpAndCut_data() {

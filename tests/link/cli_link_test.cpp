@@ -101,7 +101,7 @@ TEST_F(CliLinkTest, AFailedOrCancelledReadLeavesTheFileAlone) {
     while (testing::TraceBytes(dir / "t.txt", "PC>").size() < 3 && steady_clock::now() < limit) {
         poll(nullptr, 0, 10);
     }
-    kill(cli.pid, SIGINT);
+    cli.Signal(SIGINT);
     const auto start = steady_clock::now();
     const int status = cli.Wait(10000);
     EXPECT_LT(duration<double>(steady_clock::now() - start).count(), 2.0);

@@ -192,6 +192,14 @@ struct Child {
         }
     }
 
+    // Never kill() with a pid that is not a child's: -1 would signal every process the
+    // user may signal, 0 the whole process group (the test runner included).
+    void Signal(int signal) const {
+        if (pid > 0) {
+            kill(pid, signal);
+        }
+    }
+
     void Kill() {
         if (pid > 0) {
             kill(pid, SIGTERM);

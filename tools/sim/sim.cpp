@@ -60,7 +60,9 @@ const char kUsage[] =
     "  --byte-gap MS[:N]    a slow radio: the bytes of its answers come MS ms apart\n"
     "                       (of the first N answers only, when N is given)\n"
     "  --hang-up-before-end acknowledge the last block written, then take no more bytes\n"
-    "                       and hang up, as a cable pulled before the end command\n";
+    "                       and hang up, as a cable pulled before the end command\n"
+    "  --link PATH          also make PATH a symbolic link to the device (PATH must not\n"
+    "                       exist); removed at exit, as a cable plugged in and pulled\n";
 
 // Per-address faults: remaining count, or -1 for every try.
 class FaultSet {
@@ -111,7 +113,19 @@ struct Options {
     // Bytes that a write acknowledges but stores wrongly: address -> value kept, or -1 for
     // the written byte inverted.
     std::map<int, int> corruptStore;
+    std::string link;
 };
+
+// The --link path, removed however the radio ends: at exit, or on SIGTERM, SIGINT or SIGHUP.
+const char* g_link = nullptr;
+
+extern "C" void RemoveLinkAndDie(int sig) {
+    if (g_link != nullptr) {
+        unlink(g_link);
+    }
+    ::signal(sig, SIG_DFL);
+    raise(sig);
+}
 
 // "N" or "N:M" with N (and M) from 0 to max, digits only.
 bool ParseCounts(const std::string& text, long max, long* first, long* second) {
@@ -580,6 +594,10 @@ int main(int argc, char** argv) {
         } else if (a == "--load" && value(&options.load)) {
         } else if (a == "--save" && value(&options.save)) {
         } else if (a == "--log" && value(&options.log)) {
+        } else if (a == "--link" && value(&options.link)) {
+            if (options.link.empty()) {
+                return Usage("--link takes a path");
+            }
         } else if (a == "--ignore-wakeups" && value(&v)) {
             options.ignoreWakeups = std::atoi(v.c_str());
         } else if (a == "--silent-after" && value(&v)) {
@@ -617,8 +635,8 @@ int main(int argc, char** argv) {
                     end = nullptr;
                 }
             }
-            if (end == nullptr || end == v.c_str() || *end != '\0' || errno != 0 ||
-                address < 0 || address >= kRadioBytes) {
+            if (end == nullptr || end == v.c_str() || *end != '\0' || errno != 0 || address < 0 ||
+                address >= kRadioBytes) {
                 return Usage("--corrupt-store takes ADDR[:VALUE], ADDR below 0x800");
             }
             options.corruptStore[static_cast<int>(address)] = static_cast<int>(stored);
@@ -657,9 +675,34 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tavrik-sim: cannot load %s\n", options.load.c_str());
         return 1;
     }
+    if (!options.link.empty()) {
+        struct sigaction action {};
+        action.sa_handler = RemoveLinkAndDie;
+        sigemptyset(&action.sa_mask);
+        g_link = options.link.c_str();
+        for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+            sigaction(sig, &action, nullptr);
+        }
+        if (symlink(device.c_str(), g_link) != 0) {
+            std::fprintf(stderr, "tavrik-sim: cannot make the link %s: %s\n", g_link,
+                         std::strerror(errno));
+            g_link = nullptr;
+            return 1;
+        }
+    }
     std::printf("%s\n", device.c_str());
     std::fflush(stdout);
     const int status = radio.Run();
+    if (g_link != nullptr) {
+        sigset_t block;
+        sigemptyset(&block);
+        for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+            sigaddset(&block, sig);
+        }
+        sigprocmask(SIG_BLOCK, &block, nullptr);
+        unlink(g_link);
+        g_link = nullptr;
+    }
     close(slave);
     if (!radio.HungUp()) {
         close(master);

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "image/codecs.h"
 #include "i18n/language.h"
+#include "image/codecs.h"
 #include "image/tavrik_doc.h"
 #include "util/file_io.h"
 #include "util/text.h"
@@ -58,7 +58,6 @@ constexpr std::string_view kFillerCross = "Tone->Tone";
 
 constexpr int kFirstDcsCode = 1 + kCtcssCount;                 // 51
 constexpr int kFirstInvertedCode = kFirstDcsCode + kDcsCount;  // 155
-
 
 constexpr int64_t k1000MHzInHz = 1000000000;
 constexpr int32_t k200MHz = 20000000;  // in 10 Hz units

@@ -436,7 +436,8 @@ Status Write(std::string_view section, std::string_view key, std::string_view va
     // Blanks around the names are no part of them, as in the file's own lines.
     section = Trim(section);
     key = Trim(key);
-    const std::string place = "[" + std::string(section) + "] " + std::string(key);
+    std::string place;  // "[section] key", built by appending: GCC 12 misreads "[" + string
+    place.append("[").append(section).append("] ").append(key);
     // A name or value that would break the line structure would write keys nobody asked for.
     if (section.empty() || key.empty() || HasLineBreak(section) || HasLineBreak(key) ||
         HasLineBreak(value) || section.find(']') != std::string_view::npos ||

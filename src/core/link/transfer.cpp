@@ -11,6 +11,7 @@
 #include "i18n/user_settings.h"
 #include "link/port_diagnosis.h"
 #include "link/serial_port.h"
+#include "link/verify.h"
 
 namespace tavrik {
 namespace {
@@ -46,7 +47,8 @@ void SleepSlice(int ms) {
 
 class Worker {
   public:
-    explicit Worker(TransferState& state) : m_state(state), m_port(*state.port) {}
+    explicit Worker(TransferState& state)
+        : m_state(state), m_port(*state.port), m_readInto(state.image) {}
 
     void Run() {
         if (!Connect() || !Identify()) {
@@ -61,7 +63,13 @@ class Worker {
 
   private:
     bool Cancelled() const { return m_state.cancel.load() != 0; }
-    bool Fixed() const { return m_state.fixedPort > 0 || !m_state.fixedDevice.empty(); }
+    bool Fixed() const {
+        return m_state.fixedPort > 0 || !m_state.fixedDevice.empty() || !m_verifyDevice.empty();
+    }
+
+    // A failure of the read-back is a failure of the verification: the write itself went
+    // through, and the owner must not take it for a failed read or a missing radio.
+    void Finish(int status) { m_state.status.store(m_verifying ? TS_VERIFY_FAILED : status); }
 
     // Sleeps ms unless cancelled first; false when cancelled.
     bool Pause(int ms) {
@@ -108,7 +116,8 @@ class Worker {
     // Opening, wake-up and (when allowed) the search over COM1..COM255.
     bool Connect() {
         if (Fixed()) {
-            const std::string device = !m_state.fixedDevice.empty()
+            const std::string device = !m_verifyDevice.empty() ? m_verifyDevice
+                                       : !m_state.fixedDevice.empty()
                                            ? m_state.fixedDevice
                                            : PortDevice(m_state.fixedPort, m_state.settingsPath);
             if (m_port.IsOpen() && m_port.DevicePath() != device) {
@@ -183,7 +192,7 @@ class Worker {
                                   "the radio on %1 is not of the expected type (wrong "
                                   "identification)",
                                   {m_port.DevicePath()});
-            m_state.status.store(TS_TYPE_ERROR);
+            Finish(TS_TYPE_ERROR);
             return false;
         }
         return !Cancelled();
@@ -235,7 +244,7 @@ class Worker {
         m_state.portFailure =
             DiagnosePortFailure(m_state.settingsPath, m_state.fixedPort, m_state.fixedDevice);
         m_state.error = m_state.portFailure.error;
-        m_state.status.store(TS_PORT_ERROR);
+        Finish(TS_PORT_ERROR);
     }
 
     void Fail(int status, int address) {
@@ -253,7 +262,7 @@ class Worker {
                                         "writing failed at block %1", {block});
         }
         m_state.failedAddress.store(address);
-        m_state.status.store(status);
+        Finish(status);
     }
 
     // Both return true when all 128 blocks went through and the end command is due.
@@ -283,7 +292,7 @@ class Worker {
                 Fail(TS_READ_FAILED, a);
                 return false;
             }
-            std::memcpy(m_state.image + a, reply + 4, kBlockLength);
+            std::memcpy(m_readInto + a, reply + 4, kBlockLength);
             SendByte(kAck);
             m_port.ReadByte(50);
             Progress(TS_READ_PROGRESS, k);
@@ -336,12 +345,49 @@ class Worker {
         }
         // The radio stores what it got after the end command; a cancel only shortens our
         // wait, the write itself is complete.
-        Pause(1000);
+        if (Pause(1000) && m_state.verify != 0) {
+            Verify();
+            return;
+        }
         m_state.status.store(TS_WRITE_DONE);
+    }
+
+    // A whole new session on the same device, wake-up included: the radio left programming
+    // mode with the end command.
+    void Verify() {
+        m_state.verifying.store(1);
+        m_verifying = true;
+        m_verifyDevice = m_port.DevicePath();
+        // Bytes the radio does not send compare equal.
+        std::memcpy(m_readBack.data(), m_state.image, m_readBack.size());
+        m_readInto = m_readBack.data();
+        if (!Connect() || !Identify()) {
+            return;
+        }
+        Acknowledge();
+        if (!ReadBlocks()) {
+            return;
+        }
+        m_port.WriteByte(kEndCommand, 1);
+        ImageBytes written{};
+        std::memcpy(written.data(), m_state.image, written.size());
+        std::vector<Difference> differences =
+            CompareImages(RadioImage(written), RadioImage(m_readBack), CompareScope::Radio);
+        if (differences.empty()) {
+            m_state.status.store(TS_WRITE_DONE);
+            return;
+        }
+        m_state.error = VerifyError(differences, EnglishDiffWord);
+        m_state.verifyDifferences = std::move(differences);
+        m_state.status.store(TS_VERIFY_FAILED);
     }
 
     TransferState& m_state;
     SerialPort& m_port;
+    uint8_t* m_readInto;  // where read blocks go: the owner's image, or m_readBack
+    bool m_verifying = false;
+    std::string m_verifyDevice;
+    ImageBytes m_readBack{};
 };
 
 }  // namespace
@@ -383,6 +429,8 @@ bool TransferRunner::Start(TransferState& state) {
     state.portSaveError.clear();
     state.error = Error();
     state.portFailure = PortDiagnosis();
+    state.verifying.store(0);
+    state.verifyDifferences.clear();
     m_state = &state;
     m_port = state.port;
     m_thread = std::thread([s = &state] { TransferWorker(s); });

@@ -6,12 +6,17 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <set>
 
 #include "common/message_box.h"
 #include "common/shell.h"
+#include "dialogs/fill_dialog.h"
 #include "dialogs/report_dialog.h"
+#include "editor/channel_model.h"
 #include "editor/channel_table.h"
 #include "exchange/channel_csv.h"
+#include "exchange/channel_fill.h"
+#include "exchange/channel_order.h"
 #include "exchange/channel_rows.h"
 #include "image/codecs.h"
 #include "image/tavrik_doc.h"
@@ -61,6 +66,15 @@ constexpr StepKey kStepKeys[] = {
     {"Move %1 channels up", "IDS_STEP_UP_MANY"},
     {"Move channel %1 down", "IDS_STEP_DOWN_ONE"},
     {"Move %1 channels down", "IDS_STEP_DOWN_MANY"},
+    {"Set %1 channels", "IDS_STEP_SET_MANY"},
+    {"Clear cells of %1 channels", "IDS_STEP_CLEAR_MANY"},
+    {"Fill frequencies of %1 channels", "IDS_STEP_FILL"},
+    {"Fill down %1 channels", "IDS_STEP_FILL_DOWN"},
+    {"Sort %1 channels by frequency", "IDS_STEP_SORT_FREQ"},
+    {"Sort %1 channels by name", "IDS_STEP_SORT_NAME"},
+    {"Move channel %1", "IDS_STEP_MOVE_ONE"},
+    {"Move %1 channels", "IDS_STEP_MOVE_MANY"},
+    {"Import stock list", "IDS_STEP_STOCK"},
 };
 
 // "Delete channel 12" for one channel, "Delete 3 channels" for more.
@@ -258,6 +272,120 @@ void RowCommands::Move(bool up) {
         channel += up ? -1 : 1;
     }
     Finish(doc.Image() != before, rows);
+}
+
+void RowCommands::FillFrequencies() {
+    const std::vector<int> rows = m_table.SelectedChannels();
+    if (rows.empty()) {
+        return;
+    }
+    CTavrikDoc& doc = m_shell.Document();
+    const RadioImage& image = doc.Image();
+    const int first = rows.front();
+    FillDialog dialog(
+        QString::fromStdString(image.IsRxEmpty(first) ? image.GetLimitText(0)
+                                                      : image.GetFreqText(first, true)),
+        static_cast<int>(rows.size()), m_shell.Window());
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    const ImageBytes before = doc.Image();
+    channel::FillResult result;
+    {
+        CTavrikDoc::StepScope step(
+            doc, "Fill frequencies of " + std::to_string(rows.size()) + " channels");
+        result = channel::FillFrequencies(step.Image(), rows, dialog.Plan());
+    }
+    if (result.fault != channel::FillFault::None) {
+        const char* key = result.fault == channel::FillFault::InGap ? "IDS_FILL_IN_GAP"
+                          : result.transmit                         ? "IDS_FILL_TX_OUTSIDE"
+                                                                    : "IDS_FILL_OUTSIDE";
+        const QString text = Text(key)
+                                 .arg(result.channel)
+                                 .arg(QString::fromStdString(
+                                     FormatFrequency(static_cast<int32_t>(result.frequency))))
+                                 .arg(QString::fromStdString(image.GetLimitText(0)),
+                                      QString::fromStdString(image.GetLimitText(1)),
+                                      QString::fromStdString(FormatFrequency(image.GapLow())),
+                                      QString::fromStdString(FormatFrequency(image.GapHigh())));
+        QMessageBox box(QMessageBox::Warning, Text("IDS_PROMPT"), text, QMessageBox::NoButton,
+                        m_shell.Window());
+        box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box.setObjectName(QStringLiteral("tavrikFillRefused"));
+        box.exec();
+        return;
+    }
+    Finish(doc.Image() != before, rows);
+}
+
+void RowCommands::FillDown() {
+    CTavrikDoc& doc = m_shell.Document();
+    const ImageBytes before = doc.Image();
+    std::vector<int> touched;
+    {
+        // Whole rows selected fill every column; a column with one selected cell has
+        // nothing below it to fill.
+        std::vector<std::pair<int, std::vector<int>>> columns;
+        std::set<int> rows;
+        for (int column = ChannelModel::kRxFreq; column <= ChannelModel::kName; ++column) {
+            std::vector<int> channels = m_table.SelectedChannelsIn(column);
+            if (channels.size() >= 2) {
+                rows.insert(channels.begin(), channels.end());
+                columns.emplace_back(column, std::move(channels));
+            }
+        }
+        if (columns.empty()) {
+            return;
+        }
+        touched.assign(rows.begin(), rows.end());
+        CTavrikDoc::StepScope step(doc,
+                                   "Fill down " + std::to_string(touched.size()) + " channels");
+        for (const auto& [column, channels] : columns) {
+            const auto field = static_cast<channel::FillField>(column - ChannelModel::kRxFreq);
+            channel::FillDown(step.Image(), field, channels.front(),
+                              std::vector<int>(channels.begin() + 1, channels.end()));
+        }
+    }
+    if (doc.Image() != before) {
+        doc.SetModifiedFlag(true);
+        doc.RefreshViews();
+    }
+}
+
+void RowCommands::Sort(bool byFrequency) {
+    const std::vector<int> rows = m_table.SelectedChannels();
+    if (rows.size() < 2) {
+        return;
+    }
+    CTavrikDoc& doc = m_shell.Document();
+    const ImageBytes before = doc.Image();
+    {
+        CTavrikDoc::StepScope step(
+            doc, "Sort " + std::to_string(rows.size()) +
+                     (byFrequency ? " channels by frequency" : " channels by name"));
+        SortChannels(step.Image(), rows,
+                     byFrequency ? ChannelSortKey::RxFrequency : ChannelSortKey::Name);
+    }
+    Finish(doc.Image() != before, rows);
+}
+
+void RowCommands::MoveBefore(int before) {
+    const std::vector<int> rows = m_table.SelectedChannels();
+    const int start = MovedChannelsStart(rows, before);
+    if (start == 0) {
+        return;
+    }
+    CTavrikDoc& doc = m_shell.Document();
+    const ImageBytes old = doc.Image();
+    {
+        CTavrikDoc::StepScope step(doc, CountedName("Move channel %1", "Move %1 channels", rows));
+        MoveChannelsBefore(step.Image(), rows, before);
+    }
+    std::vector<int> moved;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        moved.push_back(start + static_cast<int>(i));
+    }
+    Finish(doc.Image() != old, moved);
 }
 
 void RowCommands::Finish(bool changed, const std::vector<int>& select) {

@@ -60,6 +60,16 @@ class RowCommands {
     // first (last) selected one is channel 1 (99).
     void Move(bool up);
 
+    // Edit > Fill frequencies: a band plan asked in a dialog, programmed into the selected
+    // channels in order; refused whole, with a message, when it leaves the model's range.
+    void FillFrequencies();
+    // Ctrl+D: in each column, the first selected cell's value copied down the selection.
+    void FillDown();
+    // The selected channels sorted among their own numbers (byFrequency, else by name).
+    void Sort(bool byFrequency);
+    // The selected rows dragged in front of channel `before` (100: after the last).
+    void MoveBefore(int before);
+
   private:
     void DeleteAs(const char* oneName, const char* manyName);
     // Ends a command that changed the image (or not): marks, refreshes and selects.

@@ -8,7 +8,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHelpEvent>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
@@ -19,6 +21,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <QVBoxLayout>
 
 #include "app/application.h"
 #include "app/edit_commands.h"
@@ -27,8 +30,14 @@
 #include "dialogs/backup_dialog.h"
 #include "dialogs/compare_dialog.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/fleet_dialog.h"
+#include "dialogs/stock_dialog.h"
+#include "dialogs/transfer_dialog.h"
 #include "dialogs/transfer_records.h"
+#include "editor/channel_model.h"
 #include "editor/channel_table.h"
+#include "editor/find_bar.h"
+#include "editor/row_drag.h"
 #include "editor/tavrik_view.h"
 #include "exchange/channel_csv.h"
 #include "i18n/app_paths.h"
@@ -217,16 +226,39 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
     BuildMenus();
     BuildToolBar();
     BuildStatusBar();
-    m_view = std::make_unique<TavrikView>(*this, this);
-    setCentralWidget(m_view.get());
+    // The find bar sits under the form, hidden until Find asks for it. The form is made
+    // inside its final parent: moving it there afterwards would take the keyboard focus
+    // from the grid.
+    auto* central = new QWidget(this);
+    m_view = std::make_unique<TavrikView>(*this, central);
+    m_findBar = new FindBar(*m_view->Table());
+    m_findBar->hide();
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_view.get(), 1);
+    column->addWidget(m_findBar);
+    setCentralWidget(central);
+    m_view->Table()->SetContextActions(
+        {Action(kCmdEditCut), Action(kCmdEditCopy), Action(kCmdEditPaste), nullptr,
+         Action(kCmdEditInsert), Action(kCmdEditDelete), Action(kCmdEditMoveUp),
+         Action(kCmdEditMoveDown), nullptr, Action(kCmdEditFill), Action(kCmdEditFillDown),
+         Action(kCmdEditSortFreq), Action(kCmdEditSortName)});
     BindRowCommandKeys(*m_view->Table(),
                        {Action(kCmdEditCut), Action(kCmdEditCopy), Action(kCmdEditPaste),
                         Action(kCmdEditDelete), Action(kCmdEditInsert), Action(kCmdEditMoveUp),
-                        Action(kCmdEditMoveDown)});
+                        Action(kCmdEditMoveDown), Action(kCmdEditFillDown)});
+    // Rows dragged by their channel number move as one undo step, like Move up and down.
+    new RowDrag(*m_view->Table(),
+                [this](int before) { RowCommands(*this, *m_view->Table()).MoveBefore(before); });
     setAcceptDrops(true);
     resize(kDefaultWidth, kDefaultHeight);
 
-    m_stateListener = m_doc.AddStateListener([this] { UpdateUndoItems(); });
+    m_stateListener = m_doc.AddStateListener([this] {
+        UpdateUndoItems();
+        UpdateChannelCount();
+    });
+    m_refreshListener = m_doc.AddRefreshListener([this] { UpdateChannelCount(); });
     TranslateMenu();
     // The first document is made without the clear question.
     m_doc.NewDocument();
@@ -237,6 +269,7 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
 
 MainWindow::~MainWindow() {
     m_doc.RemoveListener(m_stateListener);
+    m_doc.RemoveListener(m_refreshListener);
     // The view removes its own listener from the document; it goes before the rest of the
     // window, whose menus and Shell it uses.
     m_view.reset();
@@ -296,6 +329,19 @@ void MainWindow::BuildMenus() {
         {kCmdFileCompareFile, "Menu_File_Compare_File"},
         {kCmdFileCompareRadio, "Menu_File_Compare_Radio"},
         {kCmdHelpSaveTrace, "Menu_Help_Save_Trace"},
+        {kCmdViewFind, "Menu_View_Find"},
+        {kCmdViewFindNext, "Menu_View_Find_Next"},
+        {kCmdViewFindPrevious, "Menu_View_Find_Previous"},
+        {kCmdViewGoto, "Menu_View_Goto"},
+        {kCmdViewHideEmpty, "Menu_View_Hide_Empty"},
+        {kCmdVerifyAfterWrite, "Menu_Program_Verify"},
+        {kCmdBackupFirst, "Menu_Program_BackupFirst"},
+        {kCmdWriteSeveral, "Menu_Program_WriteSeveral"},
+        {kCmdEditFill, "Menu_Edit_Fill"},
+        {kCmdEditFillDown, "Menu_Edit_Fill_Down"},
+        {kCmdEditSortFreq, "Menu_Edit_Sort_Freq"},
+        {kCmdEditSortName, "Menu_Edit_Sort_Name"},
+        {kCmdFileImportStock, "Menu_File_Import_Stock"},
     };
 
     m_fileMenu = AddMenu("Menu_File", QStringLiteral("文件(&F)"));
@@ -306,6 +352,7 @@ void MainWindow::BuildMenus() {
                QKeySequence(Qt::CTRL | Qt::Key_S));
     AddCommand(m_fileMenu, kCmdFileSaveAs, QStringLiteral("另存为(&A)..."));
     AddCommand(m_fileMenu, kCmdFileImport, QStringLiteral("导入信道(&I)..."));
+    AddCommand(m_fileMenu, kCmdFileImportStock, QStringLiteral("导入标准信道表(&T)..."));
     AddCommand(m_fileMenu, kCmdFileExport, QStringLiteral("导出信道(&E)..."));
     m_fileMenu->addSeparator();
     AddCommand(m_fileMenu, kCmdFileOpenBackup, QStringLiteral("打开备份(&B)..."));
@@ -343,10 +390,17 @@ void MainWindow::BuildMenus() {
         {kCmdEditCopy, "复制(&C)\tCtrl+Ins", keys({"Ctrl+Ins"})},
         {kCmdEditPaste, "粘贴(&P)\tCtrl+V", keys({"Ctrl+V", "Shift+Ins"})},
         {0, nullptr, {}},
-        {kCmdEditDelete, "删除信道(&D)", {}},
+        // Plain Delete empties the selected cells (the grid's own key); Ctrl+Del empties
+        // whole channels.
+        {kCmdEditDelete, "删除信道(&D)\tCtrl+Del", keys({"Ctrl+Del"})},
         {kCmdEditInsert, "插入空信道(&I)", {}},
         {kCmdEditMoveUp, "上移(&M)", {}},
         {kCmdEditMoveDown, "下移(&W)", {}},
+        {0, nullptr, {}},
+        {kCmdEditFill, "填充频率(&F)...", {}},
+        {kCmdEditFillDown, "向下填充(&N)\tCtrl+D", keys({"Ctrl+D"})},
+        {kCmdEditSortFreq, "按频率排序(&S)", {}},
+        {kCmdEditSortName, "按名称排序(&A)", {}},
     };
     for (const auto& item : editItems) {
         if (item.command == 0) {
@@ -357,11 +411,33 @@ void MainWindow::BuildMenus() {
             ->setShortcuts(item.keys);
     }
 
+    QMenu* view = AddMenu("Menu_View", QStringLiteral("查看(&V)"));
+    AddCommand(view, kCmdViewFind, QStringLiteral("查找(&F)...\tCtrl+F"),
+               QKeySequence(Qt::CTRL | Qt::Key_F));
+    AddCommand(view, kCmdViewFindNext, QStringLiteral("查找下一个(&N)\tF3"),
+               QKeySequence(Qt::Key_F3));
+    AddCommand(view, kCmdViewFindPrevious, QStringLiteral("查找上一个(&V)\tShift+F3"),
+               QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    AddCommand(view, kCmdViewGoto, QStringLiteral("转到信道(&G)...\tCtrl+G"),
+               QKeySequence(Qt::CTRL | Qt::Key_G));
+    view->addSeparator();
+    AddCommand(view, kCmdViewHideEmpty, QStringLiteral("隐藏空信道(&H)"))->setCheckable(true);
+
     QMenu* program = AddMenu("Menu_Program", QStringLiteral("编程(&P)"));
     AddCommand(program, kCmdReadData, QStringLiteral("从对讲机读取数据(&R)"),
                QKeySequence(Qt::CTRL | Qt::Key_R));
     AddCommand(program, kCmdWriteData, QStringLiteral("向对讲机写入数据(&W)"),
                QKeySequence(Qt::CTRL | Qt::Key_W));
+    AddCommand(program, kCmdWriteSeveral, QStringLiteral("写入多台对讲机(&S)..."));
+    QAction* verify = AddCommand(program, kCmdVerifyAfterWrite, QStringLiteral("写入后校验(&V)"));
+    verify->setCheckable(true);
+    verify->setChecked(VerifyAfterWriting());
+    connect(verify, &QAction::toggled, this, [](bool on) { SetVerifyAfterWriting(on); });
+    QAction* backupFirst =
+        AddCommand(program, kCmdBackupFirst, QStringLiteral("写入前先备份对讲机(&B)"));
+    backupFirst->setCheckable(true);
+    backupFirst->setChecked(BackupBeforeWriting());
+    connect(backupFirst, &QAction::toggled, this, [](bool on) { SetBackupBeforeWriting(on); });
     program->addSeparator();
     AddCommand(program, kCmdRadiogram, QStringLiteral("收音机频率"));
 
@@ -411,6 +487,9 @@ void MainWindow::BuildStatusBar() {
     m_portPane->setObjectName(QStringLiteral("portPane"));
     m_portPane->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("COMXXX")) + 8);
     statusBar()->addWidget(m_portPane);
+    m_countPane = new QLabel(this);
+    m_countPane->setObjectName(QStringLiteral("countPane"));
+    statusBar()->addPermanentWidget(m_countPane);
     statusBar()->setSizeGripEnabled(true);
 }
 
@@ -455,8 +534,48 @@ void MainWindow::UpdateUndoItems() {
     redo->setEnabled(m_doc.CanRedo());
 }
 
+void MainWindow::UpdateChannelCount() {
+    if (m_countPane == nullptr) {
+        return;
+    }
+    int programmed = 0;
+    for (int n = 1; n <= kChannelCount; ++n) {
+        programmed += m_doc.Image().IsRxEmpty(n) ? 0 : 1;
+    }
+    m_countPane->setText(LookupQ("IDS_PROGRAMMED_COUNT").arg(programmed).arg(kChannelCount));
+}
+
+void MainWindow::GoToChannel() {
+    ChannelTable* table = m_view->Table();
+    const QModelIndex current = table->currentIndex();
+    QInputDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("tavrikGoTo"));
+    dialog.setWindowTitle(LookupQ("IDS_GOTO_TITLE"));
+    dialog.setLabelText(LookupQ("IDS_GOTO_LABEL").arg(kChannelCount));
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setIntRange(1, kChannelCount);
+    dialog.setIntValue(current.isValid() ? ChannelModel::ChannelOfRow(current.row()) : 1);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(LookupQ("IDS_CANCEL"));
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    const int channel = dialog.intValue();
+    if (!table->GoToChannel(channel)) {
+        // Hidden as an empty channel: asked for by number, it is shown with the others.
+        if (QAction* hide = Action(kCmdViewHideEmpty)) {
+            hide->setChecked(false);
+        }
+        table->SetHideEmpty(false);
+        table->GoToChannel(channel);
+    }
+    table->setFocus(Qt::OtherFocusReason);
+}
+
 void MainWindow::ApplyLanguage() {
+    const TextChangeBatch batch(this);
     TranslateMenu();
+    m_findBar->Translate();
     m_doc.RefreshViews();
 }
 
@@ -533,6 +652,42 @@ void MainWindow::RunCommand(int command) {
         case kCmdEditMoveDown:
             RowCommands(*this, *m_view->Table()).Move(false);
             break;
+        case kCmdEditFill:
+            RowCommands(*this, *m_view->Table()).FillFrequencies();
+            break;
+        case kCmdEditFillDown:
+            RowCommands(*this, *m_view->Table()).FillDown();
+            break;
+        case kCmdEditSortFreq:
+        case kCmdEditSortName:
+            RowCommands(*this, *m_view->Table()).Sort(command == kCmdEditSortFreq);
+            break;
+        case kCmdFileImportStock:
+            if (const std::vector<int> written = RunStockListDialog(*this); !written.empty()) {
+                m_view->Table()->SelectChannels(written);
+            }
+            break;
+        case kCmdViewFind:
+            m_findBar->Activate();
+            break;
+        case kCmdViewFindNext:
+        case kCmdViewFindPrevious:
+            // Goes on with the last text, the bar shown for its note; without one it asks.
+            if (m_findBar->Field()->text().trimmed().isEmpty()) {
+                m_findBar->Activate();
+            } else {
+                m_findBar->show();
+                command == kCmdViewFindNext ? m_findBar->FindNext() : m_findBar->FindPrevious();
+            }
+            break;
+        case kCmdViewGoto:
+            GoToChannel();
+            break;
+        case kCmdViewHideEmpty:
+            if (QAction* hide = Action(kCmdViewHideEmpty)) {
+                m_view->Table()->SetHideEmpty(hide->isChecked());
+            }
+            break;
         case kCmdFilePrint:
             PrintChannels(*this);
             break;
@@ -570,6 +725,10 @@ void MainWindow::RunCommand(int command) {
             break;
         case kCmdWriteData:
             RunTransferDialog(*this, false);
+            break;
+        case kCmdWriteSeveral:
+            m_view->CommitPendingEdit();
+            RunFleetDialog(*this);
             break;
         case kCmdPort:
             RunPortDialog(*this);

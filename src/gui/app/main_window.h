@@ -20,6 +20,7 @@ class QToolBar;
 namespace tavrik::gui {
 
 class AppContext;
+class FindBar;
 class TavrikView;
 
 // Command numbers of the menu, the tool bar and the keys; the language files and the tool
@@ -56,6 +57,19 @@ enum Command : int {
     kCmdFileCompareFile = 32801,
     kCmdFileCompareRadio = 32802,
     kCmdHelpSaveTrace = 32803,
+    kCmdViewFind = 32840,
+    kCmdViewFindNext = 32841,
+    kCmdViewFindPrevious = 32842,
+    kCmdViewGoto = 32843,
+    kCmdViewHideEmpty = 32844,
+    kCmdVerifyAfterWrite = 32860,
+    kCmdBackupFirst = 32861,
+    kCmdWriteSeveral = 32862,
+    kCmdEditFill = 32880,
+    kCmdEditFillDown = 32881,
+    kCmdEditSortFreq = 32882,
+    kCmdEditSortName = 32883,
+    kCmdFileImportStock = 32884,
 };
 
 // Where the recent-file list is kept (QSettings organisation name); everything else the
@@ -106,6 +120,9 @@ class MainWindow : public QMainWindow, public Shell {
     QAction* Action(int command) const;
     TavrikView* View() const { return m_view.get(); }
     QLabel* PortPane() const { return m_portPane; }
+    // How many channels are programmed, kept current after every edit and refresh.
+    QLabel* CountPane() const { return m_countPane; }
+    FindBar* Finder() const { return m_findBar; }
     QToolBar* ToolBar() const { return m_toolBar; }
     QStringList RecentFiles() const;
 
@@ -132,6 +149,9 @@ class MainWindow : public QMainWindow, public Shell {
     void RunCommand(int command);
     // Undo and Redo name their steps and are enabled only when there is one.
     void UpdateUndoItems();
+    void UpdateChannelCount();
+    // Asks for a channel number and makes it the current row.
+    void GoToChannel();
 
     // The save question; false when the user cancelled (or the save failed).
     bool SaveModified();
@@ -154,6 +174,8 @@ class MainWindow : public QMainWindow, public Shell {
     std::unique_ptr<TavrikView> m_view;
     QToolBar* m_toolBar = nullptr;
     QLabel* m_portPane = nullptr;
+    QLabel* m_countPane = nullptr;
+    FindBar* m_findBar = nullptr;
     QMenu* m_fileMenu = nullptr;
     QAction* m_recentAnchor = nullptr;
     std::vector<QAction*> m_recentActions;
@@ -162,6 +184,7 @@ class MainWindow : public QMainWindow, public Shell {
     FileDialogHook m_fileDialog;
     FileDialogHook m_csvDialog;
     int m_stateListener = 0;
+    int m_refreshListener = 0;
 };
 
 }  // namespace tavrik::gui

@@ -1,6 +1,9 @@
 #include "common/translate.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QString>
@@ -53,7 +56,56 @@ void TranslateChildren(QWidget* parent) {
     }
 }
 
+// Counts the layout requests delivered while it is installed.
+class LayoutRequestCount : public QObject {
+  public:
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) {
+            ++count;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Rounds of layout requests at most: each one answers the size changes of the round before,
+// and a layout that keeps asking (which would be a fault) must not hold the window.
+constexpr int kLayoutRounds = 8;
+
+void SettleLayouts() {
+    if (QCoreApplication::instance() == nullptr) {
+        return;
+    }
+    LayoutRequestCount requests;
+    QCoreApplication::instance()->installEventFilter(&requests);
+    for (int round = 0; round < kLayoutRounds; ++round) {
+        requests.count = 0;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (requests.count == 0) {
+            break;
+        }
+    }
+    QCoreApplication::instance()->removeEventFilter(&requests);
+}
+
 }  // namespace
+
+TextChangeBatch::TextChangeBatch(QWidget* window) : m_window(window) {}
+
+TextChangeBatch::~TextChangeBatch() {
+    SettleLayouts();
+    // A list or table whose contents changed lays out its items when it next paints, and
+    // that layout asks for a second paint of the whole view: done now, the one paint that
+    // follows the batch shows it.
+    for (QAbstractItemView* view : m_window->findChildren<QAbstractItemView*>()) {
+        if (view->window() == m_window && view->isVisible()) {
+            view->doItemsLayout();
+        }
+    }
+    SettleLayouts();
+}
 
 void SetCtrlId(QWidget* widget, int id) {
     widget->setProperty(kCtrlIdProperty, id);

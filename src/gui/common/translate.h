@@ -7,6 +7,22 @@ class QWidget;
 
 namespace tavrik::gui {
 
+// Scoped around many text changes in one window: when it ends, the window is laid out at
+// its final sizes and its item views have laid out their items, so that one paint follows.
+// Left to the event loop, the new sizes reach the nested layouts in more than one round and
+// the views lay out their items only when they paint, and every round repaints the window
+// or the view again. (Holding the window's updates as well made it slower, not faster.)
+class TextChangeBatch {
+  public:
+    explicit TextChangeBatch(QWidget* window);
+    ~TextChangeBatch();
+    TextChangeBatch(const TextChangeBatch&) = delete;
+    TextChangeBatch& operator=(const TextChangeBatch&) = delete;
+
+  private:
+    QWidget* m_window;
+};
+
 // Every control the language files address carries its number as the property "ctrlId".
 void SetCtrlId(QWidget* widget, int id);
 int CtrlId(const QWidget* widget);  // 0 when it has none

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 #include <QLocale>
@@ -24,6 +25,7 @@
 #include "i18n/app_paths.h"
 #include "i18n/profile.h"
 #include "image/channel_cells.h"
+#include "image/codecs.h"
 #include "image/tavrik_doc.h"
 
 namespace tavrik::gui {
@@ -39,6 +41,10 @@ constexpr int kMarginChars = 4;  // left and right, in average character widths
 constexpr int kMeasuringFontSize = 9;
 constexpr int kPageFontSize = 11;
 constexpr int kHeaderTextCapacity = 30;
+// The printout adds the offset and direction after the grid's columns, so that a repeater
+// channel reads without working out the difference of the two frequencies.
+constexpr int kOffsetColumnWidth = 80;
+constexpr int kPrintTableWidth = grid::kTableWidth + kOffsetColumnWidth;
 
 const QColor kGridLine(160, 160, 160);
 const QColor kFixedFill(236, 236, 236);
@@ -72,18 +78,18 @@ PageGeometry MeasurePage(QPrinter& printer) {
     const int paperWidth = std::max(1, printer.width());
     const int paperHeight = std::max(1, printer.height());
     const int margins = 2 * kMarginChars * g.charWidth;
-    g.logicalWidth = grid::kTableWidth + margins;
+    g.logicalWidth = kPrintTableWidth + margins;
     g.logicalHeight = static_cast<int>(
         std::lround(static_cast<double>(g.logicalWidth) * paperHeight / paperWidth));
     g.left = kMarginChars * g.charWidth;
     // On a wide sheet (landscape) a page of lines would run off the bottom; the table is
     // then shrunk to fit the height and centred, so no channel is lost off the paper.
-    const int needed = 2 * kHeadingHeight + kChannelsPerPage * kRowHeight + kRowHeight;
+    const int needed = 3 * kHeadingHeight + kChannelsPerPage * kRowHeight + kRowHeight;
     if (g.logicalHeight < needed) {
         g.logicalHeight = needed;
         g.logicalWidth =
             static_cast<int>(std::lround(static_cast<double>(needed) * paperWidth / paperHeight));
-        g.left = (g.logicalWidth - grid::kTableWidth) / 2;
+        g.left = (g.logicalWidth - kPrintTableWidth) / 2;
     }
     return g;
 }
@@ -111,6 +117,43 @@ void DrawHeadings(QPainter& painter, int top) {
                  QString::fromStdString(text), true, false, false);
         x += kColumnWidths[c];
     }
+    DrawCell(painter, QRect(x, top, kOffsetColumnWidth, kHeadingHeight),
+             Text("IDS_PRINT_DUPLEX", "Offset"), true, false, false);
+}
+
+// "-0.60000" or "+5.00000" for a repeater channel; empty for a simplex or receive-only one.
+QString OffsetText(const RadioImage& image, int channel) {
+    const int direction = image.GetShift(channel);
+    if (image.IsTxBlank(channel) || direction == 0) {
+        return {};
+    }
+    const int32_t offset = ParseFrequency(image.GetFreqText(channel, false));
+    return QStringLiteral("%1%2.%3")
+        .arg(direction == 1 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(offset / 100000)
+        .arg(offset % 100000, 5, 10, QLatin1Char('0'));
+}
+
+struct PrintedChannel {
+    ChannelCells cells;
+    QString offset;
+};
+
+// The title: the file's name and the model's frequency range (both bands of a two-band
+// model).
+QString PrintTitle(const CTavrikDoc& doc) {
+    const QString name = doc.PathName().empty()
+                             ? Text("IDS_PRINT_UNTITLED", "Untitled")
+                             : QFileInfo(QString::fromStdString(doc.PathName())).fileName();
+    const RadioImage& image = doc.Image();
+    auto mhz = [](int32_t v) { return QString::fromStdString(FormatFrequency(v)); };
+    if (image.IsTwoBand()) {
+        return Text("IDS_PRINT_TITLE_GAP", "%1, %2 to %3 and %4 to %5 MHz")
+            .arg(name, mhz(image.LowLimit()), mhz(image.GapLow()), mhz(image.GapHigh()),
+                 mhz(image.HighLimit()));
+    }
+    return Text("IDS_PRINT_TITLE", "%1, %2 to %3 MHz")
+        .arg(name, mhz(image.LowLimit()), mhz(image.HighLimit()));
 }
 
 void DrawChannelRow(QPainter& painter, int top, const ChannelCells& cells) {
@@ -125,18 +168,30 @@ void DrawChannelRow(QPainter& painter, int top, const ChannelCells& cells) {
     }
 }
 
+void DrawChannelRow(QPainter& painter, int top, const PrintedChannel& channel) {
+    DrawChannelRow(painter, top, channel.cells);
+    DrawCell(painter,
+             QRect(kPrintTableWidth - kOffsetColumnWidth, top, kOffsetColumnWidth, kRowHeight),
+             channel.offset, false, false, false);
+}
+
 QString PrintTime() {
     // The weekday is always English, whatever the locale of the machine.
     return QLocale(QLocale::English, QLocale::UnitedStates)
         .toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd dddd HH:mm"));
 }
 
-void DrawPage(QPainter& painter, int page, const std::vector<ChannelCells>& used) {
+void DrawPage(QPainter& painter, int page, int pages, const QString& title,
+              const std::vector<PrintedChannel>& used) {
     painter.setFont(PrintFont(kPageFontSize));
     painter.setPen(Qt::black);
-    painter.drawText(QRect(0, 0, grid::kTableWidth, kHeadingHeight), Qt::AlignLeft | Qt::AlignTop,
-                     PrintTime());
-    int top = kHeadingHeight;
+    const QRect titleLine(0, 0, kPrintTableWidth, kHeadingHeight);
+    painter.drawText(titleLine, Qt::AlignLeft | Qt::AlignTop, title);
+    painter.drawText(titleLine, Qt::AlignRight | Qt::AlignTop,
+                     Text("IDS_PRINT_PAGE", "Page %1 of %2").arg(page).arg(pages));
+    painter.drawText(QRect(0, kHeadingHeight, kPrintTableWidth, kHeadingHeight),
+                     Qt::AlignLeft | Qt::AlignTop, PrintTime());
+    int top = 2 * kHeadingHeight;
     DrawHeadings(painter, top);
     top += kHeadingHeight;
     const int first = kChannelsPerPage * (page - 1);
@@ -172,13 +227,14 @@ int ChannelPageCount(const CTavrikDoc& doc) {
 int RenderChannelPages(QPrinter& printer, const CTavrikDoc& doc) {
     // All 99 channels count; the table is read once so that every page shows one state.
     const char nameSwitch = ReadNameSwitch(SettingsPath());
-    std::vector<ChannelCells> used;
+    std::vector<PrintedChannel> used;
     for (int channel = 1; channel <= kChannelCount; ++channel) {
         ChannelCells cells = GetChannelCells(doc.Image(), channel, nameSwitch);
         if (IsUsed(cells)) {
-            used.push_back(std::move(cells));
+            used.push_back({std::move(cells), OffsetText(doc.Image(), channel)});
         }
     }
+    const QString title = PrintTitle(doc);
     const int pages =
         std::max(1, (static_cast<int>(used.size()) + kChannelsPerPage - 1) / kChannelsPerPage);
     int from = 1;
@@ -203,7 +259,7 @@ int RenderChannelPages(QPrinter& printer, const CTavrikDoc& doc) {
         if (page != from) {
             printer.newPage();
         }
-        DrawPage(painter, page, used);
+        DrawPage(painter, page, pages, title, used);
     }
     painter.end();
     return to - from + 1;

@@ -9,12 +9,17 @@
 #include "common/message_box.h"
 #include "common/shell.h"
 #include "common/translate.h"
+#include "dialogs/compare_dialog.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/port_texts.h"
 #include "dialogs/transfer_records.h"
+#include "exchange/backups.h"
 #include "i18n/app_paths.h"
+#include "i18n/language.h"
+#include "i18n/user_settings.h"
 #include "image/tavrik_doc.h"
 #include "link/serial_port.h"
+#include "link/verify.h"
 
 namespace tavrik::gui {
 namespace {
@@ -29,6 +34,7 @@ bool IsFinal(int status) {
         case TS_PORT_ERROR:
         case TS_TYPE_ERROR:
         case TS_READ_FAILED:
+        case TS_VERIFY_FAILED:
         case TS_READ_DONE:
         case TS_WRITE_FAILED:
         case TS_WRITE_DONE:
@@ -110,24 +116,79 @@ void TransferDialog::StartTransfer() {
 
     SerialPort& port = m_shell.Port();
     port.SetSettingsPath(SettingsPath());
-    m_state.port = &port;
     BeginTransferTrace(port);
-    m_state.settingsPath = SettingsPath();
-    m_state.isRead = m_isRead ? 1 : 0;
-    m_state.image = m_buffer.data();
     m_state.fixedPort = 0;
     m_state.fixedDevice.clear();
+    m_backingUp = !m_isRead && BackupBeforeWriting();
+    if (m_backingUp) {
+        // Bytes the radio has no memory for stay as in the document, as after any read.
+        m_held = m_buffer;
+        StartRun(true, m_held.data(), false);
+    } else {
+        StartRun(m_isRead, m_buffer.data(), !m_isRead && VerifyAfterWriting());
+    }
+}
+
+void TransferDialog::StartRun(bool isRead, uint8_t* image, bool verify) {
+    m_state.port = &m_shell.Port();
+    m_state.settingsPath = SettingsPath();
+    m_state.isRead = isRead ? 1 : 0;
+    m_state.image = image;
     m_state.status = TS_IDLE;
     m_state.cancel = 0;
     m_state.foundPort = -1;
     m_state.failedAddress = -1;
+    m_state.verifying = 0;
+    m_state.verify = verify ? 1 : 0;
 
-    m_text->setText(Text(m_isRead ? "IDS_PROMPT_READ" : "IDS_PROMPT_WRITE"));
+    m_text->setText(Text(isRead ? "IDS_PROMPT_READ" : "IDS_PROMPT_WRITE"));
     if (!m_runner.Start(m_state)) {
+        m_backingUp = false;
+        m_ok->setEnabled(true);
         return;
     }
     m_ok->setEnabled(false);
     m_timer.start();
+}
+
+void TransferDialog::StartWriteAfterBackup() {
+    // The write is a session of its own; the trace goes on across both.
+    m_runner.Join();
+    m_shell.Port().Close();
+    const int found = m_state.foundPort.load();
+    const int portNumber = found > 0 ? found : ConfiguredPortNumber(SettingsPath());
+    const auto stored =
+        backups::Store(m_shell.Document().Header(), m_held, backups::Direction::Read,
+                       "COM" + std::to_string(portNumber));
+    if (!stored) {
+        FailBackup(QString::fromStdString(ErrorText(stored.error())), false);
+        return;
+    }
+    m_backingUp = false;
+    // The radio written is the one just backed up, even where the port that answered
+    // could not be saved and a new search might find another.
+    if (found > 0) {
+        m_state.fixedPort = found;
+    }
+    StartRun(false, m_buffer.data(), VerifyAfterWriting());
+}
+
+void TransferDialog::FailBackup(const QString& reason, bool withBox) {
+    m_backingUp = false;
+    StopAndClosePort();
+    const QString text = QString::fromStdString(
+        ErrorText(Error(ErrorCode::Io, "IDS_ERR_LINK_BACKUPFIRST",
+                        "nothing was written: the radio could not be read for the backup "
+                        "first: %1",
+                        {reason.toStdString()})));
+    if (withBox) {
+        ShowError(this, text, Text("IDS_ERROR"));
+        done(kEnded);
+        return;
+    }
+    m_text->setText(text);
+    FitText();
+    m_ok->setEnabled(true);
 }
 
 void TransferDialog::reject() {
@@ -185,7 +246,8 @@ void TransferDialog::Poll() {
     }
     switch (status) {
         case TS_READ_PROGRESS:
-            ShowProgress("IDS_PROMPT_READ", progress);
+            ShowProgress(m_state.verifying.load() != 0 ? "IDS_PROMPT_VERIFY" : "IDS_PROMPT_READ",
+                         progress);
             break;
         case TS_WRITE_PROGRESS:
             ShowProgress("IDS_PROMPT_WRITE", progress);
@@ -194,18 +256,37 @@ void TransferDialog::Poll() {
             m_text->setText(Text("IDS_SEARCHCOMPORT") + QString(progress % 16, QLatin1Char('.')));
             break;
         case TS_READ_FAILED:
-            Fail("IDS_PROMPT_READFAIL");
+            if (m_backingUp) {
+                FailBackup(QString::fromStdString(ErrorText(m_state.error)), false);
+            } else {
+                Fail("IDS_PROMPT_READFAIL");
+            }
             break;
         case TS_WRITE_FAILED:
             Fail("IDS_PROMPT_WRITEFAIL");
             break;
+        case TS_VERIFY_FAILED:
+            FailVerify();
+            break;
         case TS_PORT_ERROR:
-            EndWithError("IDS_ERROR_PORTCONN");
+            if (m_backingUp) {
+                FailBackup(PortFailureText(m_state.portFailure), true);
+            } else {
+                EndWithError("IDS_ERROR_PORTCONN");
+            }
             break;
         case TS_TYPE_ERROR:
-            EndWithError("IDS_ERROR_TYPE");
+            if (m_backingUp) {
+                FailBackup(Text("IDS_ERROR_TYPE"), true);
+            } else {
+                EndWithError("IDS_ERROR_TYPE");
+            }
             break;
         case TS_READ_DONE:
+            if (m_backingUp) {
+                StartWriteAfterBackup();
+                break;
+            }
             StopAndClosePort();
             CopyBackRead();
             StoreTransferBackup(m_shell, m_buffer, true);
@@ -237,6 +318,25 @@ void TransferDialog::Fail(const char* textKey) {
     m_text->setText(Text(textKey));
     FitText();
     m_ok->setEnabled(true);
+}
+
+void TransferDialog::FailVerify() {
+    StopAndClosePort();
+    m_text->setText(VerifyFailureText(m_state));
+    FitText();
+    m_ok->setEnabled(true);
+}
+
+QString VerifyFailureText(const TransferState& state) {
+    // Named in the words of the current language, not the worker's English ones.
+    const std::string text =
+        state.verifyDifferences.empty()
+            ? ErrorText(Error(ErrorCode::Io, "IDS_ERR_LINK_VERIFYREAD",
+                              "verification failed: the write went through, but reading the "
+                              "radio back failed: %1",
+                              {ErrorText(state.error)}))
+            : ErrorText(VerifyError(state.verifyDifferences, CurrentDiffWord));
+    return QString::fromStdString(text);
 }
 
 void TransferDialog::FitText() {
@@ -271,6 +371,22 @@ void TransferDialog::CopyBackRead() {
         doc.SetModifiedFlag(wasModified);
     }
     m_shell.ApplyLanguage();
+}
+
+bool VerifyAfterWriting() {
+    return settings::ReadString("transfer", "verify", "0") == "1";
+}
+
+void SetVerifyAfterWriting(bool on) {
+    settings::Write("transfer", "verify", on ? "1" : "0");
+}
+
+bool BackupBeforeWriting() {
+    return settings::ReadString("transfer", "backupfirst", "0") == "1";
+}
+
+void SetBackupBeforeWriting(bool on) {
+    settings::Write("transfer", "backupfirst", on ? "1" : "0");
 }
 
 void RunTransferDialog(Shell& shell, bool isRead) {

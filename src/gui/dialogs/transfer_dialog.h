@@ -16,6 +16,18 @@ namespace tavrik::gui {
 
 class Shell;
 
+// The remembered "Verify after writing" choice; off until the user turns it on.
+bool VerifyAfterWriting();
+void SetVerifyAfterWriting(bool on);
+// The remembered "Back up the radio before writing" choice; off until the user turns it on.
+// When on, a write first reads the radio into a backup and writes only once that is kept.
+bool BackupBeforeWriting();
+void SetBackupBeforeWriting(bool on);
+
+// What a write that ended with TS_VERIFY_FAILED tells, in the words of the current
+// language: the differences found, or why the read-back failed.
+QString VerifyFailureText(const TransferState& state);
+
 class TransferDialog : public QDialog {
     Q_OBJECT
 
@@ -39,9 +51,13 @@ class TransferDialog : public QDialog {
 
   private:
     void StartTransfer();
+    void StartRun(bool isRead, uint8_t* image, bool verify);
+    void StartWriteAfterBackup();
+    void FailBackup(const QString& reason, bool withBox);
     void Poll();
     void ShowProgress(const char* promptKey, int percent);
     void Fail(const char* textKey);
+    void FailVerify();
     void FitText();
     void EndWithError(const char* textKey);
     void CopyBackRead();
@@ -55,8 +71,11 @@ class TransferDialog : public QDialog {
     QPushButton* m_cancel = nullptr;
     QTimer m_timer;
     bool m_cancelling = false;
+    // A write with the backup first: the read that keeps what the radio holds is running.
+    bool m_backingUp = false;
 
     ImageBytes m_buffer{};
+    ImageBytes m_held{};  // what the radio held, read for the backup first
     TransferState m_state;
     // Declared last so that it is destroyed first: the worker is joined before the state
     // and the buffer it uses go away.

@@ -1,6 +1,7 @@
 #include "editor/channel_table.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -72,7 +73,9 @@ class PopupSelectionKey : public QObject {
 
   protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && IsCtrlEnter(static_cast<QKeyEvent*>(event))) {
+        // The drop-down takes Enter as early as the shortcut check.
+        if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+            IsCtrlEnter(static_cast<QKeyEvent*>(event))) {
             m_list->setProperty(kForSelection, true);
         }
         return false;
@@ -523,7 +526,7 @@ bool ChannelTable::EditByTyping(QKeyEvent* event) {
         // text and clear the channel.
         line->selectAll();
         line->insert(text);
-        if (line->text().isEmpty()) {
+        if (line->text() != text) {
             closeEditor(line, QAbstractItemDelegate::RevertModelCache);
         }
     } else if (auto* list = qobject_cast<QComboBox*>(OpenEditor())) {
@@ -613,6 +616,16 @@ void ChannelTable::commitData(QWidget* editor) {
         return;
     }
     QTableView::commitData(editor);
+}
+
+void ChannelTable::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    const QWidget* focus = QApplication::focusWidget();
+    const bool ours = focus == nullptr || focus == this || isAncestorOf(focus) ||
+                      (editor != nullptr && editor->isAncestorOf(focus));
+    QTableView::closeEditor(editor, hint);
+    if (ours && QApplication::focusWidget() != this) {
+        setFocus(Qt::OtherFocusReason);
+    }
 }
 
 bool ChannelTable::CommitToSelection(QWidget* editor) {

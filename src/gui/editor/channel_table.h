@@ -99,6 +99,8 @@ class ChannelTable : public QTableView {
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     // A commit meant for the selection goes to all its channels of the column.
     void commitData(QWidget* editor) override;
+    // A list closed from its drop-down leaves the keyboard nowhere: it comes back here.
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void mousePressEvent(QMouseEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;

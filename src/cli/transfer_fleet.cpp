@@ -1,0 +1,340 @@
+#include "transfer_fleet.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "command.h"
+#include "i18n/app_paths.h"
+#include "image/tavrik_doc.h"
+#include "link/device_watch.h"
+#include "link/fleet.h"
+#include "transfer_backup.h"
+
+namespace tavrik::cli {
+namespace {
+
+// Between two looks at the workers: the display changes no faster than the eye follows.
+constexpr std::chrono::milliseconds kDisplayStep(50);
+// How long production mode waits for a cable before it looks at the workers again.
+constexpr std::chrono::milliseconds kWatchStep(100);
+
+FleetJob JobFor(const TransferOptions& options) {
+    FleetJob job;
+    job.portNumber = options.portNumber;
+    job.device = options.portNumber > 0 ? std::string() : options.port;
+    return job;
+}
+
+TransferOptions OptionsFor(const FleetJob& job) {
+    TransferOptions options;
+    options.portNumber = job.portNumber;
+    options.port = job.portNumber > 0 ? std::string() : job.device;
+    return options;
+}
+
+// "COM3 (/dev/ttyUSB2)", or the device alone when it was given as a path.
+std::string Label(const FleetJob& job, const std::string& device) {
+    return job.portNumber > 0 ? "COM" + std::to_string(job.portNumber) + " (" + device + ")"
+                              : device;
+}
+
+std::string Seconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", seconds);
+    return text;
+}
+
+// "COM3 (/dev/ttyUSB2): done in 4.2 s" or "...: failed after 0.5 s: <reason>".
+std::string SummaryLine(const FleetResult& result, int* exit) {
+    std::string message;
+    *exit = TransferOutcome(result.state->isRead != 0, *result.state, &message);
+    const std::string label = Label(result.job, result.device);
+    if (*exit == kExitDone) {
+        return label + ": done in " + Seconds(result.seconds);
+    }
+    const char* what = *exit == kExitCancelled ? "cancelled" : "failed";
+    return label + ": " + what + " after " + Seconds(result.seconds) + ": " + message;
+}
+
+std::string ProgressText(const FleetJobStatus& s, bool isRead) {
+    const std::string label = Label(s.job, s.device);
+    const char* verb = "starting";
+    switch (s.status) {
+        case TS_READ_PROGRESS:
+            verb = s.verifying ? "verifying" : isRead ? "reading" : "verifying";
+            break;
+        case TS_WRITE_PROGRESS:
+            verb = "writing";
+            break;
+        case TS_SEARCHING:
+            verb = "waking the radio";
+            break;
+        default:
+            if (s.finished) {
+                verb = "finished";
+            }
+            break;
+    }
+    const int filled = s.progress * 20 / 100;
+    char bar[80];
+    std::snprintf(bar, sizeof bar, " %-9s [%s%s] %3d%%", verb, std::string(filled, '#').c_str(),
+                  std::string(20 - filled, '-').c_str(), s.progress);
+    return label + bar;
+}
+
+// One line per port, rewritten in place on a terminal (ANSI cursor moves); elsewhere
+// nothing until the summary, so that a log holds only the outcome.
+class FleetView {
+  public:
+    explicit FleetView(bool isRead) : m_isRead(isRead), m_tty(isatty(STDOUT_FILENO) != 0) {}
+
+    void Update(const std::vector<FleetJobStatus>& jobs) {
+        if (!m_tty) {
+            return;
+        }
+        std::string lines;
+        for (const FleetJobStatus& s : jobs) {
+            lines += "\r\x1b[2K" + ProgressText(s, m_isRead) + "\n";
+        }
+        if (lines == m_shown) {
+            return;
+        }
+        m_shown = lines;
+        std::string out;
+        if (m_lines > 0) {
+            out += "\x1b[" + std::to_string(m_lines) + "A";
+        }
+        out += lines;
+        m_lines = static_cast<int>(jobs.size());
+        std::fputs(out.c_str(), stdout);
+        std::fflush(stdout);
+    }
+
+    // The summary takes the place of the progress lines.
+    void Summary(const std::vector<std::string>& lines) {
+        std::string out;
+        if (m_tty && m_lines > 0) {
+            out += "\x1b[" + std::to_string(m_lines) + "A\x1b[J";
+        }
+        for (const std::string& line : lines) {
+            out += line + "\n";
+        }
+        m_lines = 0;
+        std::fputs(out.c_str(), stdout);
+        std::fflush(stdout);
+    }
+
+  private:
+    bool m_isRead;
+    bool m_tty;
+    int m_lines = 0;
+    std::string m_shown;
+};
+
+// Runs the jobs to their end (or Ctrl+C) with the progress shown; the results in the
+// order of ports. A port that leads to a device given before is a usage error.
+bool RunAll(FleetRunner& fleet, bool isRead, const std::vector<TransferOptions>& ports,
+            std::vector<FleetResult>* results) {
+    std::vector<FleetJob> jobs;
+    for (const TransferOptions& options : ports) {
+        jobs.push_back(JobFor(options));
+    }
+    std::string error;
+    if (!fleet.Start(jobs, &error)) {
+        Fail(error + ": one transfer per port");
+        return false;
+    }
+    FleetView view(isRead);
+    {
+        InterruptGuard interrupts;
+        bool cancelled = false;
+        while (!fleet.Wait(kDisplayStep)) {
+            if (!cancelled && InterruptGuard::Interrupted()) {
+                fleet.Cancel();
+                cancelled = true;
+            }
+            view.Update(fleet.Poll());
+        }
+    }
+    fleet.Join();
+    *results = fleet.TakeFinished();
+    std::vector<std::string> lines;
+    for (const FleetResult& result : *results) {
+        int exit = 0;
+        lines.push_back(SummaryLine(result, &exit));
+    }
+    view.Summary(lines);
+    return true;
+}
+
+std::string FileNameFor(const FleetJob& job) {
+    if (job.portNumber > 0) {
+        return "COM" + std::to_string(job.portNumber) + ".8Q";
+    }
+    std::string name = job.device;
+    while (!name.empty() && name.front() == '/') {
+        name.erase(0, 1);
+    }
+    for (char& c : name) {
+        if (c == '/' || c == '\\' || c == ':') {
+            c = '_';
+        }
+    }
+    return (name.empty() || name[0] == '.' ? "port_" + name : name) + ".8Q";
+}
+
+std::string LocalTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+}  // namespace
+
+const char kFleetExitHelp[] =
+    "With several --port options the transfers run at once, one per port; the exit\n"
+    "status is 0 only when every radio succeeded, else that of the first port (in the\n"
+    "order given) that failed.\n";
+
+int RunFleetWrite(const HeaderBytes& header, const ImageBytes& image,
+                  const std::vector<TransferOptions>& ports, bool verify, bool backup) {
+    FleetRunner fleet(SettingsPath(), false, image.data(), verify);
+    std::vector<FleetResult> results;
+    if (!RunAll(fleet, false, ports, &results)) {
+        return kExitUsage;
+    }
+    int status = kExitDone;
+    for (const FleetResult& result : results) {
+        std::string message;
+        const int exit = TransferOutcome(false, *result.state, &message);
+        if (exit == kExitDone) {
+            StoreTransferBackup(backup, header, image, backups::Direction::Write,
+                                OptionsFor(result.job));
+        } else if (status == kExitDone) {
+            status = exit;
+        }
+    }
+    return status;
+}
+
+int RunFleetRead(const std::vector<TransferOptions>& ports, const std::string& folder,
+                 bool backup) {
+    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+        return Fail("cannot create the folder " + folder + ": " + std::strerror(errno), kExitFile);
+    }
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return Fail(folder + " is not a folder: with several ports, -o names a folder", kExitFile);
+    }
+    // Whatever the radio does not send is what a new document holds.
+    CTavrikDoc fresh(SettingsPath());
+    fresh.NewDocument();
+    fresh.UpdateImageIndexes();
+    const ImageBytes start = fresh.Image();
+    FleetRunner fleet(SettingsPath(), true, start.data(), false);
+    std::vector<FleetResult> results;
+    if (!RunAll(fleet, true, ports, &results)) {
+        return kExitUsage;
+    }
+    int status = kExitDone;
+    for (const FleetResult& result : results) {
+        std::string message;
+        int exit = TransferOutcome(true, *result.state, &message);
+        if (exit == kExitDone) {
+            ImageBytes read{};
+            std::copy(result.image.begin(), result.image.end(), read.begin());
+            StoreTransferBackup(backup, fresh.Header(), read, backups::Direction::Read,
+                                OptionsFor(result.job));
+            CTavrikDoc doc(SettingsPath());
+            doc.NewDocument();
+            doc.ReplaceImage(read);
+            const std::string path = folder + "/" + FileNameFor(result.job);
+            std::string error;
+            if (!doc.Store(path, &error)) {
+                Fail(error.empty() ? "cannot write " + path : error);
+                exit = kExitFile;
+            } else {
+                std::printf("%s: kept in %s\n", Label(result.job, result.device).c_str(),
+                            path.c_str());
+            }
+        }
+        if (exit != kExitDone && status == kExitDone) {
+            status = exit;
+        }
+    }
+    return status;
+}
+
+int RunWatchWrite(const HeaderBytes& header, const ImageBytes& image, bool verify, bool backup) {
+    const std::string settingsPath = SettingsPath();
+    DeviceWatch watch(settingsPath);
+    FleetRunner fleet(settingsPath, false, image.data(), verify);
+    int programmed = 0;
+    int failed = 0;
+    int status = kExitDone;
+    auto log = [&](const std::string& line) {
+        std::printf("%s %s\n", LocalTime().c_str(), line.c_str());
+        std::fflush(stdout);
+    };
+    auto collect = [&] {
+        for (const FleetResult& result : fleet.TakeFinished()) {
+            int exit = 0;
+            log(SummaryLine(result, &exit));
+            if (exit == kExitDone) {
+                ++programmed;
+                StoreTransferBackup(backup, header, image, backups::Direction::Write,
+                                    OptionsFor(result.job));
+            } else {
+                ++failed;
+                if (status == kExitDone) {
+                    status = exit;
+                }
+            }
+        }
+    };
+
+    const size_t present = watch.Present().size();
+    std::fprintf(stderr,
+                 "tavrik-cli: waiting for radios to be plugged in (Ctrl+C to stop); %zu serial "
+                 "device%s already present %s left alone\n",
+                 present, present == 1 ? "" : "s", present == 1 ? "is" : "are");
+    {
+        InterruptGuard interrupts;
+        while (!InterruptGuard::Interrupted()) {
+            for (const WatchedDevice& device : watch.WaitForNew(kWatchStep)) {
+                if (InterruptGuard::Interrupted()) {
+                    break;
+                }
+                FleetJob job;
+                job.portNumber = device.portNumber;
+                job.device = device.portNumber > 0 ? std::string() : device.device;
+                std::string error;
+                if (fleet.Add(job, &error) == 0) {
+                    ++failed;
+                    if (status == kExitDone) {
+                        status = kExitPort;
+                    }
+                    log(Label(job, device.device) + ": failed: " + error);
+                }
+            }
+            collect();
+        }
+        fleet.Cancel();
+        fleet.Join();
+    }
+    collect();
+    std::printf("%d radio%s programmed, %d failed\n", programmed, programmed == 1 ? "" : "s",
+                failed);
+    std::fflush(stdout);
+    return status;
+}
+
+}  // namespace tavrik::cli

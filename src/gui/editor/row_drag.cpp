@@ -1,0 +1,173 @@
+#include "editor/row_drag.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFrame>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "editor/channel_model.h"
+#include "editor/channel_table.h"
+
+namespace tavrik::gui {
+namespace {
+
+constexpr int kLastChannel = 99;
+
+}  // namespace
+
+RowDrag::RowDrag(ChannelTable& table, std::function<void(int before)> move)
+    : QObject(&table), m_table(table), m_move(std::move(move)) {
+    m_line = new QFrame(table.viewport());
+    m_line->setFrameShape(QFrame::HLine);
+    m_line->setLineWidth(2);
+    m_line->setStyleSheet(
+        QStringLiteral("color: palette(highlight); background: palette(highlight);"));
+    m_line->hide();
+    table.viewport()->setAcceptDrops(true);
+    table.viewport()->installEventFilter(this);
+}
+
+bool RowDrag::IsOwnDrag(const QMimeData* mime) const {
+    return mime != nullptr && mime->hasFormat(QString::fromLatin1(kRowDragMimeType)) &&
+           mime->data(QString::fromLatin1(kRowDragMimeType)).toULongLong() ==
+               reinterpret_cast<quintptr>(&m_table);
+}
+
+int RowDrag::DropTarget(const QPoint& viewportPos) const {
+    const int row = m_table.rowAt(viewportPos.y());
+    if (row < 0) {
+        // Below the last row: after the last channel; above the first: before the first.
+        return viewportPos.y() < 0 ? 1 : kLastChannel + 1;
+    }
+    const int channel = ChannelModel::ChannelOfRow(row);
+    const int middle = m_table.rowViewportPosition(row) + m_table.rowHeight(row) / 2;
+    return viewportPos.y() < middle ? channel : channel + 1;
+}
+
+void RowDrag::ShowDropLine(int before) {
+    int y = 0;
+    if (before > kLastChannel) {
+        int last = m_table.model()->rowCount() - 1;
+        while (last > 0 && m_table.isRowHidden(last)) {
+            --last;
+        }
+        y = m_table.rowViewportPosition(last) + m_table.rowHeight(last);
+    } else {
+        int row = before - 1;
+        while (row < m_table.model()->rowCount() - 1 && m_table.isRowHidden(row)) {
+            ++row;
+        }
+        y = m_table.rowViewportPosition(row);
+    }
+    m_line->setGeometry(0, std::max(0, y - 1), m_table.viewport()->width(), 2);
+    m_line->show();
+    m_line->raise();
+}
+
+void RowDrag::StartDrag() {
+    auto* mime = new QMimeData;
+    mime->setData(
+        QString::fromLatin1(kRowDragMimeType),
+        QByteArray::number(static_cast<qulonglong>(reinterpret_cast<quintptr>(&m_table))));
+    auto* drag = new QDrag(m_table.viewport());
+    drag->setMimeData(mime);
+    drag->exec(Qt::MoveAction);
+    m_line->hide();
+}
+
+bool RowDrag::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_table.viewport()) {
+        return false;
+    }
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            const QModelIndex index = m_table.indexAt(e->position().toPoint());
+            m_armed = false;
+            if (m_replaying || e->button() != Qt::LeftButton || e->modifiers() != Qt::NoModifier ||
+                !index.isValid() || index.column() != ChannelModel::kNumber ||
+                m_table.IsEditing()) {
+                return false;
+            }
+            const int channel = ChannelModel::ChannelOfRow(index.row());
+            const std::vector<int> selected = m_table.SelectedChannels();
+            // Only a press on a row that is already selected drags; the first press selects.
+            if (!m_table.selectionModel()->isRowSelected(index.row(), QModelIndex()) ||
+                std::find(selected.begin(), selected.end(), channel) == selected.end()) {
+                return false;
+            }
+            m_armed = true;
+            m_pressPos = e->position().toPoint();
+            return true;  // the selection stays for the drag
+        }
+        case QEvent::MouseMove: {
+            if (!m_armed) {
+                return false;
+            }
+            auto* e = static_cast<QMouseEvent*>(event);
+            if ((e->position().toPoint() - m_pressPos).manhattanLength() >=
+                QApplication::startDragDistance()) {
+                m_armed = false;
+                StartDrag();
+            }
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            if (!m_armed) {
+                return false;
+            }
+            // A click without a drag: the press held back is given to the table now, so
+            // that the click selects and sets the anchor for Shift+click as it always does.
+            m_armed = false;
+            auto* e = static_cast<QMouseEvent*>(event);
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(m_pressPos),
+                              m_table.viewport()->mapToGlobal(QPointF(m_pressPos)), Qt::LeftButton,
+                              Qt::LeftButton, e->modifiers());
+            m_replaying = true;
+            QApplication::sendEvent(m_table.viewport(), &press);
+            m_replaying = false;
+            // The table keeps a selection that a press landed in (a drag might follow); the
+            // click ends that chance, so the row is now selected alone.
+            const QModelIndex pressed = m_table.indexAt(m_pressPos);
+            if (pressed.isValid() && e->modifiers() == Qt::NoModifier) {
+                m_table.selectionModel()->select(
+                    pressed, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            }
+            return false;
+        }
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* e = static_cast<QDragMoveEvent*>(event);
+            if (!IsOwnDrag(e->mimeData())) {
+                return false;
+            }
+            e->setDropAction(Qt::MoveAction);
+            e->accept();
+            ShowDropLine(DropTarget(e->position().toPoint()));
+            return true;
+        }
+        case QEvent::DragLeave:
+            m_line->hide();
+            return false;
+        case QEvent::Drop: {
+            auto* e = static_cast<QDropEvent*>(event);
+            m_line->hide();
+            if (!IsOwnDrag(e->mimeData())) {
+                return false;
+            }
+            e->setDropAction(Qt::MoveAction);
+            e->accept();
+            m_move(DropTarget(e->position().toPoint()));
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace tavrik::gui
