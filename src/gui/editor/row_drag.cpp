@@ -21,7 +21,7 @@ constexpr int kLastChannel = 99;
 }  // namespace
 
 RowDrag::RowDrag(ChannelTable& table, std::function<void(int before)> move)
-    : QObject(&table), m_table(table), m_move(std::move(move)) {
+    : QObject(&table), m_table(table), m_viewport(table.viewport()), m_move(std::move(move)) {
     m_line = new QFrame(table.viewport());
     m_line->setFrameShape(QFrame::HLine);
     m_line->setLineWidth(2);
@@ -81,7 +81,7 @@ void RowDrag::StartDrag() {
 }
 
 bool RowDrag::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_table.viewport()) {
+    if (watched != m_viewport) {
         return false;
     }
     switch (event->type()) {

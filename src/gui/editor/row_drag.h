@@ -35,6 +35,9 @@ class RowDrag : public QObject {
     void StartDrag();
 
     ChannelTable& m_table;
+    // Kept apart from the table: the viewport's last events come while the table is being
+    // destroyed, when asking the table for its viewport is no longer allowed.
+    QObject* m_viewport;
     std::function<void(int)> m_move;
     QFrame* m_line;
     QPoint m_pressPos;
