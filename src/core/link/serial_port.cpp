@@ -1,7 +1,6 @@
 #include "link/serial_port.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -18,6 +17,7 @@
 
 #include "i18n/language.h"
 #include "i18n/user_settings.h"
+#include "link/port_info.h"
 #include "link/trace_log.h"
 
 namespace tavrik {
@@ -59,20 +59,6 @@ speed_t SpeedConstant(int speed) {
         default:
             return B0;
     }
-}
-
-std::string GroupOf(const std::string& device) {
-    struct stat st {};
-    if (stat(device.c_str(), &st) != 0) {
-        return {};
-    }
-    std::vector<char> buf(4096);
-    group g{};
-    group* found = nullptr;
-    if (getgrgid_r(st.st_gid, &g, buf.data(), buf.size(), &found) != 0 || found == nullptr) {
-        return {};
-    }
-    return found->gr_name;
 }
 
 // After a read that found nothing: a hung-up line (a USB adapter pulled, the far end of a
@@ -174,7 +160,7 @@ int SerialPort::OpenDevice(const std::string& device, int speed) {
                             "cannot open %1: no such device");
             case EACCES:
             case EPERM: {
-                const std::string group = GroupOf(device);
+                const std::string group = DeviceGroup(device);
                 if (group.empty() || group == "root") {
                     return fail(ErrorCode::Permission, "IDS_ERR_PORT_NOACCESS",
                                 "cannot open %1: permission denied (ask for read and write "
