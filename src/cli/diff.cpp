@@ -74,14 +74,11 @@ int RunDiff(std::vector<std::string>& args) {
         }
         // Read as the read command does, into a fresh document's image.
         CTavrikDoc doc(SettingsPath());
-        doc.NewDocument();
-        doc.UpdateImageIndexes();
-        ImageBytes buffer = doc.Image();
-        const int status = RunTransfer(true, buffer.data(), options);
+        ImageBytes buffer;
+        const int status = ReadIntoNewDocument(doc, options, backup, &buffer);
         if (status != kExitDone) {
             return status;
         }
-        StoreTransferBackup(backup, doc.Header(), buffer, backups::Direction::Read, options);
         before = RadioImage(buffer);
         scope = CompareScope::Radio;
     } else if (!LoadImage(args[0], &before) || !LoadImage(args[1], &after)) {

@@ -49,14 +49,11 @@ int RunRead(std::vector<std::string>& args) {
     // The program reads into a fresh document: whatever the radio does not send (image
     // offsets 0x800 and above) is what a new document holds.
     CTavrikDoc doc(SettingsPath());
-    doc.NewDocument();
-    doc.UpdateImageIndexes();
-    ImageBytes buffer = doc.Image();
-    const int status = RunTransfer(true, buffer.data(), options);
+    ImageBytes buffer;
+    const int status = ReadIntoNewDocument(doc, options, backup, &buffer);
     if (status != kExitDone) {
         return status;
     }
-    StoreTransferBackup(backup, doc.Header(), buffer, backups::Direction::Read, options);
     doc.ReplaceImage(buffer);
     std::string error;
     if (!doc.Store(output, &error)) {

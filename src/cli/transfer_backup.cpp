@@ -5,6 +5,7 @@
 #include "command.h"
 #include "i18n/app_paths.h"
 #include "i18n/language.h"
+#include "image/tavrik_doc.h"
 #include "link/serial_port.h"
 
 namespace tavrik::cli {
@@ -24,13 +25,8 @@ bool TakeBackupOption(std::vector<std::string>& args) {
 }
 
 std::string TransferPortName(const TransferOptions& options) {
-    if (options.portNumber > 0) {
-        return "COM" + std::to_string(options.portNumber);
-    }
-    if (!options.port.empty()) {
-        return options.port;
-    }
-    return "COM" + std::to_string(ConfiguredPortNumber(SettingsPath()));
+    const std::string given = PortName(options);
+    return given.empty() ? "COM" + std::to_string(ConfiguredPortNumber(SettingsPath())) : given;
 }
 
 void StoreTransferBackup(bool wanted, const HeaderBytes& header, const ImageBytes& image,
@@ -43,6 +39,18 @@ void StoreTransferBackup(bool wanted, const HeaderBytes& header, const ImageByte
         std::fprintf(stderr, "tavrik-cli: warning: the backup could not be stored: %s\n",
                      ErrorText(stored.error()).c_str());
     }
+}
+
+int ReadIntoNewDocument(CTavrikDoc& doc, const TransferOptions& options, bool backup,
+                        ImageBytes* image) {
+    doc.NewDocument();
+    doc.UpdateImageIndexes();
+    *image = doc.Image();
+    const int status = RunTransfer(true, image->data(), options);
+    if (status == kExitDone) {
+        StoreTransferBackup(backup, doc.Header(), *image, backups::Direction::Read, options);
+    }
+    return status;
 }
 
 }  // namespace tavrik::cli

@@ -9,6 +9,10 @@
 #include "exchange/backups.h"
 #include "transfer_command.h"
 
+namespace tavrik {
+class CTavrikDoc;
+}
+
 namespace tavrik::cli {
 
 extern const char kBackupOptionHelp[];
@@ -22,5 +26,11 @@ std::string TransferPortName(const TransferOptions& options);
 
 void StoreTransferBackup(bool wanted, const HeaderBytes& header, const ImageBytes& image,
                          backups::Direction direction, const TransferOptions& options);
+
+// Reads the radio into the image of doc made a fresh document (whatever the radio does
+// not send is what a new document holds) and keeps a backup of it when wanted. The exit
+// status; on success *image holds what was read, and doc is left as the new document.
+int ReadIntoNewDocument(CTavrikDoc& doc, const TransferOptions& options, bool backup,
+                        ImageBytes* image);
 
 }  // namespace tavrik::cli

@@ -37,12 +37,6 @@ TransferOptions OptionsFor(const FleetJob& job) {
     return options;
 }
 
-// "COM3 (/dev/ttyUSB2)", or the device alone when it was given as a path.
-std::string Label(const FleetJob& job, const std::string& device) {
-    return job.portNumber > 0 ? "COM" + std::to_string(job.portNumber) + " (" + device + ")"
-                              : device;
-}
-
 std::string Seconds(double seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f s", seconds);
@@ -53,7 +47,7 @@ std::string Seconds(double seconds) {
 std::string SummaryLine(const FleetResult& result, int* exit) {
     std::string message;
     *exit = TransferOutcome(result.state->isRead != 0, *result.state, &message);
-    const std::string label = Label(result.job, result.device);
+    const std::string label = FleetJobLabel(result.job, result.device);
     if (*exit == kExitDone) {
         return label + ": done in " + Seconds(result.seconds);
     }
@@ -62,7 +56,7 @@ std::string SummaryLine(const FleetResult& result, int* exit) {
 }
 
 std::string ProgressText(const FleetJobStatus& s, bool isRead) {
-    const std::string label = Label(s.job, s.device);
+    const std::string label = FleetJobLabel(s.job, s.device);
     const char* verb = "starting";
     switch (s.status) {
         case TS_READ_PROGRESS:
@@ -262,7 +256,7 @@ int RunFleetRead(const std::vector<TransferOptions>& ports, const std::string& f
                 Fail(error.empty() ? "cannot write " + path : error);
                 exit = kExitFile;
             } else {
-                std::printf("%s: kept in %s\n", Label(result.job, result.device).c_str(),
+                std::printf("%s: kept in %s\n", FleetJobLabel(result.job, result.device).c_str(),
                             path.c_str());
             }
         }
@@ -322,7 +316,7 @@ int RunWatchWrite(const HeaderBytes& header, const ImageBytes& image, bool verif
                     if (status == kExitDone) {
                         status = kExitPort;
                     }
-                    log(Label(job, device.device) + ": failed: " + error);
+                    log(FleetJobLabel(job, device.device) + ": failed: " + error);
                 }
             }
             collect();

@@ -13,6 +13,7 @@
 
 #include "../fixtures/raw_image.h"
 #include "../fixtures/temp_folder.h"
+#include "cli_support.h"
 #include "exchange/channel_csv.h"
 #include "image/codecs.h"
 #include "image/tavrik_doc.h"
@@ -20,6 +21,7 @@
 namespace tavrik {
 namespace {
 
+using testing::ShellQuote;
 using testing::TempFolder;
 
 struct Result {
@@ -27,14 +29,6 @@ struct Result {
     std::string out;
     std::string err;
 };
-
-std::string ShellQuote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
-}
 
 std::string AsText(const std::vector<unsigned char>& bytes) {
     return {bytes.begin(), bytes.end()};

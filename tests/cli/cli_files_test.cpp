@@ -12,26 +12,20 @@
 #include <vector>
 
 #include "../fixtures/temp_folder.h"
+#include "cli_support.h"
 #include "image/tavrik_doc.h"
 
 namespace tavrik {
 namespace {
 
 using testing::ReadBytes;
+using testing::ShellQuote;
 using testing::TempFolder;
 
 struct Outcome {
     int status = -1;
     std::string err;
 };
-
-std::string ShellQuote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
-}
 
 class CliFilesTest : public ::testing::Test {
   protected:

@@ -44,14 +44,6 @@ QByteArray LanguageWith(const QByteArray& strings) {
     return text;
 }
 
-QByteArray DataFile(const ImageBytes& image) {
-    QByteArray bytes(kHeaderSize, '\0');
-    const QByteArray header("VKL-8Q Radio Program data v1.11");
-    bytes.replace(0, header.size(), header);
-    bytes.append(reinterpret_cast<const char*>(image.data()), kImageSize);
-    return bytes;
-}
-
 // Presses OK of the transfer dialog that a command opens.
 void StartTransferWhenShown() {
     QTimer::singleShot(50, [] {

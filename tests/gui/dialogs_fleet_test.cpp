@@ -23,18 +23,6 @@ namespace {
 
 constexpr int kTransferLimitMs = 30000;  // far above any transfer here; only bounds a hang
 
-QByteArray RadioPart(const ImageBytes& image) {
-    return QByteArray(reinterpret_cast<const char*>(image.data()), kRadioBytes);
-}
-
-QByteArray DataFile(const ImageBytes& image) {
-    QByteArray bytes(kHeaderSize, '\0');
-    const QByteArray header("VKL-8Q Radio Program data v1.11");
-    bytes.replace(0, header.size(), header);
-    bytes.append(reinterpret_cast<const char*>(image.data()), kImageSize);
-    return bytes;
-}
-
 }  // namespace
 
 class FleetDialogTest : public QObject {

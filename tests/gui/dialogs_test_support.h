@@ -138,6 +138,20 @@ T* FindCtrl(QWidget* window, int id) {
     return nullptr;
 }
 
+// A data file holding image, under the header the program writes.
+inline QByteArray DataFile(const ImageBytes& image) {
+    QByteArray bytes(kHeaderSize, '\0');
+    const QByteArray header("VKL-8Q Radio Program data v1.11");
+    bytes.replace(0, header.size(), header);
+    bytes.append(reinterpret_cast<const char*>(image.data()), kImageSize);
+    return bytes;
+}
+
+// The bytes of image that travel to and from the radio.
+inline QByteArray RadioPart(const ImageBytes& image) {
+    return QByteArray(reinterpret_cast<const char*>(image.data()), kRadioBytes);
+}
+
 inline QByteArray StandardLanguage(const QByteArray& disp = "English") {
     return "[Face]\ndisp=" + disp +
            "\n[String]\n"

@@ -45,18 +45,6 @@ ImageBytes RadioMemory() {
     return image;
 }
 
-QByteArray DataFile(const ImageBytes& image) {
-    QByteArray bytes(kHeaderSize, '\0');
-    const QByteArray header("VKL-8Q Radio Program data v1.11");
-    bytes.replace(0, header.size(), header);
-    bytes.append(reinterpret_cast<const char*>(image.data()), kImageSize);
-    return bytes;
-}
-
-QByteArray RadioPart(const ImageBytes& image) {
-    return QByteArray(reinterpret_cast<const char*>(image.data()), kRadioBytes);
-}
-
 }  // namespace
 
 class TransferDialogTest : public QObject {

@@ -39,15 +39,9 @@ void OnDialog(std::function<void(T*)> handle) {
 
 }  // namespace
 
-class EditFillSortTest : public QObject {
+class EditFillSortTest : public QObject, test::EditFixture {
     Q_OBJECT
 
-    std::unique_ptr<test::ProgramFolder> m_folder;
-    std::unique_ptr<test::EditWindow> m_win;
-    QTemporaryDir m_userSettings;
-
-    test::EditWindow& W() { return *m_win; }
-    CTavrikDoc& Doc() { return m_win->Doc(); }
     void Settle() {
         Doc().ClearHistory();
         Doc().SetModifiedFlag(false);
@@ -59,15 +53,9 @@ class EditFillSortTest : public QObject {
     QString Name(int n) { return W().CellText(n, ChannelModel::kName); }
 
   private slots:
-    void initTestCase() { test::RedirectUserSettings(m_userSettings.path()); }
-    void init() {
-        m_folder = std::make_unique<test::ProgramFolder>();
-        m_win = std::make_unique<test::EditWindow>();
-    }
-    void cleanup() {
-        m_win.reset();
-        m_folder.reset();
-    }
+    void initTestCase() { RedirectSettings(); }
+    void init() { OpenWindow(); }
+    void cleanup() { CloseWindow(); }
 
     void fillAcrossTheLimitIsRefusedThenAPlanIsOneStep() {
         // Model 0 ends at 173.995 MHz: 173.900 + 4 x 25 kHz is past it at channel 14.
@@ -188,11 +176,11 @@ class EditFillSortTest : public QObject {
     }
 
     void stockListDialogOffersWhatFitsTheModel() {
-        QDir().mkpath(m_folder->Path("stock"));
+        QDir().mkpath(Folder().Path("stock"));
         for (const char* name : {"pmr446", "frs", "noaa", "calling"}) {
             const QString file = QStringLiteral("stock/%1.csv").arg(QLatin1String(name));
-            QVERIFY(QFile::copy(QStringLiteral(TAVRIK_SOURCE_DIR "/res/") + file,
-                                m_folder->Path(file)));
+            QVERIFY(
+                QFile::copy(QStringLiteral(TAVRIK_SOURCE_DIR "/res/") + file, Folder().Path(file)));
         }
         Settle();
         const ImageBytes before = Doc().Image();

@@ -14,26 +14,13 @@ using namespace tavrik;
 using namespace tavrik::gui;
 using test::RecordOf;
 
-class EditImportExportTest : public QObject {
+class EditImportExportTest : public QObject, test::EditFixture {
     Q_OBJECT
 
-    std::unique_ptr<test::ProgramFolder> m_folder;
-    std::unique_ptr<test::EditWindow> m_win;
-    QTemporaryDir m_userSettings;
-
-    test::EditWindow& W() { return *m_win; }
-    CTavrikDoc& Doc() { return m_win->Doc(); }
-
   private slots:
-    void initTestCase() { test::RedirectUserSettings(m_userSettings.path()); }
-    void init() {
-        m_folder = std::make_unique<test::ProgramFolder>();
-        m_win = std::make_unique<test::EditWindow>();
-    }
-    void cleanup() {
-        m_win.reset();
-        m_folder.reset();
-    }
+    void initTestCase() { RedirectSettings(); }
+    void init() { OpenWindow(); }
+    void cleanup() { CloseWindow(); }
 
     void importAppliesTheFileAsOneStep() {
         const ImageBytes before = Doc().Image();
@@ -76,8 +63,8 @@ class EditImportExportTest : public QObject {
         for (int i = 0; i < 1000; ++i) {
             rows += QStringLiteral("%1,600.0\n").arg(1 + i % 99);
         }
-        m_folder->Write(QStringLiteral("bad.csv"), rows.toLatin1());
-        W().AnswerFileDialog(m_folder->Path(QStringLiteral("bad.csv")));
+        Folder().Write(QStringLiteral("bad.csv"), rows.toLatin1());
+        W().AnswerFileDialog(Folder().Path(QStringLiteral("bad.csv")));
 
         QRect box, screen, ok;
         QString text;
@@ -116,7 +103,7 @@ class EditImportExportTest : public QObject {
         W().Action(kCmdFileImport)->trigger();
         QCOMPARE(W().Asked().size(), 1);
 
-        W().AnswerFileDialog(m_folder->Path(QStringLiteral("missing.csv")));
+        W().AnswerFileDialog(Folder().Path(QStringLiteral("missing.csv")));
         test::BoxAnswerer boxes({"OK"});
         W().Action(kCmdFileImport)->trigger();
         QCOMPARE(boxes.Count(), 1);
@@ -130,19 +117,19 @@ class EditImportExportTest : public QObject {
     void exportWritesEveryUsedChannel() {
         W().Program(3, "145.60000", "000.60000", 1, 12, "RPT");
         W().Program(50, "146.52000");
-        m_folder->Write(QStringLiteral("out.csv"), "an older export\n");
+        Folder().Write(QStringLiteral("out.csv"), "an older export\n");
         Doc().SetModifiedFlag(false);
 
-        W().AnswerFileDialog(m_folder->Path(QStringLiteral("out")));  // no suffix given
+        W().AnswerFileDialog(Folder().Path(QStringLiteral("out")));  // no suffix given
         W().Action(kCmdFileExport)->trigger();
         QVERIFY(W().Asked().constLast().startsWith(QStringLiteral("save ")));
-        const QByteArray written = m_folder->Read(QStringLiteral("out.csv"));
+        const QByteArray written = Folder().Read(QStringLiteral("out.csv"));
         QCOMPARE(written, QByteArray::fromStdString(ExportChannelsCsv(Doc())));
         QCOMPARE(written.count('\n'), 4);  // header, channels 1, 3 and 50
         QVERIFY(!Doc().IsModified());      // exporting is no change
         // Nothing is left beside it.
         const QStringList csvFiles =
-            QDir(m_folder->Folder()).entryList(QDir::Files).filter(QStringLiteral("out"));
+            QDir(Folder().Folder()).entryList(QDir::Files).filter(QStringLiteral("out"));
         QCOMPARE(csvFiles, QStringList{QStringLiteral("out.csv")});
 
         // What was written reads back into the same records.
@@ -162,16 +149,16 @@ class EditImportExportTest : public QObject {
     }
     void failedExportIsReported() {
         QFETCH(QString, target);
-        QVERIFY(QDir(m_folder->Folder()).mkdir(QStringLiteral("taken.csv")));
-        m_folder->Write(QStringLiteral("plain.txt"), "a file\n");
-        W().AnswerFileDialog(m_folder->Path(target));
+        QVERIFY(QDir(Folder().Folder()).mkdir(QStringLiteral("taken.csv")));
+        Folder().Write(QStringLiteral("plain.txt"), "a file\n");
+        W().AnswerFileDialog(Folder().Path(target));
         test::BoxAnswerer boxes({"OK"});
         W().Action(kCmdFileExport)->trigger();
         QCOMPARE(boxes.Count(), 1);
         QCOMPARE(boxes.Seen()[0].icon, QMessageBox::Critical);
         QVERIFY(boxes.Seen()[0].text.startsWith(test::Lookup("IDS_ERROR_SAVEFILE")));
-        QVERIFY(QFileInfo(m_folder->Path(QStringLiteral("taken.csv"))).isDir());
-        QCOMPARE(m_folder->Read(QStringLiteral("plain.txt")), QByteArray("a file\n"));
+        QVERIFY(QFileInfo(Folder().Path(QStringLiteral("taken.csv"))).isDir());
+        QCOMPARE(Folder().Read(QStringLiteral("plain.txt")), QByteArray("a file\n"));
     }
 };
 

@@ -18,15 +18,7 @@ using Col = ChannelModel::Column;
 
 namespace {
 
-template <typename T>
-T* Ctrl(QWidget* root, int id) {
-    for (T* w : root->findChildren<T*>()) {
-        if (CtrlId(w) == id) {
-            return w;
-        }
-    }
-    return nullptr;
-}
+using test::Ctrl;
 
 // Model 0 with two bands, so that both VFOs are in use.
 const QByteArray kTwoBandSettings =
@@ -36,15 +28,9 @@ const QByteArray kTwoBandSettings =
 
 }  // namespace
 
-class EditKeyboardTest : public QObject {
+class EditKeyboardTest : public QObject, test::EditFixture {
     Q_OBJECT
 
-    std::unique_ptr<test::ProgramFolder> m_folder;
-    std::unique_ptr<test::EditWindow> m_win;
-    QTemporaryDir m_userSettings;
-
-    test::EditWindow& W() { return *m_win; }
-    CTavrikDoc& Doc() { return m_win->Doc(); }
     QWidget* Focus() { return QApplication::focusWidget(); }
     template <typename T>
     T* Form(int id) {
@@ -80,16 +66,13 @@ class EditKeyboardTest : public QObject {
     QModelIndex Current() { return W().Table()->currentIndex(); }
 
   private slots:
-    void initTestCase() { test::RedirectUserSettings(m_userSettings.path()); }
+    void initTestCase() { RedirectSettings(); }
     void init() {
-        m_folder = std::make_unique<test::ProgramFolder>();
-        m_folder->Write("setting.ini", kTwoBandSettings);
-        m_win = std::make_unique<test::EditWindow>();
+        OpenFolder();
+        Folder().Write("setting.ini", kTwoBandSettings);
+        OpenWindow();
     }
-    void cleanup() {
-        m_win.reset();
-        m_folder.reset();
-    }
+    void cleanup() { CloseWindow(); }
 
     // At start-up the keys go to the channels. On the frequency-range list one Down asked
     // to clear everything, with OK as the default: Down, Enter wiped the document.
@@ -117,7 +100,7 @@ class EditKeyboardTest : public QObject {
     void undoSurvivesVfoFieldsLeftWithoutAChange() {
         Press(Qt::Key_Down);
         EnterCell(QStringLiteral("145"));
-        W().AnswerFileDialog(m_folder->Path(QStringLiteral("saved.8Q")));
+        W().AnswerFileDialog(Folder().Path(QStringLiteral("saved.8Q")));
         QVERIFY(W().Window().FileSave());
         QVERIFY(!Doc().IsModified());
         const QString undoText = W().UndoText();
@@ -210,7 +193,7 @@ class EditKeyboardTest : public QObject {
     }
     void mnemonicsAreUniqueInEveryMenu() {
         QFETCH(QString, language);
-        m_folder->UseLanguage(language);
+        Folder().UseLanguage(language);
         W().Window().ApplyLanguage();
         for (bool withStep : {false, true}) {
             if (withStep) {
@@ -294,7 +277,7 @@ class EditKeyboardTest : public QObject {
         Type(QStringLiteral("431.5"));
         Press(Qt::Key_Tab);
 
-        W().AnswerFileDialog(m_folder->Path(QStringLiteral("session.8Q")));
+        W().AnswerFileDialog(Folder().Path(QStringLiteral("session.8Q")));
         Press(Qt::Key_S, Qt::ControlModifier);
         QTRY_VERIFY(!Doc().IsModified());
 
@@ -314,7 +297,7 @@ class EditKeyboardTest : public QObject {
         expected.PrepareSave();
         image = expected.Image();
 
-        const QByteArray saved = m_folder->Read(QStringLiteral("session.8Q"));
+        const QByteArray saved = Folder().Read(QStringLiteral("session.8Q"));
         QCOMPARE(saved.size(), 4144);
         QCOMPARE(saved.left(48),
                  QByteArray(reinterpret_cast<const char*>(expected.Header().data()), 48));

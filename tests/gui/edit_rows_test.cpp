@@ -12,15 +12,8 @@ using namespace tavrik;
 using namespace tavrik::gui;
 using test::RecordOf;
 
-class EditRowsTest : public QObject {
+class EditRowsTest : public QObject, test::EditFixture {
     Q_OBJECT
-
-    std::unique_ptr<test::ProgramFolder> m_folder;
-    std::unique_ptr<test::EditWindow> m_win;
-    QTemporaryDir m_userSettings;
-
-    test::EditWindow& W() { return *m_win; }
-    CTavrikDoc& Doc() { return m_win->Doc(); }
 
     // Channel 3 a repeater with a tone and a name, 4 receive-only.
     void ProgramThreeAndFour() {
@@ -37,16 +30,12 @@ class EditRowsTest : public QObject {
     }
 
   private slots:
-    void initTestCase() { test::RedirectUserSettings(m_userSettings.path()); }
+    void initTestCase() { RedirectSettings(); }
     void init() {
-        m_folder = std::make_unique<test::ProgramFolder>();
-        m_win = std::make_unique<test::EditWindow>();
+        OpenWindow();
         QApplication::clipboard()->clear();
     }
-    void cleanup() {
-        m_win.reset();
-        m_folder.reset();
-    }
+    void cleanup() { CloseWindow(); }
 
     void commandsCarryTheirKeys() {
         QCOMPARE(W().Action(kCmdEditCopy)->shortcuts(), test::Keys({"Ctrl+Ins"}));

@@ -19,16 +19,10 @@ using namespace tavrik;
 using namespace tavrik::gui;
 using Col = ChannelModel::Column;
 
-class EditSpreadsheetTest : public QObject {
+class EditSpreadsheetTest : public QObject, test::EditFixture {
     Q_OBJECT
 
-    std::unique_ptr<test::ProgramFolder> m_folder;
-    std::unique_ptr<test::EditWindow> m_win;
-    QTemporaryDir m_userSettings;
-
-    test::EditWindow& W() { return *m_win; }
-    CTavrikDoc& Doc() { return m_win->Doc(); }
-    ChannelTable* Table() { return m_win->Table(); }
+    ChannelTable* Table() { return W().Table(); }
     QWidget* Focus() { return QApplication::focusWidget(); }
     QModelIndex Cell(int channel, int column) {
         return Table()->model()->index(ChannelModel::RowOfChannel(channel), column);
@@ -72,15 +66,9 @@ class EditSpreadsheetTest : public QObject {
     }
 
   private slots:
-    void initTestCase() { test::RedirectUserSettings(m_userSettings.path()); }
-    void init() {
-        m_folder = std::make_unique<test::ProgramFolder>();
-        m_win = std::make_unique<test::EditWindow>();
-    }
-    void cleanup() {
-        m_win.reset();
-        m_folder.reset();
-    }
+    void initTestCase() { RedirectSettings(); }
+    void init() { OpenWindow(); }
+    void cleanup() { CloseWindow(); }
 
     // A band plan typed into the grid: a digit opens the cell with it, Enter stores and
     // goes down to the next channel, without a single click.
@@ -519,7 +507,7 @@ class EditSpreadsheetTest : public QObject {
         Doc().Redo();
         QVERIFY(shows(2));
 
-        W().AnswerFileDialog(m_folder->Path(QStringLiteral("two.8Q")));
+        W().AnswerFileDialog(Folder().Path(QStringLiteral("two.8Q")));
         QVERIFY(W().Window().FileSave());
         {
             test::BoxAnswerer boxes({"OK"});  // the clear question
@@ -527,7 +515,7 @@ class EditSpreadsheetTest : public QObject {
         }
         W().Reactivate();
         QVERIFY(shows(1));
-        QVERIFY(W().Window().OpenDocumentFile(m_folder->Path(QStringLiteral("two.8Q"))));
+        QVERIFY(W().Window().OpenDocumentFile(Folder().Path(QStringLiteral("two.8Q"))));
         QVERIFY(shows(2));
 
         // A read from the radio replaces the image and refreshes the views.

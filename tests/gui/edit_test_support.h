@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <array>
 #include <memory>
@@ -129,5 +130,46 @@ class EditWindow {
     QString m_nextFile;
     QStringList m_asked;
 };
+
+// The set-up every Edit menu test class shares: user settings in a folder of their own for
+// the whole run, and a fresh program folder and main window for each test function. The
+// test class calls these from its initTestCase(), init() and cleanup() slots.
+class EditFixture {
+  protected:
+    void RedirectSettings() { RedirectUserSettings(m_userSettings.path()); }
+    // A test that writes into the program folder before the window reads it opens the
+    // folder first; OpenWindow() opens one itself otherwise.
+    void OpenFolder() { m_folder = std::make_unique<ProgramFolder>(); }
+    void OpenWindow() {
+        if (!m_folder) {
+            OpenFolder();
+        }
+        m_win = std::make_unique<EditWindow>();
+    }
+    void CloseWindow() {
+        m_win.reset();
+        m_folder.reset();
+    }
+
+    EditWindow& W() { return *m_win; }
+    CTavrikDoc& Doc() { return m_win->Doc(); }
+    ProgramFolder& Folder() { return *m_folder; }
+
+  private:
+    std::unique_ptr<ProgramFolder> m_folder;
+    std::unique_ptr<EditWindow> m_win;
+    QTemporaryDir m_userSettings;
+};
+
+// The form control with this control id under root.
+template <typename T>
+T* Ctrl(QWidget* root, int id) {
+    for (T* w : root->findChildren<T*>()) {
+        if (CtrlId(w) == id) {
+            return w;
+        }
+    }
+    return nullptr;
+}
 
 }  // namespace tavrik::gui::test

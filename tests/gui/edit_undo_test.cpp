@@ -18,29 +18,11 @@
 using namespace tavrik;
 using namespace tavrik::gui;
 
-namespace {
+using test::Ctrl;
 
-template <typename T>
-T* Ctrl(QWidget* root, int id) {
-    for (T* w : root->findChildren<T*>()) {
-        if (CtrlId(w) == id) {
-            return w;
-        }
-    }
-    return nullptr;
-}
-
-}  // namespace
-
-class EditUndoTest : public QObject {
+class EditUndoTest : public QObject, test::EditFixture {
     Q_OBJECT
 
-    std::unique_ptr<test::ProgramFolder> m_folder;
-    std::unique_ptr<test::EditWindow> m_win;
-    QTemporaryDir m_userSettings;
-
-    test::EditWindow& W() { return *m_win; }
-    CTavrikDoc& Doc() { return m_win->Doc(); }
     QString UndoName() { return QString::fromStdString(Doc().UndoName()); }
 
     void TypeIntoCell(int channel, int column, const QString& text) {
@@ -67,15 +49,9 @@ class EditUndoTest : public QObject {
     }
 
   private slots:
-    void initTestCase() { test::RedirectUserSettings(m_userSettings.path()); }
-    void init() {
-        m_folder = std::make_unique<test::ProgramFolder>();
-        m_win = std::make_unique<test::EditWindow>();
-    }
-    void cleanup() {
-        m_win.reset();
-        m_folder.reset();
-    }
+    void initTestCase() { RedirectSettings(); }
+    void init() { OpenWindow(); }
+    void cleanup() { CloseWindow(); }
 
     void undoKeysAndRedoKeys() {
         QCOMPARE(W().Action(kCmdEditUndo)->shortcuts(), test::Keys({"Ctrl+Z", "Alt+Backspace"}));
@@ -151,7 +127,7 @@ class EditUndoTest : public QObject {
         QCOMPARE(W().UndoText(), QStringLiteral("&Undo delete channel 1\tCtrl+Z"));
         QVERIFY(W().Action(kCmdEditUndo)->isEnabled());
 
-        m_folder->UseLanguage(QStringLiteral("chinese"));
+        Folder().UseLanguage(QStringLiteral("chinese"));
         W().Window().ApplyLanguage();
         QCOMPARE(W().UndoText(), QStringLiteral("撤销 删除信道 1(&U)\tCtrl+Z"));
         W().Action(kCmdEditUndo)->trigger();
@@ -167,7 +143,7 @@ class EditUndoTest : public QObject {
         W().ClickNumber(1);
         W().Action(kCmdEditDelete)->trigger();
         QVERIFY(Doc().IsModified());
-        W().AnswerFileDialog(m_folder->Path(QStringLiteral("saved.8Q")));
+        W().AnswerFileDialog(Folder().Path(QStringLiteral("saved.8Q")));
         QVERIFY(W().Window().FileSaveAs());
         QVERIFY(!Doc().IsModified());
 
@@ -230,7 +206,7 @@ class EditUndoTest : public QObject {
         W().ClickNumber(5, Qt::ShiftModifier);
         QMenu* edit = W().Window().menuBar()->actions()[1]->menu();
         for (const char* language : {"english", "chinese"}) {
-            m_folder->UseLanguage(QString::fromLatin1(language));
+            Folder().UseLanguage(QString::fromLatin1(language));
             W().Window().ApplyLanguage();
             edit->popup(W().Window().mapToGlobal(QPoint(60, 30)));
             QVERIFY(QTest::qWaitForWindowExposed(edit));

@@ -107,13 +107,21 @@ struct Child {
 
     static Child Spawn(const std::string& program, const std::vector<std::string>& args,
                        int captureFd) {
+        return Spawn(program, args, std::vector<int>{captureFd});
+    }
+
+    // The same with several of the child's descriptors (stdout and stderr) on one pipe.
+    static Child Spawn(const std::string& program, const std::vector<std::string>& args,
+                       const std::vector<int>& captureFds) {
         int pipeFds[2];
         if (pipe2(pipeFds, O_CLOEXEC) != 0) {
             return {};
         }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], captureFd);
+        for (const int fd : captureFds) {
+            posix_spawn_file_actions_adddup2(&actions, pipeFds[1], fd);
+        }
         std::vector<std::string> all = {program};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;

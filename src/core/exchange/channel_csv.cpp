@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "i18n/language.h"
+#include "image/channel_rules.h"
 #include "image/codecs.h"
 #include "image/tavrik_doc.h"
 #include "util/file_io.h"
@@ -979,8 +980,7 @@ void ClearChannel(RadioImage& image, int channel) {
         return;
     }
     image.SetFreqText(channel, true, "");
-    image.SetFreqText(channel, false, "");
-    image.ResetRecordFields(channel);
+    tavrik::channel::ClearChannel(image, channel);
 }
 
 void ApplyChannel(RadioImage& image, int channel, const ParsedChannel& row) {
@@ -1004,9 +1004,7 @@ void ApplyChannel(RadioImage& image, int channel, const ParsedChannel& row) {
     image.SetToneCode(channel, true, row.rxTone);
     image.SetWide(channel, row.wide);
     image.SetHighPower(channel, row.highPower);
-    const NameBytes name = EncodeName(row.name);
-    image.SetName(channel, name);
-    image.SetNamePresent(channel, !DecodeName(name.data()).empty());
+    tavrik::channel::CommitName(image, channel, row.name);
 }
 
 ImportReport ImportChannelsCsv(CTavrikDoc& doc, std::string_view text) {

@@ -115,10 +115,7 @@ std::vector<int> FillDown(RadioImage& image, FillField field, int source,
         return written;  // an empty channel has no field to copy
     }
     const std::string rx = image.GetFreqText(source, true);
-    const bool sourceTransmits = !image.IsTxBlank(source);
-    const int direction = image.GetShift(source);
-    const int64_t offset = ParseFrequency(image.GetFreqText(source, false));
-    if (field == FillField::TxTone && !sourceTransmits) {
+    if (field == FillField::TxTone && image.IsTxBlank(source)) {
         return written;
     }
     for (int target : targets) {
@@ -132,17 +129,10 @@ std::vector<int> FillDown(RadioImage& image, FillField field, int source,
             case FillField::RxFreq:
                 CommitFrequency(image, target, true, rx, image.GetTransmitText(target));
                 break;
-            case FillField::TxFreq: {
-                std::string tx;
-                if (sourceTransmits) {
-                    const int64_t own = ParseFrequency(image.GetFreqText(target, true));
-                    const int64_t value = TransmitOf(own, direction, offset);
-                    // Below zero there is no frequency to write; the lower limit takes it.
-                    tx = FormatFrequency(static_cast<int32_t>(value < 0 ? 0 : value));
-                }
-                CommitFrequency(image, target, false, tx, image.GetTransmitText(target));
+            case FillField::TxFreq:
+                CommitFrequency(image, target, false, TransmitLike(image, source, target),
+                                image.GetTransmitText(target));
                 break;
-            }
             case FillField::RxTone:
                 CommitTone(image, target, true, image.GetToneCode(source, true));
                 break;

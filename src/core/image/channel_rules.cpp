@@ -63,6 +63,21 @@ void CommitFrequency(RadioImage& image, int channel, bool receiveColumn, const s
     }
 }
 
+std::string TransmitLike(const RadioImage& image, int source, int channel) {
+    if (image.IsTxBlank(source)) {
+        return {};
+    }
+    const int64_t rx = ParseFrequency(image.GetFreqText(channel, true));
+    const int64_t offset = ParseFrequency(image.GetFreqText(source, false));
+    int64_t tx = rx;
+    if (image.GetShift(source) == 1) {
+        tx = rx - offset;
+    } else if (image.GetShift(source) == 2) {
+        tx = rx + offset;
+    }
+    return FormatFrequency(static_cast<int32_t>(tx < 0 ? 0 : tx));
+}
+
 bool CommitTone(RadioImage& image, int channel, bool receive, int toneCode) {
     if (toneCode < 0 || toneCode >= kToneCodeCount) {
         return false;

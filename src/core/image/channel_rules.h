@@ -30,6 +30,11 @@ void ClearChannel(RadioImage& image, int channel);
 void CommitFrequency(RadioImage& image, int channel, bool receiveColumn, const std::string& typed,
                      const std::string& shownTx);
 
+// The transmit text of `channel` at the offset and direction of `source`, worked out from
+// the channel's own receive frequency; empty when the source is receive-only. Below zero
+// there is no frequency, so 0 stands for it (the commit clamps it to the lower limit).
+std::string TransmitLike(const RadioImage& image, int source, int channel);
+
 // The commit of a tone cell; a code outside the tone list is refused (false).
 bool CommitTone(RadioImage& image, int channel, bool receive, int toneCode);
 

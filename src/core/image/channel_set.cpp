@@ -30,23 +30,6 @@ void Commit(RadioImage& image, int channel, Field field, const FieldValue& value
     }
 }
 
-// The transmit frequency of `channel` at the source's offset and direction.
-std::string TransmitLike(const RadioImage& image, int source, int channel) {
-    if (image.IsTxBlank(source)) {
-        return {};
-    }
-    const int64_t rx = ParseFrequency(image.GetFreqText(channel, true));
-    const int64_t offset = ParseFrequency(image.GetFreqText(source, false));
-    int64_t tx = rx;
-    if (image.GetShift(source) == 1) {
-        tx = rx - offset;
-    } else if (image.GetShift(source) == 2) {
-        tx = rx + offset;
-    }
-    // Below zero there is no frequency to write; the model's lower limit takes it.
-    return FormatFrequency(static_cast<int32_t>(tx < 0 ? 0 : tx));
-}
-
 }  // namespace
 
 bool IsFieldEditable(const RadioImage& image, int channel, Field field) {

@@ -46,12 +46,11 @@ std::string JobName(const FleetJob& job) {
     return job.portNumber > 0 ? "COM" + std::to_string(job.portNumber) : job.device;
 }
 
-// "COM3 (/dev/ttyUSB2)", or the device alone when it was given as a path.
-std::string JobLabel(const FleetJob& job, const std::string& device) {
+}  // namespace
+
+std::string FleetJobLabel(const FleetJob& job, const std::string& device) {
     return job.portNumber > 0 ? JobName(job) + " (" + device + ")" : device;
 }
-
-}  // namespace
 
 struct FleetRunner::Job {
     int id = 0;
@@ -127,7 +126,7 @@ int FleetRunner::Add(const FleetJob& job, std::string* error) {
     auto entry = std::make_unique<Job>();
     const std::string key = DeviceKey(device);
     if (!ClaimDevice(key)) {
-        *error = JobLabel(job, device) + " is already in use by another transfer";
+        *error = FleetJobLabel(job, device) + " is already in use by another transfer";
         return 0;
     }
     entry->key = key;
@@ -149,7 +148,7 @@ int FleetRunner::Add(const FleetJob& job, std::string* error) {
     }
     entry->started = std::chrono::steady_clock::now();
     if (!entry->runner.Start(state)) {
-        *error = JobLabel(job, device) + " is already in use by another transfer";
+        *error = FleetJobLabel(job, device) + " is already in use by another transfer";
         return 0;  // entry's destructor gives the device back
     }
     const int id = entry->id;
@@ -166,7 +165,7 @@ bool FleetRunner::Start(const std::vector<FleetJob>& jobs, std::string* error) {
             return false;
         }
         if (!keys.insert(DeviceKey(device)).second || Busy(job)) {
-            *error = JobLabel(job, device) + " leads to a device given before";
+            *error = FleetJobLabel(job, device) + " leads to a device given before";
             return false;
         }
     }

@@ -20,6 +20,9 @@ struct FleetJob {
     std::string device;  // ...or, when portNumber is 0, a device path
 };
 
+// "COM3 (/dev/ttyUSB2)", or the device alone when the job names a device path.
+std::string FleetJobLabel(const FleetJob& job, const std::string& device);
+
 // A job while it runs (or has just finished and was not yet taken).
 struct FleetJobStatus {
     int id = 0;  // given by Add, unique for the runner's life

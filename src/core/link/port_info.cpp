@@ -51,8 +51,9 @@ std::vector<int> MappedPortNumbers(const std::string& settingsPath) {
     return numbers;
 }
 
+// The device of a port number by the default rule alone: no settings, so no [ports].
 std::string DefaultDevice(int portNumber) {
-    return "/dev/ttyUSB" + std::to_string(portNumber - 1);
+    return PortDevice(portNumber, std::string());
 }
 
 // Settings name devices under /dev; with a fake tree they are looked up under its root.

@@ -34,6 +34,13 @@ QString PortName(const FleetJob& job) {
                               : QString::fromStdString(job.device);
 }
 
+// The image a finished job read or wrote, as a backup keeps it.
+ImageBytes ImageOf(const FleetResult& result) {
+    ImageBytes image{};
+    std::copy_n(result.image.begin(), std::min(result.image.size(), image.size()), image.begin());
+    return image;
+}
+
 }  // namespace
 
 FleetDialog::FleetDialog(Shell& shell, QWidget* parent) : QDialog(parent), m_shell(shell) {
@@ -289,10 +296,7 @@ void FleetDialog::TakeReads() {
         if (!result.Succeeded()) {
             reason = FailureText(result);
         } else {
-            ImageBytes held{};
-            std::copy_n(result.image.begin(), std::min(result.image.size(), held.size()),
-                        held.begin());
-            const auto stored = backups::Store(m_shell.Document().Header(), held,
+            const auto stored = backups::Store(m_shell.Document().Header(), ImageOf(result),
                                                backups::Direction::Read, row->name.toStdString());
             if (!stored) {
                 reason = QString::fromStdString(ErrorText(stored.error()));
@@ -300,13 +304,7 @@ void FleetDialog::TakeReads() {
         }
         if (!reason.isEmpty()) {
             // What this radio held could not be kept: it is left as it is.
-            EndRow(*row,
-                   QString::fromStdString(ErrorText(
-                       Error(ErrorCode::Io, "IDS_ERR_LINK_BACKUPFIRST",
-                             "nothing was written: the radio could not be read for the backup "
-                             "first: %1",
-                             {reason.toStdString()}))),
-                   false);
+            EndRow(*row, BackupFirstFailureText(reason), false);
             continue;
         }
         if (m_cancelling) {
@@ -338,10 +336,7 @@ void FleetDialog::TakeWrites() {
         QString text = result.state->verify != 0
                            ? Text("IDS_FLEET_VERIFIED", "Written and verified (%1 s)").arg(seconds)
                            : Text("IDS_FLEET_DONE", "Written (%1 s)").arg(seconds);
-        ImageBytes written{};
-        std::copy_n(result.image.begin(), std::min(result.image.size(), written.size()),
-                    written.begin());
-        const auto stored = backups::Store(m_shell.Document().Header(), written,
+        const auto stored = backups::Store(m_shell.Document().Header(), ImageOf(result),
                                            backups::Direction::Write, row->name.toStdString());
         if (!stored) {
             // The radio holds the file all the same; only the copy is missing.
@@ -377,7 +372,8 @@ QString FleetDialog::FailureText(const FleetResult& result) const {
 
 void FleetDialog::EndRow(Row& row, const QString& text, bool ok) {
     row.result->setText(text);
-    FitText();
+    // A reason may wrap onto several lines; the dialog grows to show it whole.
+    GrowToFitText(*this);
     if (ok) {
         row.bar->setValue(kBarRange);
         ++m_written;
@@ -386,16 +382,6 @@ void FleetDialog::EndRow(Row& row, const QString& text, bool ok) {
     }
     if (m_deviceWatch) {
         ShowSummary();
-    }
-}
-
-void FleetDialog::FitText() {
-    // The minimum size of a layout does not follow labels that wrap onto more lines, so the
-    // dialog asks for the height its width needs now and shows every reason whole.
-    layout()->activate();
-    const int needed = heightForWidth(width());
-    if (needed > height()) {
-        resize(width(), needed);
     }
 }
 

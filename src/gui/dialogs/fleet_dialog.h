@@ -77,7 +77,6 @@ class FleetDialog : public QDialog {
     Row& RowFor(const WatchedDevice& device);
     void EndRow(Row& row, const QString& text, bool ok);
     void ShowSummary();
-    void FitText();
     QString FailureText(const FleetResult& result) const;
 
     Shell& m_shell;

@@ -99,8 +99,10 @@ PortDialog::PortDialog(Shell& shell, QWidget* parent, SystemRoots roots)
     layout->addWidget(box);
 
     TranslateDialog(this, 130);
-    ProbePorts();
-    ListOtherDevices();
+    // The devices are listed once: both groups show the same ones.
+    const std::vector<SerialDevice> present = ListSerialDevices(SettingsPath(), m_roots);
+    ProbePorts(present);
+    ListOtherDevices(present);
     m_search->setChecked(PortSearchEnabled(SettingsPath()));
 }
 
@@ -117,9 +119,8 @@ QRadioButton* PortDialog::DeviceButton(int index) const {
                                                                           : nullptr;
 }
 
-void PortDialog::ProbePorts() {
+void PortDialog::ProbePorts(const std::vector<SerialDevice>& present) {
     const int stored = StoredPort();
-    const std::vector<SerialDevice> present = ListSerialDevices(SettingsPath(), m_roots);
     // Whatever the program had open is closed, so that it does not stand in its own way.
     m_shell.Port().Close();
     for (int n = 1; n <= kPortCount; ++n) {
@@ -146,10 +147,10 @@ void PortDialog::ProbePorts() {
     }
 }
 
-void PortDialog::ListOtherDevices() {
+void PortDialog::ListOtherDevices(const std::vector<SerialDevice>& present) {
     const int stored = StoredPort();
     auto* grid = static_cast<QGridLayout*>(m_deviceGroup->layout());
-    for (const SerialDevice& d : ListSerialDevices(SettingsPath(), m_roots)) {
+    for (const SerialDevice& d : present) {
         if (d.portNumber >= 1 && d.portNumber <= kPortCount) {
             continue;  // shown above under its number
         }

@@ -40,8 +40,8 @@ class PortDialog : public QDialog {
     void accept() override;
 
   private:
-    void ProbePorts();
-    void ListOtherDevices();
+    void ProbePorts(const std::vector<SerialDevice>& present);
+    void ListOtherDevices(const std::vector<SerialDevice>& present);
     void SearchClicked();
     // The port number of the chosen button, giving a device its number first; 0 when
     // nothing is chosen, -1 when the number could not be stored.

@@ -176,18 +176,14 @@ void TransferDialog::StartWriteAfterBackup() {
 void TransferDialog::FailBackup(const QString& reason, bool withBox) {
     m_backingUp = false;
     StopAndClosePort();
-    const QString text = QString::fromStdString(
-        ErrorText(Error(ErrorCode::Io, "IDS_ERR_LINK_BACKUPFIRST",
-                        "nothing was written: the radio could not be read for the backup "
-                        "first: %1",
-                        {reason.toStdString()})));
+    const QString text = BackupFirstFailureText(reason);
     if (withBox) {
         ShowError(this, text, Text("IDS_ERROR"));
         done(kEnded);
         return;
     }
     m_text->setText(text);
-    FitText();
+    GrowToFitText(*this);
     m_ok->setEnabled(true);
 }
 
@@ -316,14 +312,14 @@ void TransferDialog::ShowProgress(const char* promptKey, int percent) {
 void TransferDialog::Fail(const char* textKey) {
     StopAndClosePort();
     m_text->setText(Text(textKey));
-    FitText();
+    GrowToFitText(*this);
     m_ok->setEnabled(true);
 }
 
 void TransferDialog::FailVerify() {
     StopAndClosePort();
     m_text->setText(VerifyFailureText(m_state));
-    FitText();
+    GrowToFitText(*this);
     m_ok->setEnabled(true);
 }
 
@@ -339,13 +335,19 @@ QString VerifyFailureText(const TransferState& state) {
     return QString::fromStdString(text);
 }
 
-void TransferDialog::FitText() {
-    // The minimum size of a layout does not follow a label that wraps onto more lines, so
-    // the dialog asks for the height its width needs now.
-    layout()->activate();
-    const int needed = heightForWidth(width());
-    if (needed > height()) {
-        resize(width(), needed);
+QString BackupFirstFailureText(const QString& reason) {
+    return QString::fromStdString(
+        ErrorText(Error(ErrorCode::Io, "IDS_ERR_LINK_BACKUPFIRST",
+                        "nothing was written: the radio could not be read for the backup "
+                        "first: %1",
+                        {reason.toStdString()})));
+}
+
+void GrowToFitText(QDialog& dialog) {
+    dialog.layout()->activate();
+    const int needed = dialog.heightForWidth(dialog.width());
+    if (needed > dialog.height()) {
+        dialog.resize(dialog.width(), needed);
     }
 }
 

@@ -27,6 +27,12 @@ void SetBackupBeforeWriting(bool on);
 // What a write that ended with TS_VERIFY_FAILED tells, in the words of the current
 // language: the differences found, or why the read-back failed.
 QString VerifyFailureText(const TransferState& state);
+// What a write with the backup first tells when the radio could not be read for that
+// backup, or the backup could not be kept: nothing was written, and why.
+QString BackupFirstFailureText(const QString& reason);
+// Grows dialog to the height its width needs now: the minimum size of a layout does not
+// follow a label that wraps onto more lines, so every text is shown whole.
+void GrowToFitText(QDialog& dialog);
 
 class TransferDialog : public QDialog {
     Q_OBJECT
@@ -58,7 +64,6 @@ class TransferDialog : public QDialog {
     void ShowProgress(const char* promptKey, int percent);
     void Fail(const char* textKey);
     void FailVerify();
-    void FitText();
     void EndWithError(const char* textKey);
     void CopyBackRead();
     void StopAndClosePort();
