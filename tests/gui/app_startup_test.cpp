@@ -15,6 +15,7 @@
 
 #include "app/application.h"
 #include "app/main_window.h"
+#include "common/program_icon.h"
 #include "common/translate.h"
 #include "editor/channel_model.h"
 #include "editor/channel_table.h"
@@ -27,6 +28,16 @@ using namespace tavrik::gui;
 
 class AppStartupTest : public QObject {
     Q_OBJECT
+
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                ++paints;
+            }
+            return QObject::eventFilter(watched, event);
+        }
+    };
 
     struct Run {
         int exitCode = -1;
@@ -219,6 +230,60 @@ class AppStartupTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&again));
         QCOMPARE(again.geometry(), placed);
         qunsetenv("XDG_CONFIG_HOME");
+    }
+
+    // Every built-in size of the program's icon, each as its image, and the sizes between
+    // from the next larger one; a size asked for is never exceeded.
+    void programIconOffersEveryBuiltInSize() {
+        const QIcon icon = ProgramIcon();
+        QVERIFY(!icon.isNull());
+        const QList<int> sizes = {16, 22, 24, 32, 48, 64, 128, 256};
+        QList<QSize> expected;
+        for (int size : sizes) {
+            expected << QSize(size, size);
+        }
+        QCOMPARE(icon.availableSizes(), expected);
+        for (int size : sizes) {
+            const QImage built(QStringLiteral(":/icons/hicolor/%1x%1/tavrik.png").arg(size));
+            QVERIFY(!built.isNull());
+            const QImage shown = icon.pixmap(QSize(size, size)).toImage();
+            // A pixmap holds premultiplied pixels.
+            QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                     built.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        }
+        QCOMPARE(icon.pixmap(QSize(20, 20)).size(), QSize(20, 20));
+        QCOMPARE(icon.actualSize(QSize(20, 20)), QSize(20, 20));
+        QCOMPARE(icon.pixmap(QSize(512, 512)).size(), QSize(256, 256));
+        QCOMPARE(icon.pixmap(QSize(40, 20)).size(), QSize(20, 20));
+        const QImage normal = icon.pixmap(QSize(32, 32)).toImage();
+        const QImage disabled = icon.pixmap(QSize(32, 32), QIcon::Disabled).toImage();
+        QCOMPARE(disabled.size(), QSize(32, 32));
+        QVERIFY(disabled != normal);
+    }
+
+    // What waits for the first frame runs once, after it, and not on later frames.
+    void afterFirstPaintRunsOnceAfterTheFirstFrame() {
+        int runs = 0;
+        bool paintedBefore = false;
+        QWidget window;
+        window.resize(200, 100);
+        PaintCounter counter;
+        window.installEventFilter(&counter);
+        AfterFirstPaint after([&] {
+            ++runs;
+            paintedBefore = counter.paints > 0;
+        });
+        window.installEventFilter(&after);
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, 0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(runs, 1);
+        QVERIFY(paintedBefore);
+        window.repaint();
+        window.update();
+        QTest::qWait(20);
+        QCOMPARE(runs, 1);
     }
 
     // The window goes while the application's document and port stay: whatever was being

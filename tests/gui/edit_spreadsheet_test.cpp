@@ -406,6 +406,8 @@ class EditSpreadsheetTest : public QObject, test::EditFixture {
         Press(Qt::Key_F, Qt::ControlModifier);
         FindBar* bar = W().Window().Finder();
         QTRY_COMPARE(Focus(), static_cast<QWidget*>(bar->Field()));
+        // The clear button comes with the first showing of the bar.
+        QVERIFY(bar->Field()->isClearButtonEnabled());
         Type(QStringLiteral("rpt"));
         Press(Qt::Key_Return);
         QCOMPARE(Table()->currentIndex(), Cell(70, Col::kName));

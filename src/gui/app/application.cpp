@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -14,6 +13,7 @@
 #include <cstdio>
 
 #include "app/main_window.h"
+#include "common/program_icon.h"
 #include "i18n/app_paths.h"
 #include "version.h"
 
@@ -30,13 +30,15 @@ AppContext::~AppContext() {
     m_port.Close();
 }
 
-bool FirstPaintQuitter::eventFilter(QObject* watched, QEvent* event) {
+bool AfterFirstPaint::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Paint && !m_done) {
         m_done = true;
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QTimer::singleShot(0, qApp, m_action);
     }
     return QObject::eventFilter(watched, event);
 }
+
+FirstPaintQuitter::FirstPaintQuitter() : AfterFirstPaint([] { QCoreApplication::quit(); }) {}
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
     const QString program = QStringLiteral("tavrik");
@@ -163,6 +165,7 @@ tavrik::settings::WriteResult RememberWindowPlace(const QWidget& window) {
 
 void ShowFatalMessage(const QString& text) {
     std::fprintf(stderr, "%s: %s\n", qPrintable(QApplication::applicationName()), qPrintable(text));
+    UseProgramIcon();
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text,
                     QMessageBox::NoButton);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
@@ -191,13 +194,6 @@ int RunApplication(int argc, char** argv) {
     QApplication::setApplicationName(
         QFileInfo(QApplication::applicationFilePath()).completeBaseName());
     QApplication::setOrganizationName(QString::fromLatin1(kProfileKey));
-    // The desktop entry's icon, built into the program, for its windows and task bar button.
-    QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/tavrik.png").arg(size),
-                     QSize(size, size));
-    }
-    QApplication::setWindowIcon(icon);
     QGuiApplication::setDesktopFileName(QStringLiteral(TAVRIK_APP_ID));
 
     const CommandLine command = ParseCommandLine(QApplication::arguments().mid(1));
@@ -229,6 +225,11 @@ int RunApplication(int argc, char** argv) {
         }
         window.OpenDocumentFile(path);
     }
+    // The desktop entry's icon for the windows and the task bar button. An X window system
+    // takes every size of it from the program when it is set, which the first frame need
+    // not wait for.
+    AfterFirstPaint iconSetter(&UseProgramIcon);
+    window.installEventFilter(&iconSetter);
     FirstPaintQuitter quitter;
     if (options.quitAfterFirstPaint) {
         window.installEventFilter(&quitter);

@@ -5,7 +5,9 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "i18n/user_settings.h"
 #include "image/tavrik_doc.h"
@@ -44,17 +46,25 @@ struct StartupOptions {
     bool quitAfterFirstPaint = false;  // --quit-after-first-paint: for start-up measurements
 };
 
-// Quits the event loop once the window it watches has painted its first frame (start-up
-// measurements of the program and of the bare window they are compared with).
-class FirstPaintQuitter : public QObject {
+// Runs an action from the event loop once the window it watches has painted its first
+// frame: for what the user need not wait for before the window shows.
+class AfterFirstPaint : public QObject {
   public:
-    using QObject::QObject;
+    explicit AfterFirstPaint(std::function<void()> action) : m_action(std::move(action)) {}
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    std::function<void()> m_action;
     bool m_done = false;
+};
+
+// Quits the event loop once the window it watches has painted its first frame (start-up
+// measurements of the program and of the bare window they are compared with).
+class FirstPaintQuitter : public AfterFirstPaint {
+  public:
+    FirstPaintQuitter();
 };
 
 // What the command line asks for: run the window, or print the help or the version and

@@ -68,7 +68,6 @@ FindBar::FindBar(ChannelTable& table, QWidget* parent)
     setObjectName(QStringLiteral("findBar"));
     m_text->setObjectName(QStringLiteral("findText"));
     m_note->setObjectName(QStringLiteral("findNote"));
-    m_text->setClearButtonEnabled(true);
     m_label->setBuddy(m_text);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 2, 4, 2);
@@ -95,6 +94,15 @@ void FindBar::Translate() {
     m_close->setText(Text("IDS_FIND_CLOSE"));
     m_text->setToolTip(Text("IDS_FIND_TIP"));
     m_note->clear();
+}
+
+void FindBar::showEvent(QShowEvent* event) {
+    // The clear button's icon comes from the desktop's icon theme, whose lookup is a good
+    // part of a start-up under X; the bar starts hidden, and most sessions never show it.
+    if (!m_text->isClearButtonEnabled()) {
+        m_text->setClearButtonEnabled(true);
+    }
+    QWidget::showEvent(event);
 }
 
 void FindBar::Activate() {

@@ -44,6 +44,7 @@ class FindBar : public QWidget {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     bool Find(bool forward);

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <utility>
 
 #include "common/message_box.h"
 #include "common/shell.h"
@@ -66,20 +67,22 @@ TavrikView::TavrikView(Shell& shell, QWidget* parent)
     SetCtrlId(m_table, kGridId);
     m_model->SetFrequencyCommitHook([this] { m_options->FillPriorityList(); });
 
-    auto* vfoPanels = new QWidget;
+    m_vfoColumn = new VfoColumn(this);
+    m_vfoColumn->setObjectName(QStringLiteral("vfoColumn"));
+    // The panels wait in the column's viewport for their first texts (see OnUpdate).
+    auto* vfoPanels = new QWidget(m_vfoColumn->viewport());
+    vfoPanels->hide();
     auto* left = new QVBoxLayout(vfoPanels);
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(6);
     left->addWidget(m_vfoA);
     left->addWidget(m_vfoB);
     left->addStretch(1);
-    auto* vfoColumn = new VfoColumn(this);
-    vfoColumn->setObjectName(QStringLiteral("vfoColumn"));
-    vfoColumn->setWidget(vfoPanels);
+    m_pendingVfoPanels = vfoPanels;
 
     auto* lower = new QHBoxLayout;
     lower->setSpacing(8);
-    lower->addWidget(vfoColumn);
+    lower->addWidget(m_vfoColumn);
     lower->addWidget(m_table);
     lower->addStretch(1);
 
@@ -109,6 +112,13 @@ void TavrikView::OnUpdate() {
         window->setWindowTitle(Text("IDS_WINDOWNAME"));
     }
     TranslateDialog(this, kFormNumber);
+    if (m_pendingVfoPanels != nullptr) {
+        // Taking the panels measures every label in them. Measured while they still held
+        // the built-in texts, the window would load the fallback fonts of a language it
+        // may not show; taken after the first translation, they are measured once, in the
+        // language the user sees.
+        m_vfoColumn->setWidget(std::exchange(m_pendingVfoPanels, nullptr));
+    }
     m_options->Fill();
     m_vfoA->Fill();
     m_vfoB->Fill();

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QScrollArea;
+
 namespace tavrik::gui {
 
 class Shell;
@@ -39,6 +41,8 @@ class TavrikView : public QWidget {
     VfoPanel* m_vfoB;
     ChannelModel* m_model;
     ChannelTable* m_table;
+    QScrollArea* m_vfoColumn = nullptr;
+    QWidget* m_pendingVfoPanels = nullptr;
     int m_refreshListener = 0;
 };
 
