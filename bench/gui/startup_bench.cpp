@@ -21,6 +21,13 @@
 //   startup_bench --in-process    the in-process figures alone
 //   startup_bench --shots DIR     screenshots of the main window (English and Chinese),
 //                                 the FM presets dialog and an open tone list
+//
+// Where the memory goes: a child run with TAVRIK_BENCH_SMAPS=FILE (at the first paint) or
+// TAVRIK_BENCH_SMAPS_EXIT=FILE (when its event loop has ended) copies its
+// /proc/self/smaps there, e.g.
+//   TAVRIK_BENCH_SMAPS=floor.txt startup_bench --child-floor
+//   TAVRIK_BENCH_SMAPS=tavrik.txt startup_bench --child-tavrik --folder DIR \
+//       --quit-after-first-paint
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -84,6 +91,16 @@ int64_t MonotonicNs() {
 
 // ---- Children
 
+void DumpSmaps(const char* variable) {
+    if (const char* dump = std::getenv(variable)) {
+        QFile in(QStringLiteral("/proc/self/smaps"));
+        QFile out(QString::fromLocal8Bit(dump));
+        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) {
+            out.write(in.readAll());
+        }
+    }
+}
+
 // Writes the time of the watched window's first paint to the descriptor the parent named
 // in TAVRIK_BENCH_FD; the window quits on that paint by its own quitter.
 class PaintStamp : public QObject {
@@ -101,6 +118,7 @@ class PaintStamp : public QObject {
                 const ssize_t written = write(fd, &now, sizeof now);
                 static_cast<void>(written);
             }
+            DumpSmaps("TAVRIK_BENCH_SMAPS");
         }
         return QObject::eventFilter(watched, event);
     }
@@ -204,7 +222,9 @@ int RunReference(int argc, char** argv, bool floor) {
     tavrik::gui::FirstPaintQuitter quitter;
     window.installEventFilter(&quitter);
     window.show();
-    return app.exec();
+    const int status = app.exec();
+    DumpSmaps("TAVRIK_BENCH_SMAPS_EXIT");
+    return status;
 }
 
 struct ChildRun {
@@ -638,7 +658,9 @@ int main(int argc, char** argv) {
         int count = static_cast<int>(args.size());
         args.push_back(nullptr);
         qAddPreRoutine(StampTavrikWindow);
-        return tavrik::gui::RunApplication(count, args.data());
+        const int status = tavrik::gui::RunApplication(count, args.data());
+        DumpSmaps("TAVRIK_BENCH_SMAPS_EXIT");
+        return status;
     }
 
     QTemporaryDir folder;

@@ -6,7 +6,10 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QtTest>
+#include <cstdio>
+#include <cstring>
 
 #include "../fixtures/raw_image.h"
 #include "app/main_window.h"
@@ -364,6 +367,68 @@ class ChannelTableTest : public QObject {
             QVERIFY(Model()->index(channel - 1, Col::kName).data(Qt::BackgroundRole).isValid());
         }
         QVERIFY(StartEdit(1, Col::kName) == nullptr);
+    }
+
+    // The grid draws its cells itself for speed; they must look exactly as the style's own
+    // drawing of the same cells, whatever is selected or current, and a text too wide for
+    // its cell is elided as the style elides it.
+    void cellsLookAsTheStyleDrawsThem_data() {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("plain") << "plain";
+        QTest::newRow("current cell") << "current";
+        QTest::newRow("rows selected") << "rows";
+        QTest::newRow("name column off") << "names off";
+        QTest::newRow("narrow columns") << "narrow";
+    }
+    void cellsLookAsTheStyleDrawsThem() {
+        QFETCH(QString, state);
+        if (std::strcmp(Table()->style()->metaObject()->className(), "QFusionStyle") != 0) {
+            QSKIP("the grid draws its own cells only in the Fusion style");
+        }
+        {
+            tavrik::RawEdit edit(Doc());
+            const char* names[] = {"RPT1", "CALL", "SIMPLX", "W"};
+            for (int ch = 1; ch <= 30; ++ch) {
+                char text[16];
+                std::snprintf(text, sizeof text, "%03d.%05d", 136 + ch, ch * 1250 % 100000);
+                edit->SetFreqText(ch, true, text);
+                edit->SetFreqText(ch, false, ch % 3 == 0 ? "000.60000" : "005.00000");
+                edit->SetShift(ch, ch % 3);
+                edit->SetToneCode(ch, true, ch * 7 % 100);
+                edit->SetToneCode(ch, false, ch * 11 % 200);
+                edit->SetWide(ch, ch % 2);
+                edit->SetHighPower(ch, ch % 4 != 0);
+                edit->SetName(ch, EncodeName(names[ch % 4]));
+            }
+        }
+        if (state == QLatin1String("names off")) {
+            m_folder->SetSetup("name", "0");
+        }
+        Doc().RefreshViews();
+        if (state == QLatin1String("current")) {
+            Table()->setFocus();
+            Table()->setCurrentIndex(Model()->index(ChannelModel::RowOfChannel(3), Col::kRxFreq));
+        } else if (state == QLatin1String("rows")) {
+            Table()->setFocus();
+            Table()->selectRow(ChannelModel::RowOfChannel(4));
+            Table()->selectionModel()->select(
+                QItemSelection(Model()->index(ChannelModel::RowOfChannel(6), 0),
+                               Model()->index(ChannelModel::RowOfChannel(8), Col::kName)),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        } else if (state == QLatin1String("narrow")) {
+            for (int column = Col::kRxFreq; column <= Col::kName; ++column) {
+                Table()->setColumnWidth(column, 34);
+            }
+        }
+        QCoreApplication::processEvents();
+        const QImage own = Table()->viewport()->grab().toImage();
+        QAbstractItemDelegate* grids = Table()->itemDelegate();
+        QStyledItemDelegate styles;
+        Table()->setItemDelegate(&styles);
+        const QImage drawnByStyle = Table()->viewport()->grab().toImage();
+        Table()->setItemDelegate(grids);
+        QCOMPARE(own.size(), drawnByStyle.size());
+        QVERIFY(own == drawnByStyle);
     }
 
     void toneChoiceCommitsAtOnce() {

@@ -9,9 +9,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -123,6 +128,89 @@ class FixedHeader : public QHeaderView {
 }  // namespace
 
 // ---- ChannelDelegate
+
+// A cell is drawn as the Fusion style draws an item view's cell, with the text laid out
+// once. The style lays every text out three times (for its size, for eliding and for
+// drawing), which made the text nearly half the cost of repainting the grid. Another
+// style, a text that does not fit its cell and anything but a plain one-line text are
+// left to the style.
+void ChannelDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget* widget = opt.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    constexpr auto kOther = QStyleOptionViewItem::WrapText |
+                            QStyleOptionViewItem::HasCheckIndicator |
+                            QStyleOptionViewItem::HasDecoration;
+    if (opt.text.isEmpty() || (opt.state & QStyle::State_Editing) || (opt.features & kOther) ||
+        std::strcmp(style->metaObject()->className(), "QFusionStyle") != 0 ||
+        !style->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, &opt, widget)) {
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        return;
+    }
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::ManualWrap);
+    textOption.setTextDirection(opt.direction);
+    textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+    QTextLayout layout(opt.text, opt.font);
+    layout.setTextOption(textOption);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(textRect.width());
+    line.setPosition(QPointF(0, 0));
+    const bool oneLine = !layout.createLine().isValid();
+    layout.endLayout();
+    if (!oneLine || line.naturalTextWidth() > textRect.width() ||
+        line.height() > textRect.height()) {
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        return;
+    }
+    // Background and selection as the style draws them, then the text, then the focus
+    // frame over it, in the style's order.
+    const QStyle::State state = opt.state;
+    // A cell that is neither selected nor current, without a background of its own, has
+    // nothing of the style's to draw.
+    constexpr QStyle::State kStyled =
+        QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver;
+    if ((state & kStyled) || opt.backgroundBrush.style() != Qt::NoBrush) {
+        opt.text.clear();
+        opt.state &= ~QStyle::State_HasFocus;
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    }
+
+    QPalette::ColorGroup group =
+        (state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(state & QStyle::State_Active)) {
+        group = QPalette::Inactive;
+    }
+    painter->save();
+    painter->setClipRect(opt.rect);
+    painter->setPen(opt.palette.color(
+        group, (state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+    qreal y = textRect.top();
+    if (opt.displayAlignment & Qt::AlignVCenter) {
+        y += (textRect.height() - line.height()) / 2.0;
+    } else if (opt.displayAlignment & Qt::AlignBottom) {
+        y += textRect.height() - line.height();
+    }
+    layout.draw(painter, QPointF(textRect.left(), y));
+    if (state & QStyle::State_HasFocus) {
+        opt.state = state;
+        QStyleOptionFocusRect frame;
+        frame.QStyleOption::operator=(opt);
+        frame.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &opt, widget);
+        frame.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+        const QPalette::ColorGroup frameGroup =
+            (state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        frame.backgroundColor = opt.palette.color(
+            frameGroup, (state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter, widget);
+    }
+    painter->restore();
+}
 
 QWidget* ChannelDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                        const QModelIndex& index) const {

@@ -34,6 +34,8 @@ class ChannelDelegate : public QStyledItemDelegate {
                       const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
     // The editor that is open now, or nullptr, and the cell it edits.
     QWidget* OpenEditor() const { return m_editor; }
