@@ -26,8 +26,8 @@
 // TAVRIK_BENCH_SMAPS_EXIT=FILE (when its event loop has ended) copies its
 // /proc/self/smaps there, e.g.
 //   TAVRIK_BENCH_SMAPS=floor.txt startup_bench --child-floor
-//   TAVRIK_BENCH_SMAPS=tavrik.txt startup_bench --child-tavrik --folder DIR \
-//       --quit-after-first-paint
+//   TAVRIK_BENCH_SMAPS=tavrik.txt startup_bench --child-tavrik --folder DIR
+//       --quit-after-first-paint          (one command line)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>

@@ -112,17 +112,27 @@ void TavrikView::OnUpdate() {
         window->setWindowTitle(Text("IDS_WINDOWNAME"));
     }
     TranslateDialog(this, kFormNumber);
-    if (m_pendingVfoPanels != nullptr) {
-        // Taking the panels measures every label in them. Measured while they still held
-        // the built-in texts, the window would load the fallback fonts of a language it
-        // may not show; taken after the first translation, they are measured once, in the
-        // language the user sees.
-        m_vfoColumn->setWidget(std::exchange(m_pendingVfoPanels, nullptr));
-    }
+    // Taking the panels measures every label in them. Measured while they still held the
+    // built-in texts, the window would load the fallback fonts of a language it may not
+    // show; taken after the first translation, they are measured once, in the language the
+    // user sees.
+    TakeVfoPanels();
     m_options->Fill();
     m_vfoA->Fill();
     m_vfoB->Fill();
     m_model->Refill();
+}
+
+void TavrikView::TakeVfoPanels() {
+    if (m_pendingVfoPanels != nullptr) {
+        m_vfoColumn->setWidget(std::exchange(m_pendingVfoPanels, nullptr));
+    }
+}
+
+void TavrikView::showEvent(QShowEvent* event) {
+    // A form shown before its first update still shows its panels.
+    TakeVfoPanels();
+    QWidget::showEvent(event);
 }
 
 void TavrikView::CommitPendingEdit() {

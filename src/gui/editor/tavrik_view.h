@@ -34,7 +34,12 @@ class TavrikView : public QWidget {
     VfoPanel* VfoA() const { return m_vfoA; }
     VfoPanel* VfoB() const { return m_vfoB; }
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
+    void TakeVfoPanels();
+
     Shell& m_shell;
     OptionPanel* m_options;
     VfoPanel* m_vfoA;
