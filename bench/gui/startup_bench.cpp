@@ -19,6 +19,9 @@
 //
 //   startup_bench                 all figures
 //   startup_bench --in-process    the in-process figures alone
+//   startup_bench --start-up-only [ROUNDS]
+//                                 the start-up figures alone, ROUNDS times, with their
+//                                 spread
 //   startup_bench --shots DIR     screenshots of the main window (English and Chinese),
 //                                 the FM presets dialog and an open tone list
 //
@@ -294,8 +297,14 @@ bool CopyInto(const QString& folder, const char* name) {
     return QFile::copy(from, folder + QLatin1Char('/') + QString::fromLatin1(name));
 }
 
+struct StartUpRatios {
+    double time = 0;    // Tavrik's first frame over the floor window's
+    double memory = 0;  // and its peak memory
+};
+
 // Medians of the three kinds on one platform, interleaved, the order turning every run.
-bool MeasureStartUp(const char* platform, const std::string& self, const std::string& dir) {
+bool MeasureStartUp(const char* platform, const std::string& self, const std::string& dir,
+                    StartUpRatios* ratios = nullptr) {
     setenv("QT_QPA_PLATFORM", platform, 1);
     const std::vector<std::vector<std::string>> kinds = {
         {self, "--child-bare"},
@@ -331,6 +340,35 @@ bool MeasureStartUp(const char* platform, const std::string& self, const std::st
         platform, tKb, floorKb, bareKb, static_cast<double>(tKb) / floorKb,
         static_cast<double>(tKb) / bareKb);
     std::fflush(stdout);
+    if (ratios != nullptr) {
+        *ratios = {tMs / floorMs, static_cast<double>(tKb) / floorKb};
+    }
+    return true;
+}
+
+// The start-up figures of one platform several times over: on a shared machine one set of
+// medians can be off by a tenth, and the spread shows how far.
+bool MeasureStartUpRounds(const char* platform, const std::string& self, const std::string& dir,
+                          int rounds) {
+    std::vector<double> time, memory;
+    for (int round = 0; round < rounds; ++round) {
+        StartUpRatios ratios;
+        if (!MeasureStartUp(platform, self, dir, &ratios)) {
+            return false;
+        }
+        time.push_back(ratios.time);
+        memory.push_back(ratios.memory);
+    }
+    if (rounds > 1) {
+        std::sort(time.begin(), time.end());
+        std::sort(memory.begin(), memory.end());
+        std::printf(
+            "[%s] over %d rounds: first frame / floor min %.2f, median %.2f, max %.2f; "
+            "peak memory / floor min %.3f, median %.3f, max %.3f\n",
+            platform, rounds, time.front(), Median(time), time.back(), memory.front(),
+            Median(memory), memory.back());
+        std::fflush(stdout);
+    }
     return true;
 }
 
@@ -689,9 +727,12 @@ int main(int argc, char** argv) {
         MeasureInProcess(1, argv, dir);
         return 0;
     }
+    // --start-up-only [ROUNDS]: the start-up figures alone, ROUNDS times each.
+    const bool startUpOnly = mode == "--start-up-only";
+    const int rounds = startUpOnly && argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
     const std::string self =
         QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath().toStdString();
-    if (!MeasureStartUp("offscreen", self, dir)) {
+    if (!MeasureStartUpRounds("offscreen", self, dir, rounds)) {
         return 1;
     }
     const XServer x = FindXServer();
@@ -699,7 +740,7 @@ int main(int argc, char** argv) {
         std::printf("[xcb] no X server (no DISPLAY and no Xvfb): X figures skipped\n");
     } else {
         setenv("DISPLAY", x.display.c_str(), 1);
-        const bool ok = MeasureStartUp("xcb", self, dir);
+        const bool ok = MeasureStartUpRounds("xcb", self, dir, rounds);
         if (x.pid > 0) {
             kill(x.pid, SIGTERM);
             waitpid(x.pid, nullptr, 0);
@@ -708,6 +749,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    MeasureInProcess(argc, argv, dir);
+    if (!startUpOnly) {
+        MeasureInProcess(argc, argv, dir);
+    }
     return 0;
 }
