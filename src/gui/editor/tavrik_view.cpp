@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <utility>
 
 #include "common/message_box.h"
 #include "common/shell.h"
@@ -67,22 +66,27 @@ TavrikView::TavrikView(Shell& shell, QWidget* parent)
     SetCtrlId(m_table, kGridId);
     m_model->SetFrequencyCommitHook([this] { m_options->FillPriorityList(); });
 
-    m_vfoColumn = new VfoColumn(this);
-    m_vfoColumn->setObjectName(QStringLiteral("vfoColumn"));
-    // The panels wait in the column's viewport for their first texts (see OnUpdate).
-    auto* vfoPanels = new QWidget(m_vfoColumn->viewport());
-    vfoPanels->hide();
+    // The column takes its panels before they are laid out: taking them measures what they
+    // hold, and measured now, with the built-in texts still in them, the window would load
+    // the fallback fonts of a language it may not show. They are measured once they hold
+    // the language's texts. Taken in from a window of their own, they come last in the
+    // keyboard's order, after the channel grid.
+    auto* vfoPanels = new QWidget;
+    m_vfoA->setParent(vfoPanels);
+    m_vfoB->setParent(vfoPanels);
+    auto* vfoColumn = new VfoColumn(this);
+    vfoColumn->setObjectName(QStringLiteral("vfoColumn"));
+    vfoColumn->setWidget(vfoPanels);
     auto* left = new QVBoxLayout(vfoPanels);
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(6);
     left->addWidget(m_vfoA);
     left->addWidget(m_vfoB);
     left->addStretch(1);
-    m_pendingVfoPanels = vfoPanels;
 
     auto* lower = new QHBoxLayout;
     lower->setSpacing(8);
-    lower->addWidget(m_vfoColumn);
+    lower->addWidget(vfoColumn);
     lower->addWidget(m_table);
     lower->addStretch(1);
 
@@ -112,27 +116,10 @@ void TavrikView::OnUpdate() {
         window->setWindowTitle(Text("IDS_WINDOWNAME"));
     }
     TranslateDialog(this, kFormNumber);
-    // Taking the panels measures every label in them. Measured while they still held the
-    // built-in texts, the window would load the fallback fonts of a language it may not
-    // show; taken after the first translation, they are measured once, in the language the
-    // user sees.
-    TakeVfoPanels();
     m_options->Fill();
     m_vfoA->Fill();
     m_vfoB->Fill();
     m_model->Refill();
-}
-
-void TavrikView::TakeVfoPanels() {
-    if (m_pendingVfoPanels != nullptr) {
-        m_vfoColumn->setWidget(std::exchange(m_pendingVfoPanels, nullptr));
-    }
-}
-
-void TavrikView::showEvent(QShowEvent* event) {
-    // A form shown before its first update still shows its panels.
-    TakeVfoPanels();
-    QWidget::showEvent(event);
 }
 
 void TavrikView::CommitPendingEdit() {

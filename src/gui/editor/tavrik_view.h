@@ -4,8 +4,6 @@
 
 #include <QWidget>
 
-class QScrollArea;
-
 namespace tavrik::gui {
 
 class Shell;
@@ -34,20 +32,13 @@ class TavrikView : public QWidget {
     VfoPanel* VfoA() const { return m_vfoA; }
     VfoPanel* VfoB() const { return m_vfoB; }
 
-  protected:
-    void showEvent(QShowEvent* event) override;
-
   private:
-    void TakeVfoPanels();
-
     Shell& m_shell;
     OptionPanel* m_options;
     VfoPanel* m_vfoA;
     VfoPanel* m_vfoB;
     ChannelModel* m_model;
     ChannelTable* m_table;
-    QScrollArea* m_vfoColumn = nullptr;
-    QWidget* m_pendingVfoPanels = nullptr;
     int m_refreshListener = 0;
 };
 
