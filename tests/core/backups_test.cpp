@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../fixtures/temp_folder.h"
 #include "image/radio_image.h"
@@ -171,6 +174,86 @@ TEST(Backups, ListIsNewestFirstAndPruneRemovesOnlyOldBackups) {
     // A missing folder holds no backups and prunes nothing.
     EXPECT_TRUE(backups::List(temp.Path() + "/none").empty());
     EXPECT_EQ(backups::Prune(now, backups::kKeepDays, temp.Path() + "/none").removed, 0);
+}
+
+// Whether t is shown as the given local time.
+bool ShownAs(std::time_t t, int year, int month, int day, int hour, int minute, int second) {
+    std::tm local{};
+    return localtime_r(&t, &local) != nullptr && local.tm_year == year - 1900 &&
+           local.tm_mon == month - 1 && local.tm_mday == day && local.tm_hour == hour &&
+           local.tm_min == minute && local.tm_sec == second;
+}
+
+// A folder's listing reads the times from the names without asking the time zone for each
+// one. Every time must be shown as its name, on the days the clocks change as on any other,
+// in zones whose changes are an hour, half an hour, or on the half hour. A time the clock
+// shows twice may be either; one it skips lies within the hour, as mktime puts it.
+TEST(Backups, TimesFromNamesAreLocalTimesAcrossClockChanges) {
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    const struct {
+        const char* zone;
+        int month1, day1, month2, day2;  // the 2026 change days
+    } zones[] = {
+        {"Europe/Berlin", 3, 29, 10, 25},
+        {"America/St_Johns", 3, 8, 11, 1},
+        {"Australia/Lord_Howe", 4, 5, 10, 4},
+    };
+    for (const auto& z : zones) {
+        SCOPED_TRACE(z.zone);
+        setenv("TZ", z.zone, 1);
+        tzset();
+        testing::TempFolder temp;
+        std::vector<std::string> names;
+        for (const auto& [month, day] :
+             {std::pair{z.month1, z.day1}, std::pair{z.month2, z.day2}, std::pair{6, 15}}) {
+            for (int minute = 0; minute < 5 * 60; minute += 5) {
+                char name[64];
+                std::snprintf(name, sizeof name, "2026-%02d-%02d_%02d%02d%02d_read_COM1.8Q", month,
+                              day, minute / 60, minute % 60, minute % 7);
+                names.push_back(name);
+                std::ofstream(temp.Path() + "/" + name) << "x";
+            }
+        }
+        const std::vector<backups::Entry> list = backups::List(temp.Path());
+        ASSERT_EQ(list.size(), names.size());
+        for (const backups::Entry& entry : list) {
+            int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+            ASSERT_EQ(std::sscanf(entry.fileName.c_str(), "%4d-%2d-%2d_%2d%2d%2d", &year, &month,
+                                  &day, &hour, &minute, &second),
+                      6);
+            backups::Entry alone;
+            ASSERT_TRUE(backups::ParseFileName(entry.fileName, &alone));
+            const std::time_t reference = LocalTime(year, month, day, hour, minute, second);
+            if (ShownAs(reference, year, month, day, hour, minute, second)) {
+                EXPECT_TRUE(ShownAs(entry.when, year, month, day, hour, minute, second))
+                    << entry.fileName;
+                EXPECT_TRUE(ShownAs(alone.when, year, month, day, hour, minute, second))
+                    << entry.fileName;
+            } else {
+                EXPECT_LE(std::abs(entry.when - reference), 3600) << entry.fileName;
+                EXPECT_LE(std::abs(alone.when - reference), 3600) << entry.fileName;
+            }
+        }
+    }
+    if (old) {
+        setenv("TZ", saved.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+}
+
+// Only regular files are backups: not a folder with a backup's name, nor a link to one.
+TEST(Backups, OnlyRegularFilesAreListed) {
+    testing::TempFolder temp;
+    const std::string real = temp.Path() + "/2026-01-02_030405_read_COM1.8Q";
+    std::ofstream(real) << "x";
+    fs::create_directory(temp.Path() + "/2026-01-02_030406_read_COM1.8Q");
+    fs::create_symlink(real, temp.Path() + "/2026-01-02_030407_read_COM1.8Q");
+    const std::vector<backups::Entry> list = backups::List(temp.Path());
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].fileName, "2026-01-02_030405_read_COM1.8Q");
 }
 
 TEST(Backups, TheDefaultFolderFollowsXdgDataHome) {

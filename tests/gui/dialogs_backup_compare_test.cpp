@@ -208,6 +208,45 @@ class BackupCompareTest : public QObject {
         QVERIFY(!window.Document().CanUndo());
     }
 
+    // Backups older than a year go once the window is up, not while it is being made; a
+    // window closed at once waits for the pruning and is told nothing afterwards.
+    void oldBackupsGoOnceTheWindowIsUp() {
+        const std::string folder = BackupFolder().toStdString();
+        HeaderBytes header{};
+        std::memcpy(header.data(), "VKL-8Q Radio Program data v1.11", 31);
+        const std::time_t now = std::time(nullptr);
+        const std::time_t day = 24 * 60 * 60;
+        const auto old = backups::Store(header, Programmed(), backups::Direction::Write, "COM1",
+                                        now - 400 * day, folder);
+        const auto recent = backups::Store(header, Programmed(), backups::Direction::Read, "COM1",
+                                           now - 10 * day, folder);
+        QVERIFY(old.ok() && recent.ok());
+        SetProgramFolder(TAVRIK_BIN_DIR);
+        SetLanguagePath(TAVRIK_BIN_DIR "/english.lang");
+        AppContext context;
+        {
+            MainWindow window(context);
+            QCoreApplication::processEvents();
+            QVERIFY(QFile::exists(QString::fromStdString(old.value())));
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QTRY_VERIFY(!QFile::exists(QString::fromStdString(old.value())));
+            QVERIFY(QFile::exists(QString::fromStdString(recent.value())));
+        }
+        for (int i = 0; i < 5; ++i) {
+            QVERIFY(backups::Store(header, Programmed(), backups::Direction::Write, "COM2",
+                                   now - (400 + i) * day, folder)
+                        .ok());
+        }
+        {
+            MainWindow window(context);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(QFile::exists(QString::fromStdString(recent.value())));
+    }
+
     void compareWithAFileListsFieldsInTheCurrentLanguage() {
         ImageBytes other = Programmed();
         m_folder->Write("other.8Q", DataFile(other));

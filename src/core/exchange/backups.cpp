@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <map>
 
 #include "i18n/user_settings.h"
 #include "image/radio_image.h"
@@ -73,6 +76,69 @@ bool TwoDigits(std::string_view text, size_t at, int* value) {
     return true;
 }
 
+// Local times of backup names to time_t, as mktime gives them. mktime reads the time zone's
+// rules afresh on every call (a stat of /etc/localtime each time), which for a folder of a
+// year of production backups, tens of thousands of them, cost half a second each time the
+// folder was listed. Within an hour that is neither repeated nor cut by a clock change the
+// offset from UTC holds: the hour's start is converted once, and every time is checked
+// back.
+class LocalClock {
+  public:
+    std::time_t ToTime(const std::tm& fields) {
+        const std::array<int, 4> key = {fields.tm_year, fields.tm_mon, fields.tm_mday,
+                                        fields.tm_hour};
+        auto it = m_hours.find(key);
+        if (it == m_hours.end()) {
+            it = m_hours.emplace(key, HourOf(fields)).first;
+        }
+        const Hour& hour = it->second;
+        if (hour.plain) {
+            const std::time_t guess = hour.start + fields.tm_min * 60 + fields.tm_sec;
+            std::tm back{};
+            if (localtime_r(&guess, &back) != nullptr && back.tm_year == fields.tm_year &&
+                back.tm_mon == fields.tm_mon && back.tm_mday == fields.tm_mday &&
+                back.tm_hour == fields.tm_hour && back.tm_min == fields.tm_min &&
+                back.tm_sec == fields.tm_sec) {
+                return guess;
+            }
+        }
+        std::tm copy = fields;
+        copy.tm_isdst = -1;
+        return std::mktime(&copy);
+    }
+
+  private:
+    struct Hour {
+        std::time_t start = -1;
+        bool plain = false;  // shown once, with one offset from UTC all through
+    };
+
+    static bool SameHour(std::time_t t, const std::tm& fields) {
+        std::tm local{};
+        return localtime_r(&t, &local) != nullptr && local.tm_year == fields.tm_year &&
+               local.tm_mon == fields.tm_mon && local.tm_mday == fields.tm_mday &&
+               local.tm_hour == fields.tm_hour;
+    }
+
+    static Hour HourOf(const std::tm& fields) {
+        std::tm start = fields;
+        start.tm_min = 0;
+        start.tm_sec = 0;
+        start.tm_isdst = -1;
+        Hour hour;
+        hour.start = std::mktime(&start);
+        // The hour a clock turned back repeats is left to mktime, and so is one whose
+        // start does not exist.
+        hour.plain = hour.start != -1 && SameHour(hour.start, fields) &&
+                     !SameHour(hour.start - 3600, fields) && !SameHour(hour.start + 3600, fields);
+        return hour;
+    }
+
+    std::map<std::array<int, 4>, Hour> m_hours;
+};
+
+bool ParseName(std::string_view name, Entry* entry, LocalClock& clock);
+
 int CountChannels(const std::string& path) {
     const auto data = file_io::ReadFile(path, kFileSize, file_io::Oversize::Cut);
     if (!data.ok() || data.value().size() < static_cast<size_t>(kFileSize)) {
@@ -94,12 +160,19 @@ std::vector<Entry> Scan(const std::string& folder) {
     if (dir == nullptr) {
         return entries;
     }
+    LocalClock clock;
     while (const dirent* item = ::readdir(dir)) {
+        // Regular files only, not what a link points to; the folder's listing usually says
+        // which an entry is without a stat of it.
+        if (item->d_type != DT_REG && item->d_type != DT_UNKNOWN) {
+            continue;
+        }
         Entry entry;
-        if (ParseFileName(item->d_name, &entry)) {
+        if (ParseName(item->d_name, &entry, clock)) {
             entry.path = folder + "/" + entry.fileName;
             struct stat st {};
-            if (::lstat(entry.path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            if (item->d_type == DT_REG ||
+                (::lstat(entry.path.c_str(), &st) == 0 && S_ISREG(st.st_mode))) {
                 entries.push_back(std::move(entry));
             }
         }
@@ -140,6 +213,13 @@ std::string FileName(std::time_t when, Direction direction, std::string_view por
 }
 
 bool ParseFileName(std::string_view name, Entry* entry) {
+    LocalClock clock;
+    return ParseName(name, entry, clock);
+}
+
+namespace {
+
+bool ParseName(std::string_view name, Entry* entry, LocalClock& clock) {
     // YYYY-MM-DD_HHMMSS_DIR_PORT[(n)].8Q
     if (name.size() <= kExtension.size() ||
         name.substr(name.size() - kExtension.size()) != kExtension) {
@@ -186,11 +266,13 @@ bool ParseFileName(std::string_view name, Entry* entry) {
     local.tm_sec = second;
     local.tm_isdst = -1;
     entry->fileName = std::string(name);
-    entry->when = std::mktime(&local);
+    entry->when = clock.ToTime(local);
     entry->direction = direction;
     entry->port = std::string(rest);
     return true;
 }
+
+}  // namespace
 
 Result<std::string> Store(const HeaderBytes& header, const ImageBytes& image, Direction direction,
                           std::string_view port, std::time_t when, const std::string& folder) {

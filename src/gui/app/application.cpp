@@ -33,7 +33,8 @@ AppContext::~AppContext() {
 bool AfterFirstPaint::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Paint && !m_done) {
         m_done = true;
-        QTimer::singleShot(0, qApp, m_action);
+        // Dropped if this goes first.
+        QTimer::singleShot(0, this, m_action);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -264,10 +264,14 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
     m_doc.NewDocument();
     ShowPort(ConfiguredPortNumber(SettingsPath()));
     setWindowTitle(LookupQ("IDS_WINDOWNAME"));
-    PruneBackupsAtStartup(this);
+    m_pruner = std::make_unique<BackupPruner>(this);
+    m_afterFirstPaint = std::make_unique<AfterFirstPaint>([this] { m_pruner->Start(); });
+    installEventFilter(m_afterFirstPaint.get());
 }
 
 MainWindow::~MainWindow() {
+    // The pruning thread may still be telling the window of a failure.
+    m_pruner.reset();
     m_doc.RemoveListener(m_stateListener);
     m_doc.RemoveListener(m_refreshListener);
     // The view removes its own listener from the document; it goes before the rest of the

@@ -19,7 +19,9 @@ class QToolBar;
 
 namespace tavrik::gui {
 
+class AfterFirstPaint;
 class AppContext;
+class BackupPruner;
 class FindBar;
 class TavrikView;
 
@@ -185,6 +187,9 @@ class MainWindow : public QMainWindow, public Shell {
     FileDialogHook m_csvDialog;
     int m_stateListener = 0;
     int m_refreshListener = 0;
+    // Old backups go once the first frame is up.
+    std::unique_ptr<BackupPruner> m_pruner;
+    std::unique_ptr<AfterFirstPaint> m_afterFirstPaint;
 };
 
 }  // namespace tavrik::gui

@@ -2,7 +2,9 @@
 
 #include <QFileDialog>
 #include <QMainWindow>
+#include <QMetaObject>
 #include <QStatusBar>
+#include <ctime>
 
 #include "common/message_box.h"
 #include "common/shell.h"
@@ -60,14 +62,36 @@ void StoreTransferBackup(Shell& shell, const ImageBytes& image, bool isRead) {
     }
 }
 
-void PruneBackupsAtStartup(QWidget* window) {
-    const backups::PruneResult pruned = backups::Prune();
-    if (!pruned.failures.empty()) {
-        ShowInStatusBar(window, Text("IDS_BACKUP_PRUNE_FAILED",
-                                     "An old backup could not be "
-                                     "removed: %1")
-                                    .arg(QString::fromStdString(pruned.failures.front())));
+BackupPruner::~BackupPruner() {
+    if (m_thread.joinable()) {
+        m_thread.join();
     }
+}
+
+void BackupPruner::Start() {
+    if (m_started || m_window == nullptr) {
+        return;
+    }
+    m_started = true;
+    // The thread has its own copies of what it needs; it reaches the window only by an
+    // event, which the window, alive until the thread has been waited for, receives on its
+    // own thread or drops with itself.
+    m_thread = std::thread(
+        [window = m_window, folder = backups::DefaultFolder(), now = std::time(nullptr)] {
+            const backups::PruneResult pruned = backups::Prune(now, backups::kKeepDays, folder);
+            if (pruned.failures.empty()) {
+                return;
+            }
+            QMetaObject::invokeMethod(
+                window,
+                [window, failure = pruned.failures.front()] {
+                    ShowInStatusBar(window, Text("IDS_BACKUP_PRUNE_FAILED",
+                                                 "An old backup could not be "
+                                                 "removed: %1")
+                                                .arg(QString::fromStdString(failure)));
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void SaveTransferLog(Shell& shell, const QString& fileName) {

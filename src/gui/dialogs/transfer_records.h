@@ -3,6 +3,8 @@
 // and write. Both are one-line hooks for the transfer dialog.
 #pragma once
 
+#include <thread>
+
 #include <QString>
 
 #include "image/codecs.h"
@@ -31,8 +33,25 @@ std::string LastTransferTrace();
 // configured port. A failure is shown in the window's status bar and changes nothing else.
 void StoreTransferBackup(Shell& shell, const ImageBytes& image, bool isRead);
 
-// Removes backups older than a year; a failure is shown in the window's status bar.
-void PruneBackupsAtStartup(QWidget* window);
+// Removes backups older than a year on a thread of its own: a year of a radio shop's
+// backups is tens of thousands of files, which the window need not wait for. A failure is
+// shown in the window's status bar. Destroying the pruner waits for the thread, so it must
+// go before the window does.
+class BackupPruner {
+  public:
+    explicit BackupPruner(QWidget* window) : m_window(window) {}
+    ~BackupPruner();
+    BackupPruner(const BackupPruner&) = delete;
+    BackupPruner& operator=(const BackupPruner&) = delete;
+
+    // Once; later calls do nothing.
+    void Start();
+
+  private:
+    QWidget* m_window;
+    bool m_started = false;
+    std::thread m_thread;
+};
 
 // Help > Save transfer log...: asks for a file (fileName, when given, answers the question
 // instead) and writes the last transfer's trace there.
