@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "common/input_guards.h"
 #include "common/message_box.h"
@@ -282,11 +284,23 @@ void OptionPanel::Fill() {
 void OptionPanel::FillPriorityList() {
     CTavrikDoc& doc = d->Doc();
     const QSignalBlocker block(d->priority);
-    d->priority->clear();
-    d->priority->addItem(ToQ(LookupText("IDS_OFF")), 0);
+    std::vector<std::pair<QString, int>> items = {{ToQ(LookupText("IDS_OFF")), 0}};
     for (int n = 1; n <= kChannelCount; ++n) {
         if (!doc.Image().IsRxEmpty(n)) {
-            d->priority->addItem(QString::number(n), n);
+            items.emplace_back(QString::number(n), n);
+        }
+    }
+    // Most refreshes leave the programmed channels as they were; refilling the list every
+    // time was a fifth of a whole refresh.
+    bool same = d->priority->count() == static_cast<int>(items.size());
+    for (int i = 0; same && i < d->priority->count(); ++i) {
+        same = d->priority->itemText(i) == items[i].first &&
+               d->priority->itemData(i).toInt() == items[i].second;
+    }
+    if (!same) {
+        d->priority->clear();
+        for (const auto& [text, number] : items) {
+            d->priority->addItem(text, number);
         }
     }
     // A chosen channel that was cleared: priority is off again.
