@@ -32,8 +32,16 @@ inline QStringList ToQList(const std::vector<std::string>& items) {
 // list leaves it without a selection, as a failed selection does.
 inline void FillList(QComboBox* list, const QStringList& items, int selected) {
     const QSignalBlocker block(list);
-    list->clear();
-    list->addItems(items);
+    // Most refreshes bring the items the list already has; refilling it anyway made the
+    // list work out its size again, every time.
+    bool same = list->count() == items.size();
+    for (int i = 0; same && i < items.size(); ++i) {
+        same = list->itemText(i) == items[i];
+    }
+    if (!same) {
+        list->clear();
+        list->addItems(items);
+    }
     list->setCurrentIndex(selected >= 0 && selected < list->count() ? selected : -1);
 }
 
