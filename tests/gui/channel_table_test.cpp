@@ -379,6 +379,9 @@ class ChannelTableTest : public QObject {
         QTest::newRow("rows selected") << "rows";
         QTest::newRow("name column off") << "names off";
         QTest::newRow("narrow columns") << "narrow";
+        // Rows one pixel taller: in these or in the plain ones, whatever the font, the room
+        // left above and below a text is odd, which has no middle pixel to centre it on.
+        QTest::newRow("taller rows") << "taller";
     }
     void cellsLookAsTheStyleDrawsThem() {
         QFETCH(QString, state);
@@ -418,6 +421,10 @@ class ChannelTableTest : public QObject {
         } else if (state == QLatin1String("narrow")) {
             for (int column = Col::kRxFreq; column <= Col::kName; ++column) {
                 Table()->setColumnWidth(column, 34);
+            }
+        } else if (state == QLatin1String("taller")) {
+            for (int row = 0; row < Model()->rowCount(); ++row) {
+                Table()->setRowHeight(row, Table()->rowHeight(row) + 1);
             }
         }
         QCoreApplication::processEvents();

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <set>
@@ -230,11 +229,7 @@ void RowCommands::InsertEmpty() {
     }
     CTavrikDoc& doc = m_shell.Document();
     if (!doc.Image().IsRxEmpty(kChannelCount)) {
-        QMessageBox box(QMessageBox::Warning, Text("IDS_PROMPT"), Text("IDS_INSERT_FULL"),
-                        QMessageBox::NoButton, m_shell.Window());
-        box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-        box.setObjectName(QStringLiteral("tavrikInsertFull"));
-        box.exec();
+        ShowWarning(m_shell.Window(), Text("IDS_INSERT_FULL"), "tavrikInsertFull");
         return;
     }
     const int at = rows.front();
@@ -308,11 +303,7 @@ void RowCommands::FillFrequencies() {
                                       QString::fromStdString(image.GetLimitText(1)),
                                       QString::fromStdString(FormatFrequency(image.GapLow())),
                                       QString::fromStdString(FormatFrequency(image.GapHigh())));
-        QMessageBox box(QMessageBox::Warning, Text("IDS_PROMPT"), text, QMessageBox::NoButton,
-                        m_shell.Window());
-        box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-        box.setObjectName(QStringLiteral("tavrikFillRefused"));
-        box.exec();
+        ShowWarning(m_shell.Window(), text, "tavrikFillRefused");
         return;
     }
     Finish(doc.Image() != before, rows);

@@ -718,7 +718,6 @@ void MainWindow::RunCommand(int command) {
             }
             break;
         case kCmdFileCompareRadio:
-            m_view->CommitPendingEdit();
             RunCompareWithRadio(*this);
             break;
         case kCmdHelpSaveTrace:
@@ -731,7 +730,6 @@ void MainWindow::RunCommand(int command) {
             RunTransferDialog(*this, false);
             break;
         case kCmdWriteSeveral:
-            m_view->CommitPendingEdit();
             RunFleetDialog(*this);
             break;
         case kCmdPort:

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "common/program_icon.h"
 #include "i18n/language.h"
 
 namespace tavrik::gui {
@@ -49,9 +50,20 @@ int AskSaveChanges(QWidget* parent, const QString& documentPath) {
 }
 
 void ShowError(QWidget* parent, const QString& text, const QString& caption) {
+    // The main window sets the icon after its first frame; an error of the start-up, such
+    // as a file named on the command line that cannot be read, comes before that.
+    UseProgramIcon();
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::NoButton, parent);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setObjectName(QStringLiteral("tavrikError"));
+    box.exec();
+}
+
+void ShowWarning(QWidget* parent, const QString& text, const char* objectName) {
+    UseProgramIcon();  // as in ShowError
+    QMessageBox box(QMessageBox::Warning, Text("IDS_PROMPT"), text, QMessageBox::NoButton, parent);
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setObjectName(QString::fromLatin1(objectName));
     box.exec();
 }
 

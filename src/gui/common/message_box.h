@@ -18,6 +18,10 @@ int AskSaveChanges(QWidget* parent, const QString& documentPath);
 // Error box with an OK button.
 void ShowError(QWidget* parent, const QString& text, const QString& caption);
 
+// Warning box with an OK button under the "IDS_PROMPT" caption; objectName names the box
+// for whoever has to find it among the application's windows.
+void ShowWarning(QWidget* parent, const QString& text, const char* objectName);
+
 // Texts of LookupText as QString.
 QString Text(const char* key);
 // The same for keys that older language files lack: englishText stands in for them.

@@ -3,7 +3,6 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -14,16 +13,6 @@
 #include "image/tavrik_doc.h"
 
 namespace tavrik::gui {
-namespace {
-
-void Warn(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, Text("IDS_PROMPT"), text, QMessageBox::NoButton, parent);
-    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.setObjectName(QStringLiteral("tavrikStockRefused"));
-    box.exec();
-}
-
-}  // namespace
 
 StockListDialog::StockListDialog(const std::string& folder, const RadioImage& image,
                                  QWidget* parent)
@@ -106,7 +95,8 @@ std::vector<int> RunStockListDialog(Shell& shell) {
     }
     const Result<std::vector<int>> written = ImportStockList(doc, *dialog.Chosen());
     if (!written) {
-        Warn(shell.Window(), QString::fromStdString(ErrorText(written.error())));
+        ShowWarning(shell.Window(), QString::fromStdString(ErrorText(written.error())),
+                    "tavrikStockRefused");
         return {};
     }
     doc.RefreshViews();

@@ -190,13 +190,12 @@ void ChannelDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setClipRect(opt.rect);
     painter->setPen(opt.palette.color(
         group, (state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
-    qreal y = textRect.top();
-    if (opt.displayAlignment & Qt::AlignVCenter) {
-        y += (textRect.height() - line.height()) / 2.0;
-    } else if (opt.displayAlignment & Qt::AlignBottom) {
-        y += textRect.height() - line.height();
-    }
-    layout.draw(painter, QPointF(textRect.left(), y));
+    // Placed in whole pixels as the style places it: a room above and below the text that
+    // is odd leaves the spare pixel below.
+    const QRect placed =
+        QStyle::alignedRect(opt.direction, opt.displayAlignment,
+                            QSize(textRect.width(), qRound(line.height())), textRect);
+    layout.draw(painter, QPointF(textRect.left(), placed.top()));
     if (state & QStyle::State_HasFocus) {
         opt.state = state;
         QStyleOptionFocusRect frame;

@@ -94,11 +94,9 @@ bool RowDrag::eventFilter(QObject* watched, QEvent* event) {
                 m_table.IsEditing()) {
                 return false;
             }
-            const int channel = ChannelModel::ChannelOfRow(index.row());
-            const std::vector<int> selected = m_table.SelectedChannels();
             // Only a press on a row that is already selected drags; the first press selects.
-            if (!m_table.selectionModel()->isRowSelected(index.row(), QModelIndex()) ||
-                std::find(selected.begin(), selected.end(), channel) == selected.end()) {
+            // The row is in sight (indexAt found it), so it is one of the rows the move takes.
+            if (!m_table.selectionModel()->isRowSelected(index.row(), QModelIndex())) {
                 return false;
             }
             m_armed = true;

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <functional>
-#include <utility>
 #include <vector>
 
 #include "common/input_guards.h"
@@ -284,23 +283,22 @@ void OptionPanel::Fill() {
 void OptionPanel::FillPriorityList() {
     CTavrikDoc& doc = d->Doc();
     const QSignalBlocker block(d->priority);
-    std::vector<std::pair<QString, int>> items = {{ToQ(LookupText("IDS_OFF")), 0}};
+    // Off, then the used channels by number; each item's data is its channel (0 for Off),
+    // which follows from its text and place, so comparing the texts is enough.
+    QStringList texts = {ToQ(LookupText("IDS_OFF"))};
+    std::vector<int> channels = {0};
     for (int n = 1; n <= kChannelCount; ++n) {
         if (!doc.Image().IsRxEmpty(n)) {
-            items.emplace_back(QString::number(n), n);
+            texts << QString::number(n);
+            channels.push_back(n);
         }
     }
     // Most refreshes leave the programmed channels as they were; refilling the list every
     // time was a fifth of a whole refresh.
-    bool same = d->priority->count() == static_cast<int>(items.size());
-    for (int i = 0; same && i < d->priority->count(); ++i) {
-        same = d->priority->itemText(i) == items[i].first &&
-               d->priority->itemData(i).toInt() == items[i].second;
-    }
-    if (!same) {
+    if (!settings::HoldsItems(d->priority, texts)) {
         d->priority->clear();
-        for (const auto& [text, number] : items) {
-            d->priority->addItem(text, number);
+        for (int i = 0; i < texts.size(); ++i) {
+            d->priority->addItem(texts[i], channels[static_cast<size_t>(i)]);
         }
     }
     // A chosen channel that was cleared: priority is off again.

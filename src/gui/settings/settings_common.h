@@ -28,17 +28,26 @@ inline QStringList ToQList(const std::vector<std::string>& items) {
     return list;
 }
 
+// Whether the list holds exactly these item texts, in this order. Most refreshes bring the
+// items a list already has; refilling it anyway made the list work out its size again,
+// every time.
+inline bool HoldsItems(const QComboBox* list, const QStringList& items) {
+    if (list->count() != items.size()) {
+        return false;
+    }
+    for (int i = 0; i < items.size(); ++i) {
+        if (list->itemText(i) != items[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Refills a list without reporting the refill as a user's choice. An index outside the
 // list leaves it without a selection, as a failed selection does.
 inline void FillList(QComboBox* list, const QStringList& items, int selected) {
     const QSignalBlocker block(list);
-    // Most refreshes bring the items the list already has; refilling it anyway made the
-    // list work out its size again, every time.
-    bool same = list->count() == items.size();
-    for (int i = 0; same && i < items.size(); ++i) {
-        same = list->itemText(i) == items[i];
-    }
-    if (!same) {
+    if (!HoldsItems(list, items)) {
         list->clear();
         list->addItems(items);
     }
