@@ -68,5 +68,22 @@ TEST(DeviceWatchTest, AMappedPathCountsOnlyWhileItLeadsToSomething) {
     EXPECT_EQ(found[0].portNumber, 7);
 }
 
+// What the port dialog stores is a /dev/serial/by-id link: the node it leads to is the same
+// radio, not a second one to program.
+TEST(DeviceWatchTest, ANodeThatAMappedLinkLeadsToIsOfferedOnceUnderTheMapping) {
+    TempDir dir;
+    TempDir dev;
+    const std::string link = dir / "usb-radio-if00-port0";
+    const std::string settings = testing::WriteSettings(dir, 1, "0", {{3, link}});
+    DeviceWatch watch(settings, dev.path().string());
+    testing::WriteFile(dev / "ttyUSB0", "");
+    std::filesystem::create_symlink(dev / "ttyUSB0", link);
+    const auto found = watch.WaitForNew(2000ms);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].device, link);
+    EXPECT_EQ(found[0].portNumber, 3);
+    EXPECT_EQ(Names(watch.Present()), std::vector<std::string>{"usb-radio-if00-port0"});
+}
+
 }  // namespace
 }  // namespace tavrik

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "i18n/user_settings.h"
+#include "link/port_info.h"
 #include "link/serial_port.h"
 
 namespace tavrik {
@@ -23,6 +25,17 @@ bool IsSerialName(const char* name) {
 bool Exists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
+}
+
+// Where path leads after all links, "" when it leads nowhere.
+std::string Canonical(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+        return {};
+    }
+    std::string result(real);
+    std::free(real);
+    return result;
 }
 
 std::string Folder(const std::string& path) {
@@ -75,9 +88,13 @@ DeviceWatch::~DeviceWatch() {
 
 std::vector<WatchedDevice> DeviceWatch::Present() const {
     std::vector<WatchedDevice> out;
+    std::vector<int> mappedNumbers;
+    std::vector<std::string> mappedNodes;  // where the mapped paths present lead
     for (const auto& [number, path] : m_mapped) {
+        mappedNumbers.push_back(number);
         if (Exists(path)) {
             out.push_back({path, number});
+            mappedNodes.push_back(Canonical(path));
         }
     }
     DIR* dir = ::opendir(m_dev.c_str());
@@ -92,19 +109,18 @@ std::vector<WatchedDevice> DeviceWatch::Present() const {
         std::sort(names.begin(), names.end());
         for (const auto& name : names) {
             const std::string path = m_dev + "/" + name;
+            // A mapped path is often a /dev/serial/by-id link to this very node: the radio
+            // behind it is offered once, under its mapping, or the second offer finds the
+            // port in use.
+            const std::string node = Canonical(path);
             if (std::any_of(out.begin(), out.end(),
-                            [&](const WatchedDevice& d) { return d.device == path; })) {
+                            [&](const WatchedDevice& d) { return d.device == path; }) ||
+                (!node.empty() &&
+                 std::find(mappedNodes.begin(), mappedNodes.end(), node) != mappedNodes.end())) {
                 continue;
             }
-            // /dev/ttyUSB<n-1> is port n by the default rule, unless [ports] maps n elsewhere.
-            int number = 0;
-            if (name.compare(0, 6, "ttyUSB") == 0 && m_dev == "/dev") {
-                const int n = std::atoi(name.c_str() + 6) + 1;
-                const bool remapped =
-                    std::any_of(m_mapped.begin(), m_mapped.end(),
-                                [&](const auto& entry) { return entry.first == n; });
-                number = IsPortNumber(n) && !remapped ? n : 0;
-            }
+            // The default rule numbers only the system's own device folder.
+            const int number = m_dev == "/dev" ? DefaultPortNumber(name, mappedNumbers) : 0;
             out.push_back({path, number});
         }
     }

@@ -147,8 +147,9 @@ std::vector<SerialDevice> ListSerialDevices(const std::string& settingsPath,
         links.emplace_back(Canonical(it->path().string()), it->path().string());
     }
     std::sort(links.begin(), links.end());
+    const std::vector<int> mappedNumbers = MappedPortNumbers(settingsPath);
     std::vector<std::pair<std::string, int>> mapped;
-    for (int n : MappedPortNumbers(settingsPath)) {
+    for (int n : mappedNumbers) {
         mapped.emplace_back(Canonical(UnderRoot(PortDevice(n, settingsPath), roots)), n);
     }
 
@@ -167,10 +168,8 @@ std::vector<SerialDevice> ListSerialDevices(const std::string& settingsPath,
                 d.portNumber = n;
             }
         }
-        if (d.portNumber == 0 && f.stem == "ttyUSB" && f.number + 1 <= kHighestPort &&
-            std::none_of(mapped.begin(), mapped.end(),
-                         [&](const auto& m) { return m.second == f.number + 1; })) {
-            d.portNumber = static_cast<int>(f.number) + 1;
+        if (d.portNumber == 0) {
+            d.portNumber = DefaultPortNumber(f.name, mappedNumbers);
         }
         const fs::path usb = UsbDeviceDir(f.name, roots);
         if (!usb.empty()) {
@@ -183,6 +182,16 @@ std::vector<SerialDevice> ListSerialDevices(const std::string& settingsPath,
         devices.push_back(std::move(d));
     }
     return devices;
+}
+
+int DefaultPortNumber(const std::string& name, const std::vector<int>& mappedNumbers) {
+    std::string stem;
+    long number = 0;
+    if (!SplitSerialName(name, &stem, &number) || stem != "ttyUSB" || number + 1 > kHighestPort) {
+        return 0;
+    }
+    const int n = static_cast<int>(number) + 1;
+    return std::find(mappedNumbers.begin(), mappedNumbers.end(), n) == mappedNumbers.end() ? n : 0;
 }
 
 int FirstFreePortNumber(const std::string& settingsPath, const SystemRoots& roots) {

@@ -48,6 +48,11 @@ struct SerialDevice {
 std::vector<SerialDevice> ListSerialDevices(const std::string& settingsPath,
                                             const SystemRoots& roots = {});
 
+// The port number that the serial device called name (e.g. "ttyUSB0") has by the default
+// rule: /dev/ttyUSB<n-1> is port n unless [ports] maps n (one of mappedNumbers); 0 when no
+// number leads to it that way.
+int DefaultPortNumber(const std::string& name, const std::vector<int>& mappedNumbers);
+
 // The lowest port number (1..255) that neither [ports] maps nor leads to a present
 // /dev/ttyUSB device by the default rule; 0 when all are taken.
 int FirstFreePortNumber(const std::string& settingsPath, const SystemRoots& roots = {});
