@@ -402,6 +402,26 @@ TEST_F(TransferTest, CancelWhileWritingStopsAfterTheBlockUnderWay) {
     EXPECT_EQ(written, sentBlocks);
 }
 
+// The radio has taken the end command and gets its time to store the blocks: a cancel then
+// drops the read-back that was asked for, so the write must not come out as verified.
+TEST_F(TransferTest, CancelBeforeTheReadBackIsACancelOfTheVerification) {
+    StartSim({});
+    image = testing::RandomBytes(4096, 13);
+    Fill(false);
+    state.verify = 1;
+    ASSERT_TRUE(runner.Start(state));
+    ASSERT_TRUE(WaitForFiles([&] { return CountLog(SimLog(), "end") >= 1; }, kSettle));
+    runner.Cancel();
+    runner.Join();
+    EXPECT_EQ(state.verifying.load(), 1);
+    const int status = state.status.load();
+    EXPECT_NE(status, TS_WRITE_DONE);
+    EXPECT_NE(status, TS_VERIFY_FAILED);
+    // The write itself is complete.
+    ASSERT_TRUE(WaitForFiles([&] { return std::filesystem::exists(dir / "saved.8Q"); }, kSettle));
+    EXPECT_EQ(SavedRadio(), std::vector<uint8_t>(image.begin(), image.begin() + 2048));
+}
+
 TEST_F(TransferTest, RunnerRefusesASecondTransferAndJoinsOnDestruction) {
     StartSim({"--ignore-wakeups", "1000"});
     Fill(true);

@@ -345,11 +345,16 @@ class Worker {
         }
         // The radio stores what it got after the end command; a cancel only shortens our
         // wait, the write itself is complete.
-        if (Pause(1000) && m_state.verify != 0) {
+        const bool waited = Pause(1000);
+        if (m_state.verify == 0) {
+            m_state.status.store(TS_WRITE_DONE);
+        } else if (waited) {
             Verify();
-            return;
+        } else {
+            // The read-back that was asked for is dropped: the owner hears of a cancel during
+            // the verification, as when it comes later, and not of a verified write.
+            m_state.verifying.store(1);
         }
-        m_state.status.store(TS_WRITE_DONE);
     }
 
     // A whole new session on the same device, wake-up included: the radio left programming
