@@ -97,11 +97,7 @@ int RunImport(std::vector<std::string>& args) {
     if (report.imported == 0) {
         return Fail("nothing imported; " + output + " not written");
     }
-    doc.PrepareSave();
-    if (const Status stored = doc.StoreFile(output); !stored) {
-        return Fail(ErrorText(stored.error()));
-    }
-    return 0;
+    return Store(doc, output);
 }
 
 const bool registered = RegisterCommand(

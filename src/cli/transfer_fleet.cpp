@@ -60,7 +60,8 @@ std::string ProgressText(const FleetJobStatus& s, bool isRead) {
     const char* verb = "starting";
     switch (s.status) {
         case TS_READ_PROGRESS:
-            verb = s.verifying ? "verifying" : isRead ? "reading" : "verifying";
+            // In a write this is the read-back.
+            verb = isRead ? "reading" : "verifying";
             break;
         case TS_WRITE_PROGRESS:
             verb = "writing";
@@ -131,9 +132,10 @@ class FleetView {
 };
 
 // Runs the jobs to their end (or Ctrl+C) with the progress shown; the results in the
-// order of ports. A port that leads to a device given before is a usage error.
+// order of ports, with the exit status of each. A port that leads to a device given before
+// is a usage error.
 bool RunAll(FleetRunner& fleet, bool isRead, const std::vector<TransferOptions>& ports,
-            std::vector<FleetResult>* results) {
+            std::vector<FleetResult>* results, std::vector<int>* exits) {
     std::vector<FleetJob> jobs;
     for (const TransferOptions& options : ports) {
         jobs.push_back(JobFor(options));
@@ -158,9 +160,9 @@ bool RunAll(FleetRunner& fleet, bool isRead, const std::vector<TransferOptions>&
     fleet.Join();
     *results = fleet.TakeFinished();
     std::vector<std::string> lines;
-    for (const FleetResult& result : *results) {
-        int exit = 0;
-        lines.push_back(SummaryLine(result, &exit));
+    exits->assign(results->size(), kExitDone);
+    for (size_t i = 0; i < results->size(); ++i) {
+        lines.push_back(SummaryLine((*results)[i], &(*exits)[i]));
     }
     view.Summary(lines);
     return true;
@@ -202,16 +204,16 @@ int RunFleetWrite(const HeaderBytes& header, const ImageBytes& image,
                   const std::vector<TransferOptions>& ports, bool verify, bool backup) {
     FleetRunner fleet(SettingsPath(), false, image.data(), verify);
     std::vector<FleetResult> results;
-    if (!RunAll(fleet, false, ports, &results)) {
+    std::vector<int> exits;
+    if (!RunAll(fleet, false, ports, &results, &exits)) {
         return kExitUsage;
     }
     int status = kExitDone;
-    for (const FleetResult& result : results) {
-        std::string message;
-        const int exit = TransferOutcome(false, *result.state, &message);
+    for (size_t i = 0; i < results.size(); ++i) {
+        const int exit = exits[i];
         if (exit == kExitDone) {
             StoreTransferBackup(backup, header, image, backups::Direction::Write,
-                                OptionsFor(result.job));
+                                OptionsFor(results[i].job));
         } else if (status == kExitDone) {
             status = exit;
         }
@@ -235,13 +237,14 @@ int RunFleetRead(const std::vector<TransferOptions>& ports, const std::string& f
     const ImageBytes start = fresh.Image();
     FleetRunner fleet(SettingsPath(), true, start.data(), false);
     std::vector<FleetResult> results;
-    if (!RunAll(fleet, true, ports, &results)) {
+    std::vector<int> exits;
+    if (!RunAll(fleet, true, ports, &results, &exits)) {
         return kExitUsage;
     }
     int status = kExitDone;
-    for (const FleetResult& result : results) {
-        std::string message;
-        int exit = TransferOutcome(true, *result.state, &message);
+    for (size_t i = 0; i < results.size(); ++i) {
+        const FleetResult& result = results[i];
+        int exit = exits[i];
         if (exit == kExitDone) {
             ImageBytes read{};
             std::copy(result.image.begin(), result.image.end(), read.begin());

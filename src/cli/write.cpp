@@ -25,7 +25,8 @@ const std::string kUsage =
     "  --verify            read the radio back after writing and compare; a\n"
     "                      difference is named and fails with status 9\n"
     "  --backup-first      read the radio into a backup before writing; when that\n"
-    "                      read fails, nothing is written (one port only)\n"
+    "                      read fails, nothing is written (one port only). A\n"
+    "                      --trace then records the write alone\n"
     "  --watch             production mode: write each radio whose cable is\n"
     "                      plugged in (a new serial device, or a device appearing\n"
     "                      at a path [ports] maps), one line per radio, until\n"
@@ -34,16 +35,18 @@ const std::string kUsage =
     "In production mode the exit status is 0 when no radio failed, else that of\n"
     "the first radio that failed.\n";
 
-// What the radio holds before the write, kept as a backup. False (with the reason
-// printed) when it could not be read or kept: then nothing may be written.
+// What the radio holds before the write, kept as a backup. The exit status: anything but
+// kExitDone (with the reason printed) when it could not be read or kept, and then nothing
+// may be written.
 int BackupFirst(const TransferOptions& options) {
-    CTavrikDoc fresh(SettingsPath());
-    fresh.NewDocument();
-    fresh.UpdateImageIndexes();
-    ImageBytes held = fresh.Image();
     TransferOptions readOptions = options;
     readOptions.verify = false;
-    const int status = RunTransfer(true, held.data(), readOptions);
+    // The trace file is started anew by the write, which it is given for.
+    readOptions.trace.clear();
+    CTavrikDoc fresh(SettingsPath());
+    ImageBytes held{};
+    // Unlike the read command's backup, this one must be kept or the write is off.
+    const int status = ReadIntoNewDocument(fresh, readOptions, false, &held);
     if (status != kExitDone) {
         Fail("nothing was written: the radio could not be read for the backup first");
         return status;

@@ -3,6 +3,7 @@
 #include "image/channel_rules.h"
 #include "image/codecs.h"
 #include "image/radio_image.h"
+#include "util/text.h"
 
 namespace tavrik::channel {
 namespace {
@@ -24,12 +25,7 @@ void Program(RadioImage& image, int channel, int32_t rx, int direction, int32_t 
 }  // namespace
 
 int32_t ParseStepKHz(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && text.back() == ' ') {
-        text.remove_suffix(1);
-    }
+    text = Trim(text);
     int64_t whole = 0;
     int64_t hundredths = 0;
     int fraction = -1;  // digits after the point so far; -1 before the point

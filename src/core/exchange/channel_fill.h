@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "image/channel_set.h"
+
 namespace tavrik {
 class RadioImage;
 }
@@ -53,7 +55,7 @@ FillResult FillFrequencies(RadioImage& image, const std::vector<int>& channels,
                            const FillPlan& plan);
 
 // The editable fields of a channel row, in the order of the table's columns.
-enum class FillField { RxFreq, RxTone, TxFreq, TxTone, Bandwidth, Power, Name };
+using FillField = Field;
 
 // Copies the source channel's field to each target: a receive frequency (also into empty
 // channels, which it programs as simplex ones), a tone, bandwidth, power or name to each
