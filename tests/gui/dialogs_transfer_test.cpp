@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include "../fixtures/raw_image.h"
@@ -81,6 +82,31 @@ class TransferDialogTest : public QObject {
     QByteArray SimLog() const { return m_folder->Read("sim.log"); }
     QStringList SimArgs(const QStringList& extra) const {
         return QStringList{"--log", m_folder->File("sim.log")} + extra;
+    }
+
+    // Runs testFunction of this program once more as nobody, in a home folder of its own,
+    // with extra added to the environment; for a test that runs as root and needs an
+    // ordinary user.
+    static void RunAsNobody(const char* testFunction,
+                            const std::vector<std::pair<QString, QString>>& extra = {}) {
+        QTemporaryDir home;
+        QCOMPARE(chown(home.path().toLocal8Bit().constData(), 65534, 65534), 0);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("TMPDIR", home.path());
+        env.insert("XDG_RUNTIME_DIR", home.path());
+        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        env.insert("XDG_DATA_HOME", home.path() + "/data");
+        for (const auto& [name, value] : extra) {
+            env.insert(name, value);
+        }
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                                QCoreApplication::applicationFilePath(), testFunction});
+        QVERIFY(child.waitForFinished(kTransferLimitMs));
+        QVERIFY2(child.exitCode() == 0, child.readAll().constData());
     }
 
   private slots:
@@ -278,23 +304,9 @@ class TransferDialogTest : public QObject {
             QVERIFY(dialout != nullptr);
             QCOMPARE(chown(pts.constData(), 0, dialout->gr_gid), 0);
             QCOMPARE(chmod(pts.constData(), 0660), 0);
-            QTemporaryDir home;
-            QCOMPARE(chown(home.path().toLocal8Bit().constData(), 65534, 65534), 0);
-            QProcess child;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("TAVRIK_TEST_NOACCESS_DEVICE", QString::fromLocal8Bit(pts));
-            env.insert("HOME", home.path());
-            env.insert("TMPDIR", home.path());
-            env.insert("XDG_RUNTIME_DIR", home.path());
-            env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-            child.setProcessEnvironment(env);
-            child.setProcessChannelMode(QProcess::MergedChannels);
-            child.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
-                                    QCoreApplication::applicationFilePath(),
-                                    "permissionDeniedNamesTheGroupToJoin"});
-            QVERIFY(child.waitForFinished(kTransferLimitMs));
+            RunAsNobody("permissionDeniedNamesTheGroupToJoin",
+                        {{"TAVRIK_TEST_NOACCESS_DEVICE", QString::fromLocal8Bit(pts)}});
             ::close(master);
-            QVERIFY2(child.exitCode() == 0, child.readAll().constData());
             return;
         }
         QVERIFY(geteuid() != 0);
@@ -386,6 +398,8 @@ class TransferDialogTest : public QObject {
         // The second try is a whole new transfer, wake-up included, from the first block.
         const QString log = QString::fromLatin1(SimLog());
         QCOMPARE(log.count(QRegularExpression("wake\\n")), 2);
+        QTRY_COMPARE(m_folder->Read("saved.8Q").mid(kHeaderSize, kRadioBytes),
+                     RadioPart(doc.Image()));
         const QString first = isRead ? "read 0x0000\n" : "write 0x0000\n";
         QCOMPARE(log.count(first), 2);
         if (isRead) {
@@ -481,6 +495,60 @@ class TransferDialogTest : public QObject {
         QVERIFY(!m_shell->shownPorts.empty());
         QCOMPARE(m_shell->shownPorts.back(), 2);
         QCOMPARE(profile::ReadInt("setup", "com", 0, SettingsPath()), 2);
+    }
+
+    // A write with the backup first goes to the radio just read for the backup. Here the
+    // search found it on port 2, the user may not save that, and the configured port 1
+    // leads to another radio that has stopped ignoring its wake-ups by then. As root the
+    // test runs itself again as nobody, who cannot write a read-only setting.ini.
+    void backupFirstWritesTheRadioItRead() {
+        if (geteuid() == 0) {
+            RunAsNobody("backupFirstWritesTheRadioItRead");
+            return;
+        }
+        // The read tries port 1 twice, ten wake-ups each: once as configured, once in the
+        // search. A write that went there would wake the radio.
+        Sim other({"--ignore-wakeups", "25", "--log", m_folder->File("other.log")});
+        Sim radio(
+            SimArgs({"--load", RadioFile(RadioMemory()), "--save", m_folder->File("saved.8Q")}));
+        WriteSettings(other.Device(), "1", radio.Device());
+        SetBackupBeforeWriting(true);
+        const QString settings = m_folder->File("setting.ini");
+        m_folder->Write("plain", "not a folder");
+        const QByteArray userConfig = qgetenv("XDG_CONFIG_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_CONFIG_HOME", userConfig);
+            chmod(QFile::encodeName(settings).constData(), 0644);
+        });
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_folder->File("plain/config")));
+        QCOMPARE(chmod(QFile::encodeName(settings).constData(), 0444), 0);
+        CTavrikDoc& doc = m_shell->Document();
+        tavrik::RawEdit(doc)->SetFreqText(12, true, "146.52000");
+        doc.UpdateImageIndexes();
+
+        BoxCatcher boxes;
+        TransferDialog dialog(*m_shell, false);
+        dialog.show();
+        QTest::mouseClick(Ok(dialog), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible() || Ok(dialog)->isEnabled(), kTransferLimitMs);
+        QVERIFY2(!dialog.isVisible(), qPrintable(TextOf(dialog)->text()));
+        QCOMPARE(dialog.result(), TransferDialog::kEnded);
+
+        const QString log = QString::fromLatin1(SimLog());
+        QVERIFY(log.contains("read 0x0000\n"));
+        QVERIFY(log.indexOf("read 0x0000\n") < log.indexOf("write 0x0000\n"));
+        QCOMPARE(log.count(QRegularExpression("wake\\n")), 2);
+        QTRY_COMPARE(m_folder->Read("saved.8Q").mid(kHeaderSize, kRadioBytes),
+                     RadioPart(doc.Image()));
+        const QString otherLog = QString::fromLatin1(m_folder->Read("other.log"));
+        QCOMPARE(otherLog.count("wake ignored"), 20);
+        QVERIFY2(!otherLog.contains(QRegularExpression("wake\\n")), qPrintable(otherLog));
+        // The read's warning is not lost to the write that follows it.
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(
+            boxes.texts[0].startsWith("The port on which the radio answered could not be saved:"),
+            qPrintable(boxes.texts[0]));
+        QCOMPARE(profile::ReadInt("setup", "com", 0, SettingsPath()), 1);
     }
 
     void runTransferDialogIsModalAndSingle() {

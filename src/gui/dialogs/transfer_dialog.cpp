@@ -152,24 +152,28 @@ void TransferDialog::StartRun(bool isRead, uint8_t* image, bool verify) {
 }
 
 void TransferDialog::StartWriteAfterBackup() {
-    // The write is a session of its own; the trace goes on across both.
+    // The write is a session of its own; the trace goes on across both. The timer stays
+    // off until the write starts: a message box here runs the event loop, and Poll would
+    // take the read's final status once more.
+    m_timer.stop();
     m_runner.Join();
-    m_shell.Port().Close();
-    const int found = m_state.foundPort.load();
-    const int portNumber = found > 0 ? found : ConfiguredPortNumber(SettingsPath());
+    SerialPort& port = m_shell.Port();
+    // The radio written is the one just backed up. With several cables plugged in, the
+    // configured port or a new search might lead to another: the port the search found
+    // may not have been saved.
+    const std::string device = port.IsOpen() != 0 ? port.DevicePath() : std::string();
+    port.Close();
+    // Starting the write clears the read's flag, so its warning is due now.
+    ShowPortSaveWarning();
     const auto stored =
         backups::Store(m_shell.Document().Header(), m_held, backups::Direction::Read,
-                       "COM" + std::to_string(portNumber));
+                       "COM" + std::to_string(ConfiguredPortNumber(SettingsPath())));
     if (!stored) {
         FailBackup(QString::fromStdString(ErrorText(stored.error())), false);
         return;
     }
     m_backingUp = false;
-    // The radio written is the one just backed up, even where the port that answered
-    // could not be saved and a new search might find another.
-    if (found > 0) {
-        m_state.fixedPort = found;
-    }
+    m_state.fixedDevice = device;
     StartRun(false, m_buffer.data(), VerifyAfterWriting());
 }
 
@@ -207,6 +211,10 @@ void TransferDialog::StopAndClosePort() {
     m_runner.Join();
     m_shell.Port().Close();
     EndTransferTrace(m_shell.Port());
+    ShowPortSaveWarning();
+}
+
+void TransferDialog::ShowPortSaveWarning() {
     // The worker has returned, so its text is complete; the flag is taken so that the
     // message comes once.
     if (m_state.portSaveFailed.exchange(0) != 0) {
@@ -325,13 +333,9 @@ void TransferDialog::FailVerify() {
 
 QString VerifyFailureText(const TransferState& state) {
     // Named in the words of the current language, not the worker's English ones.
-    const std::string text =
-        state.verifyDifferences.empty()
-            ? ErrorText(Error(ErrorCode::Io, "IDS_ERR_LINK_VERIFYREAD",
-                              "verification failed: the write went through, but reading the "
-                              "radio back failed: %1",
-                              {ErrorText(state.error)}))
-            : ErrorText(VerifyError(state.verifyDifferences, CurrentDiffWord));
+    const std::string text = state.verifyDifferences.empty()
+                                 ? ErrorText(VerifyReadError(state.error))
+                                 : ErrorText(VerifyError(state.verifyDifferences, CurrentDiffWord));
     return QString::fromStdString(text);
 }
 

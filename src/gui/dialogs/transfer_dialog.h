@@ -67,6 +67,7 @@ class TransferDialog : public QDialog {
     void EndWithError(const char* textKey);
     void CopyBackRead();
     void StopAndClosePort();
+    void ShowPortSaveWarning();
 
     Shell& m_shell;
     const bool m_isRead;
