@@ -15,6 +15,7 @@
 #include "link/serial_port.h"
 #include "link/trace_log.h"
 #include "link/transfer.h"
+#include "link/verify.h"
 
 namespace tavrik::cli {
 namespace {
@@ -261,12 +262,8 @@ int TransferOutcome(bool isRead, const TransferState& state, std::string* messag
             *message = reason + "; the file was not written";
             return kExitReadFailed;
         case TS_VERIFY_FAILED:
-            *message = state.verifyDifferences.empty()
-                           ? ErrorText(Error(ErrorCode::Io, "IDS_ERR_LINK_VERIFYREAD",
-                                             "verification failed: the write went through, but "
-                                             "reading the radio back failed: %1",
-                                             {reason}))
-                           : reason;
+            *message =
+                state.verifyDifferences.empty() ? ErrorText(VerifyReadError(state.error)) : reason;
             return kExitVerifyFailed;
         case TS_WRITE_FAILED:
             *message = state.failedAddress.load() == kEndCommandAddress

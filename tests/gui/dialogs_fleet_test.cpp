@@ -280,6 +280,7 @@ class FleetDialogTest : public QObject {
             QVERIFY(kept.empty());
             return;
         }
+        QVERIFY(log.contains("read 0x0000"));
         QVERIFY(log.indexOf("read 0x0000") < log.indexOf("write 0x0000"));
         QTRY_VERIFY(!Saved("radio").isEmpty());
         QCOMPARE(Saved("radio"), RadioPart(image));

@@ -87,6 +87,17 @@ TEST_F(CliVerifyTest, AReadBackThatDiffersIsNamedAndHasItsOwnExitCode) {
     }
 }
 
+TEST_F(CliVerifyTest, AReadBackThatFailsTellsThatTheWriteWentThrough) {
+    // Reads of block 0x0200 go unanswered; the write before them does not read at all.
+    StartSim({"--drop-block", "0x0200"});
+    const CliResult r = Cli({"write", "--verify", "--no-backup", dir / "in.8Q"});
+    EXPECT_EQ(r.status, 9) << r.err;
+    EXPECT_EQ(testing::CountLog(dir / "sim.log", "wake"), 2) << ReadFile(dir / "sim.log");
+    EXPECT_EQ(r.LastLine(),
+              "tavrik-cli: verification failed: the write went through, but reading the radio "
+              "back failed: reading failed at block 0x0200");
+}
+
 TEST_F(CliVerifyTest, WithoutVerifyTheSameRadioPassesAfterOneSession) {
     StartSim({"--corrupt-store", "0x7C2:9"});
     const CliResult r = Cli({"write", "--no-backup", dir / "in.8Q"});

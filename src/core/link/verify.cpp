@@ -1,5 +1,7 @@
 #include "link/verify.h"
 
+#include "i18n/language.h"
+
 namespace tavrik {
 
 std::string VerifyDetails(const std::vector<Difference>& differences, const DiffWords& words) {
@@ -18,6 +20,13 @@ Error VerifyError(const std::vector<Difference>& differences, const DiffWords& w
                  "verification failed: the radio does not hold what was written (written -> "
                  "read back): %1 (%2 in all)",
                  {VerifyDetails(differences, words), std::to_string(differences.size())});
+}
+
+Error VerifyReadError(const Error& reason) {
+    return Error(ErrorCode::Io, "IDS_ERR_LINK_VERIFYREAD",
+                 "verification failed: the write went through, but reading the radio back "
+                 "failed: %1",
+                 {ErrorText(reason)});
 }
 
 }  // namespace tavrik

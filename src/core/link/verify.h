@@ -20,4 +20,8 @@ std::string VerifyDetails(const std::vector<Difference>& differences, const Diff
 // Error key IDS_ERR_LINK_VERIFY with the details as %1 and the count as %2.
 Error VerifyError(const std::vector<Difference>& differences, const DiffWords& words);
 
+// Error key IDS_ERR_LINK_VERIFYREAD: the write went through, but the read-back failed for
+// reason, which fills %1 in the words of the current language.
+Error VerifyReadError(const Error& reason);
+
 }  // namespace tavrik

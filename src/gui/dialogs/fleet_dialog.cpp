@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <set>
 
 #include "common/message_box.h"
 #include "common/shell.h"
@@ -16,6 +17,7 @@
 #include "exchange/backups.h"
 #include "i18n/app_paths.h"
 #include "i18n/language.h"
+#include "image/codecs.h"
 #include "image/tavrik_doc.h"
 #include "link/device_watch.h"
 #include "link/port_info.h"
@@ -56,16 +58,26 @@ FleetDialog::FleetDialog(Shell& shell, QWidget* parent) : QDialog(parent), m_she
     m_grid->setColumnStretch(2, 1);
     m_grid->setColumnMinimumWidth(1, 160);
 
-    // The numbered ports whose device is there, then the serial devices no number leads to.
+    // The numbered ports whose device is there, then the serial devices not offered among
+    // them: those no number leads to, and those numbered beyond the ports listed (by the
+    // default rule /dev/ttyUSB8 is COM9).
     const std::string settingsPath = SettingsPath();
+    std::set<int> offered;
     for (const PortInfo& port : ListPorts(settingsPath)) {
         if (port.exists) {
             AddRow(FleetJob{port.number, {}}, QStringLiteral("COM%1").arg(port.number),
                    QString::fromStdString(port.device), true);
+            offered.insert(port.number);
         }
     }
     for (const SerialDevice& device : ListSerialDevices(settingsPath)) {
-        if (device.portNumber == 0) {
+        if (device.portNumber > 0) {
+            if (offered.insert(device.portNumber).second) {
+                AddRow(FleetJob{device.portNumber, {}},
+                       QStringLiteral("COM%1").arg(device.portNumber),
+                       QString::fromStdString(device.device), true);
+            }
+        } else {
             AddRow(FleetJob{0, device.device}, QString::fromStdString(device.device),
                    QString::fromStdString(device.Description()), true);
         }
@@ -177,14 +189,14 @@ void FleetDialog::Start() {
     }
     CTavrikDoc& doc = m_shell.Document();
     doc.UpdateImageIndexes();
-    m_image = doc.Image();
-    m_backupFirst = BackupBeforeWriting();
+    // Each runner keeps a copy of the image for its jobs.
+    const ImageBytes image = doc.Image();
     // New runners for every start: the previous ones have finished, and their jobs were
     // taken; their destructors join what is left.
     m_writes =
-        std::make_unique<FleetRunner>(SettingsPath(), false, m_image.data(), m_verify->isChecked());
-    m_reads = m_backupFirst
-                  ? std::make_unique<FleetRunner>(SettingsPath(), true, m_image.data(), false)
+        std::make_unique<FleetRunner>(SettingsPath(), false, image.data(), m_verify->isChecked());
+    m_reads = BackupBeforeWriting()
+                  ? std::make_unique<FleetRunner>(SettingsPath(), true, image.data(), false)
                   : nullptr;
     m_written = 0;
     m_failed = 0;

@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include "image/codecs.h"
 #include "link/fleet.h"
 
 class QCheckBox;
@@ -90,14 +89,12 @@ class FleetDialog : public QDialog {
     QTimer m_timer;
     int m_ticks = 0;
     bool m_cancelling = false;
-    bool m_backupFirst = false;
     int m_written = 0;
     int m_failed = 0;
     std::vector<Row> m_rows;
-    ImageBytes m_image{};
 
-    // Declared last so that they go first: every worker is joined before the rows and the
-    // image they report into.
+    // Declared last so that they go first: every worker is joined before the rows they
+    // report into.
     std::unique_ptr<DeviceWatch> m_deviceWatch;
     std::unique_ptr<FleetRunner> m_reads;
     std::unique_ptr<FleetRunner> m_writes;
