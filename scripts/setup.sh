@@ -8,6 +8,7 @@ PACKAGES=(
     qt6-base-dev libgl-dev        # Widgets, PrintSupport, Test; Qt's CMake files want OpenGL
     fonts-wqy-microhei            # Chinese texts on screen and in the printed PDF
     poppler-utils                 # the print test reads its PDF back (pdfinfo, pdftotext)
+    tzdata                        # backup times across the clock changes of several zones
     desktop-file-utils appstream shared-mime-info libglib2.0-bin  # checks of the installed copy
 )
 

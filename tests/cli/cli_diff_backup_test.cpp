@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../link/link_harness.h"
+#include "cli_support.h"
 #include "exchange/backups.h"
 #include "image/radio_image.h"
 
@@ -17,6 +18,7 @@ namespace tavrik {
 namespace {
 
 using testing::ReadFile;
+using testing::ShellQuote;
 using testing::Sim;
 using testing::TempDir;
 
@@ -44,11 +46,11 @@ class CliDiffBackupTest : public ::testing::Test {
         args.insert(args.begin(), {"--folder", dir.path().string()});
         const std::string errFile = dir / "stderr.txt";
         // stdout through the harness pipe, stderr to a file.
-        std::string command = testing::BinPath("tavrik-cli");
+        std::string command = ShellQuote(testing::BinPath("tavrik-cli"));
         for (const std::string& a : args) {
-            command += " '" + a + "'";
+            command += " " + ShellQuote(a);
         }
-        command += " 2>'" + errFile + "'";
+        command += " 2>" + ShellQuote(errFile);
         CliRun r;
         FILE* pipe = popen(command.c_str(), "r");
         char buf[4096];

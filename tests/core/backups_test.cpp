@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -189,8 +190,38 @@ bool ShownAs(std::time_t t, int year, int month, int day, int hour, int minute, 
 // in zones whose changes are an hour, half an hour, or on the half hour. A time the clock
 // shows twice may be either; one it skips lies within the hour, as mktime puts it.
 TEST(Backups, TimesFromNamesAreLocalTimesAcrossClockChanges) {
-    const char* old = std::getenv("TZ");
-    const std::string saved = old ? old : "";
+    // Puts the time zone back however the test ends, an ASSERT's return included, so that
+    // later tests run in the zone they started in.
+    struct ZoneRestorer {
+        ZoneRestorer() {
+            const char* old = std::getenv("TZ");
+            had = old != nullptr;
+            saved = old ? old : "";
+        }
+        ~ZoneRestorer() {
+            if (had) {
+                setenv("TZ", saved.c_str(), 1);
+            } else {
+                unsetenv("TZ");
+            }
+            tzset();
+        }
+        ZoneRestorer(const ZoneRestorer&) = delete;
+        ZoneRestorer& operator=(const ZoneRestorer&) = delete;
+        bool had = false;
+        std::string saved;
+    } restorer;
+    // The zone's offset from UTC at noon UTC on a day of 2026.
+    auto offsetOn = [](int month) {
+        std::tm utc{};
+        utc.tm_year = 2026 - 1900;
+        utc.tm_mon = month - 1;
+        utc.tm_mday = 15;
+        utc.tm_hour = 12;
+        const std::time_t t = timegm(&utc);
+        std::tm local{};
+        return localtime_r(&t, &local) != nullptr ? local.tm_gmtoff : 0L;
+    };
     const struct {
         const char* zone;
         int month1, day1, month2, day2;  // the 2026 change days
@@ -203,6 +234,12 @@ TEST(Backups, TimesFromNamesAreLocalTimesAcrossClockChanges) {
         SCOPED_TRACE(z.zone);
         setenv("TZ", z.zone, 1);
         tzset();
+        // Without the zone's data the C library quietly takes UTC, where no clock changes
+        // and everything below would pass without testing anything.
+        if (offsetOn(1) == offsetOn(7)) {
+            FAIL() << "the time zone data is missing (no clock change in " << z.zone
+                   << "); install tzdata";
+        }
         testing::TempFolder temp;
         std::vector<std::string> names;
         for (const auto& [month, day] :
@@ -236,12 +273,6 @@ TEST(Backups, TimesFromNamesAreLocalTimesAcrossClockChanges) {
             }
         }
     }
-    if (old) {
-        setenv("TZ", saved.c_str(), 1);
-    } else {
-        unsetenv("TZ");
-    }
-    tzset();
 }
 
 // Only regular files are backups: not a folder with a backup's name, nor a link to one.

@@ -281,8 +281,12 @@ class AppStartupTest : public QObject {
         QTRY_COMPARE(runs, 1);
         QVERIFY(paintedBefore);
         window.repaint();
+        // A later frame that has really been painted; the action would be deferred by a
+        // zero timer, so that gets its turn too before the count is taken.
+        const int before = counter.paints;
         window.update();
-        QTest::qWait(20);
+        QTRY_VERIFY(counter.paints > before);
+        QCoreApplication::processEvents();
         QCOMPARE(runs, 1);
     }
 

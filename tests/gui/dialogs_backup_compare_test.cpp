@@ -208,8 +208,11 @@ class BackupCompareTest : public QObject {
         QVERIFY(!window.Document().CanUndo());
     }
 
-    // Backups older than a year go once the window is up, not while it is being made; a
-    // window closed at once waits for the pruning and is told nothing afterwards.
+    // Backups older than a year go once the window is up, not while it is being made. A
+    // window closed as soon as it is shown, the pruning perhaps still going on, goes without
+    // a crash or a hang and the recent backup stays. A failing pruning that reports to a
+    // window already gone is not covered: these tests run as root, for whom no unlink of a
+    // backup in its folder can be made to fail.
     void oldBackupsGoOnceTheWindowIsUp() {
         const std::string folder = BackupFolder().toStdString();
         HeaderBytes header{};

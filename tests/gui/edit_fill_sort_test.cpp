@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
-#include <functional>
 
 #include "../fixtures/raw_image.h"
 #include "dialogs/fill_dialog.h"
@@ -19,25 +18,6 @@
 
 using namespace tavrik;
 using namespace tavrik::gui;
-
-namespace {
-
-// Runs `handle` on the first modal dialog of type T that comes up, from the event loop of
-// the command that opened it.
-template <typename T>
-void OnDialog(std::function<void(T*)> handle) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, handle] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            handle(dialog);
-        }
-    });
-    timer->start(5);
-}
-
-}  // namespace
 
 class EditFillSortTest : public QObject, test::EditFixture {
     Q_OBJECT
@@ -63,7 +43,7 @@ class EditFillSortTest : public QObject, test::EditFixture {
         Settle();
         const ImageBytes before = Doc().Image();
         auto type = [](const char* start, const char* step) {
-            OnDialog<FillDialog>([start, step](FillDialog* d) {
+            test::OnDialog<FillDialog>([start, step](FillDialog* d) {
                 d->StartField()->setText(QString::fromLatin1(start));
                 d->StepField()->setText(QString::fromLatin1(step));
                 d->accept();
@@ -185,7 +165,7 @@ class EditFillSortTest : public QObject, test::EditFixture {
         Settle();
         const ImageBytes before = Doc().Image();
         QStringList enabled;
-        OnDialog<StockListDialog>([&enabled](StockListDialog* d) {
+        test::OnDialog<StockListDialog>([&enabled](StockListDialog* d) {
             for (int i = 0; i < d->Lists()->count(); ++i) {
                 enabled << ((d->Lists()->item(i)->flags() & Qt::ItemIsEnabled) ? "yes" : "no");
             }

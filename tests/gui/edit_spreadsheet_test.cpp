@@ -478,14 +478,10 @@ class EditSpreadsheetTest : public QObject, test::EditFixture {
         QCOMPARE(Table()->SelectedChannels(), (std::vector<int>{3, 10, 50}));
 
         // Go to a hidden channel: all rows come back.
-        QTimer answer;
-        connect(&answer, &QTimer::timeout, this, [] {
-            if (auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
-                dialog->setIntValue(20);
-                dialog->accept();
-            }
+        test::OnDialog<QInputDialog>([](QInputDialog* dialog) {
+            dialog->setIntValue(20);
+            dialog->accept();
         });
-        answer.start(5);
         Press(Qt::Key_G, Qt::ControlModifier);
         W().Reactivate();
         QVERIFY(!W().Action(kCmdViewHideEmpty)->isChecked());

@@ -7,8 +7,10 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "../fixtures/raw_image.h"
@@ -170,6 +172,21 @@ T* Ctrl(QWidget* root, int id) {
         }
     }
     return nullptr;
+}
+
+// Runs `handle` on the first modal dialog of type T that comes up, from the event loop of
+// the command that opened it.
+template <typename T>
+void OnDialog(std::function<void(T*)> handle) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, handle] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            handle(dialog);
+        }
+    });
+    timer->start(5);
 }
 
 }  // namespace tavrik::gui::test

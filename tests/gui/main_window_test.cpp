@@ -283,6 +283,9 @@ class MainWindowTest : public QObject {
             qApp->installEventFilter(&count);
             m_folder->UseLanguage(QString::fromLatin1(language));
             m_window->ApplyLanguage();
+            // The first frames must have come, however slow the machine; the rounds after
+            // give any further paint its chance to show up and fail the counts below.
+            QTRY_VERIFY(count.paints.value(grid) > 0 && count.paints.value(panel) > 0);
             for (int i = 0; i < 5; ++i) {
                 QCoreApplication::sendPostedEvents();
                 QCoreApplication::processEvents();

@@ -147,20 +147,28 @@ TEST_F(CliFleetTest, OneDeviceNeverGetsTwoTransfers) {
     StartSims({{}, {}});
     const std::string first = sims[0]->device();
     struct Case {
+        const char* what;
         std::vector<std::string> args;
         const char* reason;
     };
     const Case cases[] = {
-        {{"write", "-p", "1", "-p", "1", dir / "in.8Q"}, "given twice"},
-        // The same device by its number and by its path.
-        {{"write", "-p", "1", "-p", first, dir / "in.8Q"}, "leads to a device given before"},
-        {{"read", "-p", "2", "-p", "1", "-p", "2", "-o", dir / "out"}, "given twice"},
-        {{"write", "--watch", "-p", "1", dir / "in.8Q"}, "--watch"},
-        {{"write", "-p", "1", "-p", "2", "--trace", dir / "t.txt", dir / "in.8Q"}, "--trace"},
-        {{"write", "-p", "1", "-p", "2", "--backup-first", dir / "in.8Q"}, "--backup-first"},
+        {"a port twice in a write", {"write", "-p", "1", "-p", "1", dir / "in.8Q"}, "given twice"},
+        {"one device by its number and by its path",
+         {"write", "-p", "1", "-p", first, dir / "in.8Q"},
+         "leads to a device given before"},
+        {"a port twice in a read",
+         {"read", "-p", "2", "-p", "1", "-p", "2", "-o", dir / "out"},
+         "given twice"},
+        {"a port given to --watch", {"write", "--watch", "-p", "1", dir / "in.8Q"}, "--watch"},
+        {"--trace with several ports",
+         {"write", "-p", "1", "-p", "2", "--trace", dir / "t.txt", dir / "in.8Q"},
+         "--trace"},
+        {"--backup-first with several ports",
+         {"write", "-p", "1", "-p", "2", "--backup-first", dir / "in.8Q"},
+         "--backup-first"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args[4]);
+        SCOPED_TRACE(c.what);
         const Output o = Run(c.args);
         EXPECT_EQ(o.status, 2) << o.text;
         EXPECT_TRUE(o.Has(c.reason)) << o.text;

@@ -52,6 +52,7 @@ TEST_F(FleetTest, OneDeviceByAnyNameGetsOneWorker) {
         {{2, {}}, {256, {}}},
     };
     for (const auto& jobs : refused) {
+        error.clear();  // Start writes it only on failure: each row must set its own
         EXPECT_FALSE(fleet.Start(jobs, &error));
         EXPECT_FALSE(error.empty());
         EXPECT_TRUE(fleet.Poll().empty()) << error;
