@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../fixtures/as_nobody.h"
 #include "../fixtures/temp_folder.h"
 
 namespace tavrik {
@@ -28,26 +29,8 @@ using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
 
-constexpr uid_t kNobody = 65534;
-
-// Runs body in a child process as the user nobody; its return value is the exit status.
-// -1 when the test cannot act as another user (not root).
-int AsNobody(const std::function<int()>& body) {
-    if (::geteuid() != 0) {
-        return -1;
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-            ::setresuid(kNobody, kNobody, kNobody) != 0) {
-            ::_exit(100);
-        }
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
-}
+using testing::AsNobody;
+using testing::kNobody;
 
 std::set<std::string> Names(const std::string& folder) {
     std::set<std::string> names;

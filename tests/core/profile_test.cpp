@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "../fixtures/as_nobody.h"
 #include "../fixtures/temp_folder.h"
 #include "i18n/text_encoding.h"
 
@@ -390,22 +391,37 @@ TEST_F(ProfileTest, WriteIntoMissingFolderFails) {
     EXPECT_FALSE(fs::exists(dir_ + "/no"));
 }
 
+// What an ordinary user meets: a settings file the user may not write is refused and left
+// as it was, while one in a folder the user may not write is still updated (in place, as
+// a file of a shared installed copy may be). As root the checks run as nobody.
 TEST_F(ProfileTest, WriteFailureIsReportedAndLeavesFileAlone) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not bind root";
-    }
-    std::string path = File("[setup]\ncom=1\n");
-    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-    EXPECT_FALSE(WriteString("setup", "com", "2", path));
-    EXPECT_EQ(ReadBytes(path), "[setup]\ncom=1\n");
-
-    std::string locked = dir_ + "/locked";
+    const std::string path = File("[setup]\ncom=1\n");
+    const std::string locked = dir_ + "/locked";
     fs::create_directory(locked);
-    std::string inside = locked + "/setting.ini";
-    WriteBytes(inside, "[setup]\ncom=1\n");
+    const std::string inside = locked + "/setting.ini";
+    WriteBytes(inside, "[setup]\ncom=1\nlanguage=english\n");
+    if (geteuid() == 0) {
+        for (const std::string& p : {dir_, path, locked, inside}) {
+            ASSERT_EQ(chown(p.c_str(), tavrik::testing::kNobody, tavrik::testing::kNobody), 0) << p;
+        }
+    }
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
-    EXPECT_FALSE(WriteString("setup", "com", "2", inside));
-    EXPECT_EQ(ReadBytes(inside), "[setup]\ncom=1\n");
+    // A bit for each check that went wrong; the child of AsNobody reports by its status.
+    const auto checks = [&] {
+        int wrong = 0;
+        if (WriteString("setup", "com", "2", path)) {
+            wrong |= 1;  // a protected file was written
+        }
+        if (!WriteString("setup", "com", "2", inside)) {
+            wrong |= 2;  // a writable file in a locked folder was not
+        }
+        return wrong;
+    };
+    const int asNobody = tavrik::testing::AsNobody(checks);
+    EXPECT_EQ(asNobody == -1 ? checks() : asNobody, 0);
+    EXPECT_EQ(ReadBytes(path), "[setup]\ncom=1\n");
+    EXPECT_EQ(ReadBytes(inside), "[setup]\ncom=2\nlanguage=english\n");
     chmod(locked.c_str(), 0755);
 }
 
