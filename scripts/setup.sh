@@ -9,6 +9,7 @@ PACKAGES=(
     fonts-wqy-microhei            # Chinese texts on screen and in the printed PDF
     poppler-utils                 # the print test reads its PDF back (pdfinfo, pdftotext)
     tzdata                        # backup times across the clock changes of several zones
+    xvfb                          # the start-up benchmark's figures under X
     desktop-file-utils appstream shared-mime-info libglib2.0-bin  # checks of the installed copy
 )
 
