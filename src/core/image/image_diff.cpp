@@ -209,22 +209,21 @@ void FmFields(const RadioImage& a, const RadioImage& b, std::vector<FieldDiff>* 
     }
 }
 
-// The bands of the band identification as the model list names them.
-std::string ModelText(const RadioImage& im) {
+// The band identification as hexadecimal text, as the model table writes an entry.
+std::string BandIdentData(const BandIdentBytes& bands) {
     std::string data;
     char byte[3];
-    for (uint8_t value : im.GetBandIdent()) {
+    for (uint8_t value : bands) {
         std::snprintf(byte, sizeof byte, "%02X", value);
         data += byte;
     }
-    const ModelEntry entry = DecodeModelEntry(data);
-    std::string text =
-        std::to_string(entry.band1LowMHz) + "-" + std::to_string(entry.band1HighMHz) + " MHz";
-    if (entry.twoBand) {
-        text += ", " + std::to_string(entry.band2LowMHz) + "-" +
-                std::to_string(entry.band2HighMHz) + " MHz";
-    }
-    return text + " (" + data + ")";
+    return data;
+}
+
+// The bands of the band identification as the model list names them.
+std::string ModelText(const RadioImage& im) {
+    const BandIdentBytes bands = im.GetBandIdent();
+    return BandIdentText(bands) + " (" + BandIdentData(bands) + ")";
 }
 
 void ModelField(const RadioImage& a, const RadioImage& b, std::vector<FieldDiff>* out) {
@@ -333,6 +332,17 @@ std::vector<Difference> CompareImages(const RadioImage& a, const RadioImage& b,
         return x.address < y.address;
     });
     return result;
+}
+
+std::string BandIdentText(const BandIdentBytes& bands) {
+    const ModelEntry entry = DecodeModelEntry(BandIdentData(bands));
+    std::string text =
+        std::to_string(entry.band1LowMHz) + "-" + std::to_string(entry.band1HighMHz) + " MHz";
+    if (entry.twoBand) {
+        text += ", " + std::to_string(entry.band2LowMHz) + "-" +
+                std::to_string(entry.band2HighMHz) + " MHz";
+    }
+    return text;
 }
 
 std::string EnglishDiffWord(std::string_view key) {

@@ -29,6 +29,10 @@ struct Difference {
     std::string before, after;
 };
 
+// The bands a band identification describes, as the model list names them: "136-174 MHz",
+// or "136-174 MHz, 400-480 MHz" for a two-band model.
+std::string BandIdentText(const BandIdentBytes& bands);
+
 std::vector<Difference> CompareImages(const RadioImage& before, const RadioImage& after,
                                       CompareScope scope);
 

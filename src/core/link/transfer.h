@@ -33,11 +33,17 @@ enum TransferStatus : int {
     // The write went through, but reading the radio back (TransferState::verify) found
     // other bytes than were written, or could not read them.
     TS_VERIFY_FAILED = 12,
+    // A write with confirmOtherPort: no radio answered on the configured port, the search
+    // found one on answeredPort, and the worker stopped before writing it (the session was
+    // ended as after a read of no blocks). Nothing was written.
+    TS_OTHER_PORT = 13,
 };
 
 // failedAddress of a write whose blocks all went through but whose end command could not
-// be sent: the address after the last block.
+// be sent, or after which the line hung up within the one-second pause: the address after
+// the last block. error.key tells the two apart.
 constexpr int kEndCommandAddress = 0x0800;
+constexpr int kBlockCount = 128;
 
 struct TransferState {
     // Filled by the owner before the worker starts; not changed while it runs.
@@ -51,6 +57,13 @@ struct TransferState {
     // Writing only: after the write, read the radio back in a session of its own and
     // compare offsets 0x000..0x7FF with what was sent.
     int verify = 0;
+    // Writing only: when the configured port does not answer and the search finds a radio
+    // on another port, stop with TS_OTHER_PORT instead of writing it. The user did not pick
+    // that radio; the owner asks first.
+    int confirmOtherPort = 0;
+    // When 0, a port found by the search is not saved as "com" (a read for the backup
+    // before a write, whose radio the user has yet to accept); answeredPort tells it.
+    int saveFoundPort = 1;
 
     // Shared while the worker runs.
     std::atomic<int> status{TS_IDLE};
@@ -61,6 +74,12 @@ struct TransferState {
                                          // kEndCommandAddress
     std::atomic<int> finished{0};        // 1 once the worker has returned
     std::atomic<int> verifying{0};       // 1 from the start of the read-back on
+    // The port number on which the search found the radio, set once it answered there
+    // (before the final status); -1 when it answered on the configured or fixed port.
+    std::atomic<int> answeredPort{-1};
+    // Data blocks of the write that went out on the line, each counted once at its first
+    // try: 0 means nothing of the radio's memory can have been touched.
+    std::atomic<int> blocksSent{0};
     // 1 once the port found by the search could not be saved. The worker fills
     // portSaveError ("<file>: <reason>") before it sets the flag and never touches it
     // again, so the owner may read the text once it has seen the flag.
@@ -68,11 +87,13 @@ struct TransferState {
     std::string portSaveError;
 
     // Handed over with a final failure status (TS_PORT_ERROR, TS_TYPE_ERROR,
-    // TS_READ_FAILED, TS_WRITE_FAILED): filled before the status is set, read by the owner
+    // TS_READ_FAILED, TS_WRITE_FAILED, TS_OTHER_PORT): filled before the status is set, read by the owner
     // once finished is 1. error is the reason in one sentence; portFailure tells in
     // detail why no radio was found (TS_PORT_ERROR only).
     Error error;
     PortDiagnosis portFailure;
+    // With answeredPort > 0: the device of that port (filled before answeredPort is set).
+    std::string answeredDevice;
     // With TS_VERIFY_FAILED: what the radio holds other than was written (empty when the
     // read-back itself failed; error then tells why).
     std::vector<Difference> verifyDifferences;
