@@ -128,7 +128,8 @@ TEST(WriteCheckTest, ModelsDifferByTheirBandIdentification) {
     RadioImage radio = EmptyImage(kVhf);
     RadioImage file = EmptyImage(kVhf);
     const uint8_t vhf[8] = {0x60, 0x13, 0x40, 0x17, 0, 0, 0, 0};
-    const uint8_t uhf[4] = {0x00, 0x40, 0x00, 0x48};
+    // As a one-band model above 200 MHz stores it: in the upper half.
+    const uint8_t uhf[8] = {0, 0, 0, 0, 0x00, 0x40, 0x00, 0x48};
     radio.SetBandIdent(kBandIdentAt, vhf, 8);
     file.SetBandIdent(kBandIdentAt, vhf, 8);
     EXPECT_TRUE(SameModel(radio, file));
@@ -136,7 +137,7 @@ TEST(WriteCheckTest, ModelsDifferByTheirBandIdentification) {
     Program(file, 3, "146.00000");
     EXPECT_TRUE(SameModel(radio, file));
 
-    radio.SetBandIdent(kBandIdentAt, uhf, 4);
+    radio.SetBandIdent(kBandIdentAt, uhf, 8);
     EXPECT_FALSE(SameModel(radio, file));
     const Error error = ModelChangeError(radio, file);
     EXPECT_EQ(error.key, "IDS_ERR_WRITE_MODEL");

@@ -79,8 +79,8 @@ class FleetDialogTest : public QObject {
         m_data.reset();
     }
 
-    // The Program menu's check item: off in a new setting.ini, kept in [transfer] when
-    // ticked, and ticked again in the next window.
+    // The Program menu's check item: on in a new setting.ini, kept in [transfer] when
+    // turned off, and off again in the next window.
     void menuItemIsRemembered() {
         QTemporaryDir userSettings;
         test::RedirectUserSettings(userSettings.path());
@@ -89,17 +89,17 @@ class FleetDialogTest : public QObject {
         QAction* item = window->Action(kCmdBackupFirst);
         QVERIFY(item != nullptr);
         QVERIFY(item->isCheckable());
-        QVERIFY(!item->isChecked());
-        item->trigger();
-        QVERIFY(folder.Read("setting.ini").contains("[transfer]"));
-        QVERIFY(folder.Read("setting.ini").contains("backupfirst=1"));
-        QVERIFY(BackupBeforeWriting());
-        window = std::make_unique<test::AppWindow>();
-        item = window->Action(kCmdBackupFirst);
         QVERIFY(item->isChecked());
         item->trigger();
+        QVERIFY(folder.Read("setting.ini").contains("[transfer]"));
         QVERIFY(folder.Read("setting.ini").contains("backupfirst=0"));
         QVERIFY(!BackupBeforeWriting());
+        window = std::make_unique<test::AppWindow>();
+        item = window->Action(kCmdBackupFirst);
+        QVERIFY(!item->isChecked());
+        item->trigger();
+        QVERIFY(folder.Read("setting.ini").contains("backupfirst=1"));
+        QVERIFY(BackupBeforeWriting());
         QVERIFY(window->Action(kCmdWriteSeveral) != nullptr);
     }
 
@@ -198,6 +198,29 @@ class FleetDialogTest : public QObject {
         QCOMPARE(Backups().size(), size_t(2));
     }
 
+    // A document with a channel its model cannot use is asked about before any radio is
+    // touched, Cancel the default; declined, nothing starts.
+    void unusableChannelsAreAskedAboutBeforeAnyRadio() {
+        Sim sim(SimArgs("radio"));
+        WriteSettings({sim.Device()});
+        CTavrikDoc& doc = m_shell->Document();
+        RecordBytes record = doc.Image().GetRecord(4);
+        TextToBcd("600.00000", false, doc.Image().GetLimits(), record.data() + kRxFreqByte);
+        TextToBcd("600.00000", false, doc.Image().GetLimits(), record.data() + kOffsetByte);
+        tavrik::RawEdit(doc)->SetRecord(4, record);
+
+        WriteAnswers answers;
+        FleetDialog dialog(*m_shell);
+        dialog.show();
+        QTest::mouseClick(dialog.StartButton(), Qt::LeftButton);
+        QCOMPARE(answers.asked, QStringList{"WriteLimitsQuestion"});
+        QCOMPARE(answers.defaults[0], QStringLiteral("Cancel"));
+        QVERIFY2(answers.texts[0].contains("channel 4 receive frequency 600.00000: above"),
+                 qPrintable(answers.texts[0]));
+        QVERIFY(!dialog.IsRunning());
+        QVERIFY(!m_folder->Read("radio.log").contains("wake"));
+    }
+
     // Radios that never answer keep both workers busy; Cancel stops them all, and the
     // dialog closes only once every worker has returned, having written nothing.
     void cancelStopsEveryWorkerAndCloses() {
@@ -224,7 +247,8 @@ class FleetDialogTest : public QObject {
     }
 
     // With the backup first on, a write reads the radio into a backup and writes only
-    // when that worked; the single write and the several-radio write alike.
+    // when that worked; the single write and the several-radio write alike. The single
+    // write has it on by default, several radios only when ticked in their dialog.
     void backupFirstKeepsTheRadioOrWritesNothing_data() {
         QTest::addColumn<bool>("several");
         QTest::addColumn<QString>("fault");
@@ -249,14 +273,16 @@ class FleetDialogTest : public QObject {
         }
         Sim sim(SimArgs("radio", extra));
         WriteSettings({sim.Device()});
-        QVERIFY(!BackupBeforeWriting());
-        SetBackupBeforeWriting(true);
+        QVERIFY(BackupBeforeWriting());
         const ImageBytes image = EditedDocument();
+        WriteAnswers answers({{"WritePreviewDialog", "Write"}});
 
         QString result;
         if (several) {
             FleetDialog dialog(*m_shell);
             QCOMPARE(dialog.RowCount(), 1);
+            QVERIFY(!dialog.BackupFirstBox()->isChecked());
+            dialog.BackupFirstBox()->setChecked(true);
             dialog.show();
             QTest::mouseClick(dialog.StartButton(), Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsRunning(), kTransferLimitMs);

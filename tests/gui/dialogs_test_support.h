@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,12 +78,13 @@ class ProgramFolderFixture {
     QTemporaryDir m_dir;
 };
 
-// The virtual radio on a pseudo-terminal.
+// The virtual radio on a pseudo-terminal; answering at once, or paced like the real line
+// for a test that has to act in the middle of a transfer.
 class Sim {
   public:
-    explicit Sim(const QStringList& args) {
+    explicit Sim(const QStringList& args, bool paced = false) {
         m_process.setProgram(QStringLiteral(TAVRIK_BIN_DIR "/tavrik-sim"));
-        m_process.setArguments(QStringList{QStringLiteral("--no-pacing")} + args);
+        m_process.setArguments(paced ? args : QStringList{QStringLiteral("--no-pacing")} + args);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start();
         if (!m_process.waitForStarted(10000)) {
@@ -112,7 +115,9 @@ class BoxCatcher : public QObject {
         connect(&m_timer, &QTimer::timeout, this, [this] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* box = qobject_cast<QMessageBox*>(w);
-                if (box != nullptr && box->isVisible()) {
+                // The questions before a write are WriteAnswers' to answer.
+                if (box != nullptr && box->isVisible() &&
+                    !box->objectName().startsWith(QLatin1String("Write"))) {
                     texts.append(box->text());
                     captions.append(box->windowTitle());
                     box->buttons().first()->click();
@@ -125,6 +130,59 @@ class BoxCatcher : public QObject {
     QStringList captions;
 
   private:
+    QTimer m_timer;
+};
+
+// Answers the questions a write may ask (the boxes and the preview named "Write...") as
+// they appear, with the button whose text is given for each name (without its '&'); a
+// question without an answer is cancelled. Keeps what was asked, in order.
+class WriteAnswers : public QObject {
+  public:
+    explicit WriteAnswers(std::initializer_list<std::pair<QString, QString>> answers = {})
+        : m_answers(answers.begin(), answers.end()) {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible() || !w->objectName().startsWith(QLatin1String("Write")) ||
+                    w->property("answered").toBool()) {
+                    continue;
+                }
+                w->setProperty("answered", true);
+                asked.append(w->objectName());
+                if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                    texts.append(box->text());
+                    defaults.append(box->defaultButton() ? Plain(box->defaultButton()->text())
+                                                         : QString());
+                } else {
+                    QStringList lines;
+                    for (QListWidget* list : w->findChildren<QListWidget*>()) {
+                        for (int i = 0; i < list->count(); ++i) {
+                            lines.append(list->item(i)->text());
+                        }
+                    }
+                    texts.append(lines.join('\n'));
+                    defaults.append(QString());
+                }
+                const auto it = m_answers.find(w->objectName());
+                const QString wanted =
+                    it == m_answers.end() ? QStringLiteral("Cancel") : it->second;
+                for (QAbstractButton* button : w->findChildren<QAbstractButton*>()) {
+                    if (Plain(button->text()) == wanted) {
+                        QMetaObject::invokeMethod(button, &QAbstractButton::click,
+                                                  Qt::QueuedConnection);
+                        break;
+                    }
+                }
+            }
+        });
+        m_timer.start(10);
+    }
+    QStringList asked;     // object names
+    QStringList texts;     // a box's text, or a preview's lines joined by newlines
+    QStringList defaults;  // a box's default button
+
+  private:
+    static QString Plain(QString text) { return text.remove(QLatin1Char('&')); }
+    std::map<QString, QString> m_answers;
     QTimer m_timer;
 };
 

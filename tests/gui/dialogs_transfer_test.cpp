@@ -19,6 +19,7 @@
 #include "dialogs/transfer_dialog.h"
 #include "dialogs_test_support.h"
 #include "i18n/profile.h"
+#include "link/transfer_choices.h"
 
 using namespace tavrik;
 using namespace tavrik::gui;
@@ -78,6 +79,9 @@ class TransferDialogTest : public QObject {
     static QPushButton* Cancel(TransferDialog& d) { return FindCtrl<QPushButton>(&d, 2); }
     static QLabel* TextOf(TransferDialog& d) { return FindCtrl<QLabel>(&d, 1010); }
     static QProgressBar* Bar(TransferDialog& d) { return FindCtrl<QProgressBar>(&d, 1009); }
+    static QPushButton* PutBack(TransferDialog& d) {
+        return d.findChild<QPushButton*>(QStringLiteral("PutBackButton"));
+    }
 
     QByteArray SimLog() const { return m_folder->Read("sim.log"); }
     QStringList SimArgs(const QStringList& extra) const {
@@ -111,6 +115,7 @@ class TransferDialogTest : public QObject {
 
   private slots:
     void init() {
+        transfer_choices::ForgetUnsavedChoices();
         m_folder = std::make_unique<ProgramFolderFixture>();
         m_folder->Write("english.lang", StandardLanguage());
         m_folder->Write("setting.ini", "[setup]\n");
@@ -187,14 +192,19 @@ class TransferDialogTest : public QObject {
         QVERIFY(m_shell->Document().IsModified());
     }
 
+    // The plain write, without the read first: the dialog says once that the radio is not
+    // looked at, and sends exactly the document.
     void writeSendsTheRadioPart() {
         Sim sim(SimArgs({"--save", m_folder->File("saved.8Q")}));
         WriteSettings(sim.Device());
+        SetBackupBeforeWriting(false);
         CTavrikDoc& doc = m_shell->Document();
         tavrik::RawEdit(doc)->SetFreqText(12, true, "146.52000");
         tavrik::RawEdit(doc)->SetFreqText(12, false, "000.60000");
 
         TransferDialog dialog(*m_shell, false);
+        QVERIFY2(TextOf(dialog)->text().contains("model is not checked"),
+                 qPrintable(TextOf(dialog)->text()));
         dialog.show();
         QTest::mouseClick(Ok(dialog), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kTransferLimitMs);
@@ -209,6 +219,7 @@ class TransferDialogTest : public QObject {
         QCOMPARE(
             QString::fromLatin1(SimLog()).count(QRegularExpression("write 0x0[0-7][0-9A-F]0\\n")),
             128);
+        QVERIFY(!SimLog().contains("read 0x"));
     }
 
     void errorBoxesEndTheDialog_data() {
@@ -364,9 +375,11 @@ class TransferDialogTest : public QObject {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("failText");
         QTest::newRow("read") << true << "--drop-block"
-                              << "Read failed";
+                              << "Read failed\nreading failed at block 0x0200; nothing that was "
+                                 "read is kept";
         QTest::newRow("write") << false << "--no-ack"
-                               << "Write failed";
+                               << "Write failed\nwriting failed at block 0x0200; the radio may "
+                                  "now hold a mix of old and new contents";
     }
     void failedBlockLeavesDialogOpenAndOkTriesAgain() {
         QFETCH(bool, isRead);
@@ -377,6 +390,8 @@ class TransferDialogTest : public QObject {
         Sim sim(SimArgs(
             {"--load", RadioFile(radio), "--save", m_folder->File("saved.8Q"), fault, "0x200:3"}));
         WriteSettings(sim.Device());
+        // Without a backup, a failed write offers only another try.
+        SetBackupBeforeWriting(false);
         CTavrikDoc& doc = m_shell->Document();
         doc.UpdateImageIndexes();
         const ImageBytes before = doc.Image();
@@ -387,6 +402,10 @@ class TransferDialogTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(Ok(dialog)->isEnabled(), kTransferLimitMs);
         QVERIFY(dialog.isVisible());
         QCOMPARE(TextOf(dialog)->text(), failText);
+        if (!isRead) {
+            QCOMPARE(Ok(dialog)->text().remove('&'), QStringLiteral("Write again"));
+        }
+        QVERIFY(!PutBack(dialog)->isVisible());
         QVERIFY(!m_shell->Port().IsOpen());
         // The blocks read before the failure stay in the dialog's buffer.
         QVERIFY(doc.Image() == before);
@@ -498,9 +517,10 @@ class TransferDialogTest : public QObject {
     }
 
     // A write with the backup first goes to the radio just read for the backup. Here the
-    // search found it on port 2, the user may not save that, and the configured port 1
-    // leads to another radio that has stopped ignoring its wake-ups by then. As root the
-    // test runs itself again as nobody, who cannot write a read-only setting.ini.
+    // search found it on port 2: the user is asked before that radio is written, the port
+    // is saved only then, and the configured port 1 leads to another radio that has
+    // stopped ignoring its wake-ups by then. As root the test runs itself again as nobody,
+    // who cannot write a read-only setting.ini.
     void backupFirstWritesTheRadioItRead() {
         if (geteuid() == 0) {
             RunAsNobody("backupFirstWritesTheRadioItRead");
@@ -512,7 +532,6 @@ class TransferDialogTest : public QObject {
         Sim radio(
             SimArgs({"--load", RadioFile(RadioMemory()), "--save", m_folder->File("saved.8Q")}));
         WriteSettings(other.Device(), "1", radio.Device());
-        SetBackupBeforeWriting(true);
         const QString settings = m_folder->File("setting.ini");
         m_folder->Write("plain", "not a folder");
         const QByteArray userConfig = qgetenv("XDG_CONFIG_HOME");
@@ -522,11 +541,14 @@ class TransferDialogTest : public QObject {
         });
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_folder->File("plain/config")));
         QCOMPARE(chmod(QFile::encodeName(settings).constData(), 0444), 0);
+        QVERIFY(BackupBeforeWriting());
         CTavrikDoc& doc = m_shell->Document();
         tavrik::RawEdit(doc)->SetFreqText(12, true, "146.52000");
         doc.UpdateImageIndexes();
 
         BoxCatcher boxes;
+        WriteAnswers answers(
+            {{"WriteOtherPortQuestion", "Write anyway"}, {"WritePreviewDialog", "Write"}});
         TransferDialog dialog(*m_shell, false);
         dialog.show();
         QTest::mouseClick(Ok(dialog), Qt::LeftButton);
@@ -534,6 +556,11 @@ class TransferDialogTest : public QObject {
         QVERIFY2(!dialog.isVisible(), qPrintable(TextOf(dialog)->text()));
         QCOMPARE(dialog.result(), TransferDialog::kEnded);
 
+        QCOMPARE(answers.asked, QStringList({"WriteOtherPortQuestion", "WritePreviewDialog"}));
+        QCOMPARE(
+            answers.texts[0],
+            QStringLiteral("No radio answered on COM1; a radio answered on COM2. Write to it?"));
+        QCOMPARE(answers.defaults[0], QStringLiteral("Cancel"));
         const QString log = QString::fromLatin1(SimLog());
         QVERIFY(log.contains("read 0x0000\n"));
         QVERIFY(log.indexOf("read 0x0000\n") < log.indexOf("write 0x0000\n"));
@@ -543,12 +570,281 @@ class TransferDialogTest : public QObject {
         const QString otherLog = QString::fromLatin1(m_folder->Read("other.log"));
         QCOMPARE(otherLog.count("wake ignored"), 20);
         QVERIFY2(!otherLog.contains(QRegularExpression("wake\\n")), qPrintable(otherLog));
-        // The read's warning is not lost to the write that follows it.
+        // Agreeing to that radio saves its port, which this user cannot: said at once.
         QCOMPARE(boxes.texts.size(), 1);
         QVERIFY2(
             boxes.texts[0].startsWith("The port on which the radio answered could not be saved:"),
             qPrintable(boxes.texts[0]));
         QCOMPARE(profile::ReadInt("setup", "com", 0, SettingsPath()), 1);
+    }
+
+    // No radio on the configured port, one on port 2: a write asks before it goes there,
+    // with or without the read first, and writes nothing unless the user agrees.
+    void aRadioNobodyPickedIsWrittenOnlyWhenAgreed_data() {
+        QTest::addColumn<bool>("backupFirst");
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("backup first, declined") << true << false;
+        QTest::newRow("backup first, agreed") << true << true;
+        QTest::newRow("plain write, declined") << false << false;
+        QTest::newRow("plain write, agreed") << false << true;
+    }
+    void aRadioNobodyPickedIsWrittenOnlyWhenAgreed() {
+        QFETCH(bool, backupFirst);
+        QFETCH(bool, agree);
+        Sim radio(
+            SimArgs({"--load", RadioFile(RadioMemory()), "--save", m_folder->File("saved.8Q")}));
+        WriteSettings(m_folder->File("no-such-tty"), "1", radio.Device());
+        SetBackupBeforeWriting(backupFirst);
+        CTavrikDoc& doc = m_shell->Document();
+        tavrik::RawEdit(doc)->SetFreqText(12, true, "146.52000");
+
+        WriteAnswers answers({{"WriteOtherPortQuestion", agree ? "Write anyway" : "Cancel"},
+                              {"WritePreviewDialog", "Write"}});
+        TransferDialog dialog(*m_shell, false);
+        dialog.show();
+        QTest::mouseClick(Ok(dialog), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kTransferLimitMs);
+
+        QVERIFY(!answers.asked.isEmpty());
+        QCOMPARE(answers.asked[0], QStringLiteral("WriteOtherPortQuestion"));
+        QCOMPARE(answers.defaults[0], QStringLiteral("Cancel"));
+        const QString log = QString::fromLatin1(SimLog());
+        QCOMPARE(log.contains("write 0x"), agree);
+        QCOMPARE(profile::ReadInt("setup", "com", 0, SettingsPath()), agree ? 2 : 1);
+        if (agree) {
+            QCOMPARE(dialog.result(), TransferDialog::kEnded);
+            QTRY_COMPARE(m_folder->Read("saved.8Q").mid(kHeaderSize, kRadioBytes),
+                         RadioPart(doc.Image()));
+        } else {
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        }
+    }
+
+    // The read first shows what the write will change on the radio and writes only on
+    // Write; when nothing would change, it says so and stops unless told otherwise.
+    void thePreviewListsTheChangesAndWritesOnlyOnWrite_data() {
+        QTest::addColumn<bool>("same");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("changes, cancelled") << false << "Cancel";
+        QTest::newRow("changes, written") << false << "Write";
+        QTest::newRow("nothing, stopped") << true << "Stop";
+        QTest::newRow("nothing, written anyway") << true << "Write anyway";
+    }
+    void thePreviewListsTheChangesAndWritesOnlyOnWrite() {
+        QFETCH(bool, same);
+        QFETCH(QString, answer);
+        CTavrikDoc& doc = m_shell->Document();
+        doc.UpdateImageIndexes();
+        const ImageBytes held = doc.Image();
+        Sim radio(SimArgs({"--load", RadioFile(held), "--save", m_folder->File("saved.8Q")}));
+        WriteSettings(radio.Device());
+        const int squelch = RadioImage(held).GetSquelch() == 2 ? 3 : 2;
+        if (!same) {
+            tavrik::RawEdit(doc)->SetFreqText(12, true, "146.52000");
+            tavrik::RawEdit(doc)->SetSquelch(squelch);
+        }
+        const QString question = same ? "WriteUnchangedQuestion" : "WritePreviewDialog";
+        WriteAnswers answers({{question, answer}});
+        TransferDialog dialog(*m_shell, false);
+        dialog.show();
+        QTest::mouseClick(Ok(dialog), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kTransferLimitMs);
+
+        QCOMPARE(answers.asked, QStringList{question});
+        if (same) {
+            QCOMPARE(answers.defaults[0], QStringLiteral("Stop"));
+        } else {
+            const QStringList lines = answers.texts[0].split('\n');
+            QVERIFY2(lines.contains("channel 12 receive frequency: (empty) -> 146.52000"),
+                     qPrintable(answers.texts[0]));
+            QVERIFY2(lines.contains(QStringLiteral("option squelch: %1 -> %2")
+                                        .arg(RadioImage(held).GetSquelch())
+                                        .arg(squelch)),
+                     qPrintable(answers.texts[0]));
+        }
+        const bool written = answer.startsWith("Write");
+        QCOMPARE(SimLog().contains("write 0x0000"), written);
+        QCOMPARE(dialog.result(), written ? TransferDialog::kEnded : int(QDialog::Rejected));
+        if (written) {
+            QTRY_COMPARE(m_folder->Read("saved.8Q").mid(kHeaderSize, kRadioBytes),
+                         RadioPart(doc.Image()));
+        }
+    }
+
+    // A radio of another model than the file, and a file with channels its model cannot
+    // use: each is named and asked about with Cancel as the default, before the preview.
+    void anotherModelOrUnusableChannelsAreAskedAbout_data() {
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("model, cancelled") << "WriteModelQuestion" << false;
+        QTest::newRow("model, written") << "WriteModelQuestion" << true;
+        QTest::newRow("limits, cancelled") << "WriteLimitsQuestion" << false;
+        QTest::newRow("limits, written") << "WriteLimitsQuestion" << true;
+    }
+    void anotherModelOrUnusableChannelsAreAskedAbout() {
+        QFETCH(QString, question);
+        QFETCH(bool, agree);
+        const bool model = question == "WriteModelQuestion";
+        // The radio is of the file's model (136-174 MHz), or a one-band model above 200 MHz,
+        // whose band sits in the upper half.
+        ImageBytes held = RadioMemory();
+        const uint8_t vhf[8] = {0x60, 0x13, 0x40, 0x17, 0, 0, 0, 0};
+        const uint8_t uhf[8] = {0, 0, 0, 0, 0x00, 0x40, 0x00, 0x48};
+        std::copy(std::begin(model ? uhf : vhf), std::end(model ? uhf : vhf),
+                  held.begin() + kBandIdentAt);
+        Sim radio(SimArgs({"--load", RadioFile(held), "--save", m_folder->File("saved.8Q")}));
+        WriteSettings(radio.Device());
+        m_folder->Write("setting.ini", m_folder->Read("setting.ini") +
+                                           "[ModelInfo]\ndata0=6013401700000000\n"
+                                           "Freq0=136-174MHz\ndata1=0040004800000000\n"
+                                           "Freq1=400-480MHz\n");
+        CTavrikDoc& doc = m_shell->Document();
+        doc.NewDocument();
+        if (!model) {
+            // A file made elsewhere: channel 5 on a frequency this model cannot tune.
+            RecordBytes record = doc.Image().GetRecord(5);
+            TextToBcd("300.00000", false, doc.Image().GetLimits(), record.data() + kRxFreqByte);
+            TextToBcd("300.00000", false, doc.Image().GetLimits(), record.data() + kOffsetByte);
+            tavrik::RawEdit(doc)->SetRecord(5, record);
+        }
+
+        WriteAnswers answers(
+            {{question, agree ? "Write anyway" : "Cancel"}, {"WritePreviewDialog", "Write"}});
+        TransferDialog dialog(*m_shell, false);
+        dialog.show();
+        QTest::mouseClick(Ok(dialog), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kTransferLimitMs);
+
+        QVERIFY(!answers.asked.isEmpty());
+        QCOMPARE(answers.asked[0], question);
+        QCOMPARE(answers.defaults[0], QStringLiteral("Cancel"));
+        if (model) {
+            QVERIFY2(answers.texts[0].startsWith("the radio is a 400-480 MHz model, the file is "
+                                                 "for 136-174 MHz"),
+                     qPrintable(answers.texts[0]));
+        } else {
+            QVERIFY2(
+                answers.texts[0].contains("channel 5 receive frequency 300.00000: above 173.99500"),
+                qPrintable(answers.texts[0]));
+            // Asked before anything reached the radio.
+            QCOMPARE(SimLog().contains("wake"), agree);
+        }
+        QCOMPARE(answers.asked.size(), agree ? 2 : 1);
+        QCOMPARE(SimLog().contains("write 0x0000"), agree);
+        if (agree) {
+            QTRY_COMPARE(m_folder->Read("saved.8Q").mid(kHeaderSize, kRadioBytes),
+                         RadioPart(doc.Image()));
+        }
+    }
+
+    // A write cancelled midway leaves a radio that may hold some of each: the dialog says
+    // so, stays open, and puts back what the radio held, every byte of it.
+    void aWriteCancelledMidwayCanBePutBack() {
+        const ImageBytes held = RadioMemory();
+        Sim radio(SimArgs({"--load", RadioFile(held), "--save", m_folder->File("saved.8Q")}), true);
+        WriteSettings(radio.Device());
+        CTavrikDoc& doc = m_shell->Document();
+        tavrik::RawEdit(doc)->SetFreqText(12, true, "146.52000");
+
+        BoxCatcher boxes;
+        WriteAnswers answers({{"WritePreviewDialog", "Write"}});
+        TransferDialog dialog(*m_shell, false);
+        dialog.show();
+        QTest::mouseClick(Ok(dialog), Qt::LeftButton);
+        const QRegularExpression writing("^Writing (\\d+)%$");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            writing.match(TextOf(dialog)->text()).hasMatch() &&
+                writing.match(TextOf(dialog)->text()).captured(1).toInt() >= 30,
+            kTransferLimitMs);
+        QTest::mouseClick(Cancel(dialog), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsRunning() && Ok(dialog)->isEnabled(), kTransferLimitMs);
+
+        QVERIFY(dialog.isVisible());
+        const QString text = TextOf(dialog)->text();
+        QVERIFY2(text.startsWith("The write was cancelled.\ncancelled after "), qPrintable(text));
+        QVERIFY2(text.contains("of 128 blocks; the radio may now hold a mix of old and new "
+                               "contents\nWhat the radio held before is kept in "),
+                 qPrintable(text));
+        QVERIFY(!SimLog().contains("write 0x07F0"));
+        QVERIFY(PutBack(dialog)->isVisible());
+        QCOMPARE(Ok(dialog)->text().remove('&'), QStringLiteral("Write again"));
+
+        QTest::mouseClick(PutBack(dialog), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kTransferLimitMs);
+        QCOMPARE(dialog.result(), TransferDialog::kEnded);
+        QCOMPARE(boxes.texts, QStringList{"The radio holds again what it held before this write."});
+        // The put-back is the one write that went through to its end.
+        const QString log = QString::fromLatin1(SimLog());
+        QCOMPARE(log.count("write 0x07F0"), 1);
+        QVERIFY(log.lastIndexOf("end") > log.indexOf("write 0x07F0"));
+        QTRY_COMPARE(m_folder->Read("saved.8Q").mid(kHeaderSize, kRadioBytes), RadioPart(held));
+    }
+
+    // A cable that goes in the second after the end command: the radio may never have
+    // had it, so the write is no done write.
+    void aHangUpRightAfterTheEndIsAFailedWrite() {
+        Sim radio(SimArgs({"--hang-up-at-end", "--save", m_folder->File("saved.8Q")}));
+        WriteSettings(radio.Device());
+        SetBackupBeforeWriting(false);
+        TransferDialog dialog(*m_shell, false);
+        dialog.show();
+        QTest::mouseClick(Ok(dialog), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsRunning() && Ok(dialog)->isEnabled(), kTransferLimitMs);
+        QVERIFY(dialog.isVisible());
+        const QString text = TextOf(dialog)->text();
+        QVERIFY2(text.startsWith("Write failed\nwriting failed: every block went out and the end "
+                                 "command was sent, but the line hung up"),
+                 qPrintable(text));
+        QVERIFY2(text.endsWith("the radio may now hold a mix of old and new contents"),
+                 qPrintable(text));
+        QVERIFY(!PutBack(dialog)->isVisible());
+        QVERIFY(m_folder->Read("saved.8Q").isEmpty());
+    }
+
+    // A choice of the Program menu that cannot be saved is said at once and holds for the
+    // rest of the run. As root the test runs itself again as nobody, for whom a read-only
+    // setting.ini in a locked folder cannot be written.
+    void guardChoicesThatCannotBeSavedHoldForTheRun() {
+        if (geteuid() == 0) {
+            RunAsNobody("guardChoicesThatCannotBeSavedHoldForTheRun");
+            return;
+        }
+        const QString settings = m_folder->File("setting.ini");
+        m_folder->Write("plain", "not a folder");
+        const QByteArray userConfig = qgetenv("XDG_CONFIG_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_CONFIG_HOME", userConfig);
+            chmod(QFile::encodeName(settings).constData(), 0644);
+        });
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_folder->File("plain/config")));
+        QCOMPARE(chmod(QFile::encodeName(settings).constData(), 0444), 0);
+
+        BoxCatcher boxes;
+        QVERIFY(BackupBeforeWriting());
+        QVERIFY(!VerifyAfterWriting());
+        SetBackupBeforeWriting(false, m_shell->Window());
+        SetVerifyAfterWriting(true, m_shell->Window());
+        QCOMPARE(boxes.texts.size(), 2);
+        for (const QString& text : boxes.texts) {
+            QVERIFY2(text.startsWith("The setting could not be saved in "), qPrintable(text));
+        }
+        QVERIFY(!BackupBeforeWriting());
+        QVERIFY(VerifyAfterWriting());
+        QVERIFY(!m_folder->Read("setting.ini").contains("[transfer]"));
+
+        // The next write goes by the choice made, not by the file.
+        Sim radio(SimArgs({"--save", m_folder->File("saved.8Q")}));
+        QCOMPARE(chmod(QFile::encodeName(settings).constData(), 0644), 0);
+        WriteSettings(radio.Device());
+        QCOMPARE(chmod(QFile::encodeName(settings).constData(), 0444), 0);
+        TransferDialog dialog(*m_shell, false);
+        dialog.show();
+        QTest::mouseClick(Ok(dialog), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kTransferLimitMs);
+        const QString log = QString::fromLatin1(SimLog());
+        // No read before the write; one read after it, the verification.
+        QVERIFY(log.indexOf("write 0x0000") < log.indexOf("read 0x0000"));
+        QCOMPARE(log.count("read 0x0000"), 1);
     }
 
     void runTransferDialogIsModalAndSingle() {

@@ -181,6 +181,8 @@ struct FaultCase {
     std::vector<std::string> options;
     int status;
     int failedAddress;
+    // Data blocks that went out, the failed one included; a read never counts any.
+    int blocksSent = 0;
     friend void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -192,6 +194,7 @@ TEST_P(TransferFaults, EndInTheirStatus) {
     ASSERT_TRUE(Run(c.isRead));
     EXPECT_EQ(state.status.load(), c.status);
     EXPECT_EQ(state.failedAddress.load(), c.failedAddress);
+    EXPECT_EQ(state.blocksSent.load(), c.blocksSent);
     const bool done = c.status == TS_READ_DONE || c.status == TS_WRITE_DONE;
     if (done) {
         // The radio's end of the session: its log line, and for a write the saved memory.
@@ -227,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"NoIdent", false, {"--ident", "none"}, TS_TYPE_ERROR, -1},
         // The reply runs on with something shaped like block 0: it must not be taken for it.
         FaultCase{"LongIdentRead", true, {"--ident", "long"}, TS_READ_DONE, -1},
-        FaultCase{"LongIdentWrite", false, {"--ident", "long"}, TS_WRITE_DONE, -1},
+        FaultCase{"LongIdentWrite", false, {"--ident", "long"}, TS_WRITE_DONE, -1, 128},
         FaultCase{"DroppedBlock", true, {"--drop-block", "0x0100"}, TS_READ_FAILED, 0x100},
         FaultCase{"ShortBlock", true, {"--short-block", "0x07F0"}, TS_READ_FAILED, 0x7F0},
         FaultCase{"BadHeaderEveryTry", true, {"--bad-header", "0x0230"}, TS_READ_FAILED, 0x230},
@@ -235,23 +238,113 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"ShortTwice", true, {"--short-block", "0x0000:2"}, TS_READ_DONE, -1},
         FaultCase{"BadHeaderOnce", true, {"--bad-header", "0x0230:1"}, TS_READ_DONE, -1},
         FaultCase{"RadioFallsSilentReading", true, {"--silent-after", "5"}, TS_READ_FAILED, 0x50},
-        FaultCase{"NoAck", false, {"--no-ack", "0x0200"}, TS_WRITE_FAILED, 0x200},
-        FaultCase{"NoAckTwice", false, {"--no-ack", "0x0200:2"}, TS_WRITE_DONE, -1},
-        FaultCase{"RadioFallsSilentWriting", false, {"--silent-after", "3"}, TS_WRITE_FAILED, 0x30},
+        // Block 0x0200 is the 33rd: it went out three times and counts once.
+        FaultCase{"NoAck", false, {"--no-ack", "0x0200"}, TS_WRITE_FAILED, 0x200, 33},
+        FaultCase{"NoAckTwice", false, {"--no-ack", "0x0200:2"}, TS_WRITE_DONE, -1, 128},
+        FaultCase{
+            "RadioFallsSilentWriting", false, {"--silent-after", "3"}, TS_WRITE_FAILED, 0x30, 4},
         // A slow radio: 10 ms between the bytes of an answer, here the ident reply that runs
         // on with something shaped like block 0 and (reading) the first blocks.
         FaultCase{
             "SlowAnswersRead", true, {"--byte-gap", "10:12", "--ident", "long"}, TS_READ_DONE, -1},
-        FaultCase{
-            "SlowAnswersWrite", false, {"--byte-gap", "10", "--ident", "long"}, TS_WRITE_DONE, -1},
+        FaultCase{"SlowAnswersWrite",
+                  false,
+                  {"--byte-gap", "10", "--ident", "long"},
+                  TS_WRITE_DONE,
+                  -1,
+                  128},
         // Every block acknowledged, then the cable is gone: the radio never got the end
         // command that makes it keep the data.
         FaultCase{"HangUpBeforeEnd",
                   false,
                   {"--hang-up-before-end"},
                   TS_WRITE_FAILED,
-                  kEndCommandAddress}),
+                  kEndCommandAddress,
+                  128}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The cable goes while the end command is on its way: every block was acknowledged and the
+// end command left the PC, but the radio keeps nothing, so the write must not come out as
+// done. The backup read before it ends normally on the same radio.
+TEST_F(TransferTest, HangUpRightAfterTheEndCommandIsAFailedWrite) {
+    StartSim({"--hang-up-at-end"});
+    ASSERT_TRUE(Run(true));
+    EXPECT_EQ(state.status.load(), TS_READ_DONE);
+    EXPECT_TRUE(SameRadioArea());
+
+    image = testing::RandomBytes(4096, 17);
+    state.verify = 1;  // a read-back is not even tried
+    ASSERT_TRUE(Run(false));
+    EXPECT_EQ(state.status.load(), TS_WRITE_FAILED);
+    EXPECT_EQ(state.failedAddress.load(), kEndCommandAddress);
+    EXPECT_EQ(state.blocksSent.load(), kBlockCount);
+    EXPECT_EQ(state.verifying.load(), 0);
+    EXPECT_EQ(state.error.key, "IDS_ERR_LINK_ENDHANGUP");
+    EXPECT_EQ(testing::ShippedText(state.error.key, "english.lang"), state.error.english);
+    EXPECT_EQ(Sent().back(), 0x62);
+
+    // The radio is gone; what it saved is the read's session, not the write's.
+    EXPECT_EQ(sim->Wait(kSettle), 0);
+    EXPECT_EQ(CountLog(SimLog(), "write 0x"), kBlockCount);
+    EXPECT_EQ(CountLog(SimLog(), "lost the end command"), 1);
+    EXPECT_EQ(CountLog(SimLog(), "end"), 1);
+    EXPECT_EQ(SavedRadio(), radio);
+}
+
+// Where the search found the radio, and what the worker makes of it. One state serves all
+// rows, as a window keeps one: each start begins without the last run's port and blocks.
+TEST_F(TransferTest, RadioFoundOnAnotherPort) {
+    struct Case {
+        const char* name;
+        bool isRead;
+        int confirmOtherPort;
+        int saveFoundPort;
+        bool radioOnConfiguredPort;
+        int status;
+        int answeredPort;
+        int com;  // [setup] com afterwards; 1 is the configured port
+        int blocksWritten;
+    };
+    const Case cases[] = {
+        {"write as before", false, 0, 1, false, TS_WRITE_DONE, 2, 2, kBlockCount},
+        {"write to a radio nobody picked", false, 1, 1, false, TS_OTHER_PORT, 2, 1, 0},
+        {"read for the backup before a write", true, 0, 0, false, TS_READ_DONE, 2, 1, 0},
+        {"confirmation is for writes only", true, 1, 1, false, TS_READ_DONE, 2, 2, 0},
+        {"radio on the configured port", false, 1, 1, true, TS_WRITE_DONE, -1, 1, kBlockCount},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.reset();
+        std::filesystem::remove(SimLog());
+        StartSim({});
+        const std::string missing = dir / "no-such-device";
+        settings = testing::WriteSettings(
+            dir, 1, "1",
+            c.radioOnConfiguredPort ? std::map<int, std::string>{{1, sim->device()}}
+                                    : std::map<int, std::string>{{1, missing}, {2, sim->device()}});
+        port.Close();
+        state.foundPort = -1;
+        state.confirmOtherPort = c.confirmOtherPort;
+        state.saveFoundPort = c.saveFoundPort;
+        ASSERT_TRUE(Run(c.isRead));
+
+        EXPECT_EQ(state.status.load(), c.status);
+        EXPECT_EQ(state.answeredPort.load(), c.answeredPort);
+        EXPECT_EQ(state.answeredDevice, c.answeredPort > 0 ? sim->device() : "");
+        EXPECT_EQ(profile::ReadInt("setup", "com", 0, settings), c.com);
+        EXPECT_EQ(state.blocksSent.load(), c.blocksWritten);
+        EXPECT_EQ(CountLog(SimLog(), "write"), c.blocksWritten);
+        if (c.status == TS_OTHER_PORT) {
+            EXPECT_EQ(state.error.key, "IDS_ERR_LINK_OTHERPORT");
+            EXPECT_EQ(state.error.code, ErrorCode::NotFound);
+            EXPECT_EQ(state.error.details, (std::vector<std::string>{"COM1", "COM2"}));
+            EXPECT_EQ(testing::ShippedText(state.error.key, "english.lang"), state.error.english);
+            // Identified and let go: the radio leaves programming mode untouched.
+            EXPECT_EQ(CountLog(SimLog(), "ident"), 1);
+            EXPECT_TRUE(WaitForFiles([&] { return CountLog(SimLog(), "end") == 1; }, kSettle));
+        }
+    }
+}
 
 TEST_F(TransferTest, NoWakeUpWithSearchOffTakesTenAttemptsAndSavesNothing) {
     StartSim({"--ignore-wakeups", "1000"});
@@ -400,6 +493,10 @@ TEST_F(TransferTest, CancelWhileWritingStopsAfterTheBlockUnderWay) {
     const int written = CountLog(SimLog(), "write 0x");
     const int sentBlocks = static_cast<int>((Sent().size() - 10) / 20);
     EXPECT_EQ(written, sentBlocks);
+    // What the owner tells the user: exactly the blocks the radio may have taken.
+    EXPECT_EQ(state.blocksSent.load(), written);
+    EXPECT_GE(written, 10);
+    EXPECT_LT(written, kBlockCount);
 }
 
 // The radio has taken the end command and gets its time to store the blocks: a cancel then

@@ -61,6 +61,9 @@ const char kUsage[] =
     "                       (of the first N answers only, when N is given)\n"
     "  --hang-up-before-end acknowledge the last block written, then take no more bytes\n"
     "                       and hang up, as a cable pulled before the end command\n"
+    "  --hang-up-at-end     on the end command of a session that wrote blocks, keep\n"
+    "                       nothing of them and hang up at once, as a cable pulled while\n"
+    "                       the end command was on its way (a read still ends normally)\n"
     "  --link PATH          also make PATH a symbolic link to the device (PATH must not\n"
     "                       exist); removed at exit, as a cable plugged in and pulled\n";
 
@@ -110,6 +113,7 @@ struct Options {
     long byteGapMs = 0;
     long slowAnswers = -1;  // how many answers have the gap; -1: all
     bool hangUpBeforeEnd = false;
+    bool hangUpAtEnd = false;
     // Bytes that a write acknowledges but stores wrongly: address -> value kept, or -1 for
     // the written byte inverted.
     std::map<int, int> corruptStore;
@@ -160,7 +164,8 @@ class Radio {
         }
     }
 
-    // After --hang-up-before-end has done its work the pseudo-terminal is gone.
+    // After --hang-up-before-end or --hang-up-at-end has done its work the pseudo-terminal
+    // is gone.
     bool HungUp() const { return m_master < 0; }
 
     bool Load(const std::string& path) {
@@ -184,10 +189,13 @@ class Radio {
         m_start = Clock::now();
         for (;;) {
             const auto now = Clock::now();
-            while (!m_rx.empty() && m_rx.front().second <= now) {
+            while (!HungUp() && !m_rx.empty() && m_rx.front().second <= now) {
                 const uint8_t b = m_rx.front().first;
                 m_rx.pop_front();
                 Feed(b);
+            }
+            if (HungUp()) {
+                return 0;
             }
             if (!Flush(now)) {
                 return 1;
@@ -360,7 +368,11 @@ class Radio {
                 }
                 break;
             case 'b':
-                EndSession();
+                if (m_options.hangUpAtEnd && m_sessionWrites > 0) {
+                    LoseEndAndHangUp();
+                } else {
+                    EndSession();
+                }
                 break;
             default:
                 break;
@@ -378,6 +390,7 @@ class Radio {
         }
         Log("wake");
         m_awake = true;
+        m_sessionWrites = 0;
         Send({0x06});
     }
 
@@ -444,6 +457,7 @@ class Radio {
         }
         Log("write 0x%04X", address);
         ++m_blocksAnswered;
+        ++m_sessionWrites;
         if (m_options.hangUpBeforeEnd && address == kRadioBytes - 16) {
             StallLine();
         }
@@ -502,6 +516,18 @@ class Radio {
         return true;
     }
 
+    // The cable came off while the end command was on its way: the radio keeps nothing of
+    // the session (no --save) and the master goes at once, so the PC's side of the line hangs
+    // up right after its end command went into the driver. The log line does not start with
+    // "end": the session did not end.
+    void LoseEndAndHangUp() {
+        Log("lost the end command: %ld blocks not stored", m_sessionWrites);
+        Log("hang up");
+        m_awake = false;
+        close(m_master);
+        m_master = -1;
+    }
+
     void EndSession() {
         Log("end");
         m_awake = false;
@@ -546,6 +572,7 @@ class Radio {
     std::vector<uint8_t> m_frame;
     int m_frameLength = 0;
     long m_blocksAnswered = 0;
+    long m_sessionWrites = 0;  // blocks stored since the last wake-up
     long m_answers = 0;
     bool m_stalled = false;
     bool m_hangUpDue = false;
@@ -587,6 +614,8 @@ int main(int argc, char** argv) {
             options.ackReply = false;
         } else if (a == "--hang-up-before-end") {
             options.hangUpBeforeEnd = true;
+        } else if (a == "--hang-up-at-end") {
+            options.hangUpAtEnd = true;
         } else if (a == "--byte-gap" && value(&v)) {
             if (!ParseCounts(v, 100000, &options.byteGapMs, &options.slowAnswers)) {
                 return Usage("--byte-gap takes MS or MS:N");

@@ -222,8 +222,15 @@ std::string BandIdentData(const BandIdentBytes& bands) {
 
 // The bands of the band identification as the model list names them.
 std::string ModelText(const RadioImage& im) {
-    const BandIdentBytes bands = im.GetBandIdent();
-    return BandIdentText(bands) + " (" + BandIdentData(bands) + ")";
+    const std::string data = BandIdentData(im.GetBandIdent());
+    const ModelEntry entry = DecodeModelEntry(data);
+    std::string text =
+        std::to_string(entry.band1LowMHz) + "-" + std::to_string(entry.band1HighMHz) + " MHz";
+    if (entry.twoBand) {
+        text += ", " + std::to_string(entry.band2LowMHz) + "-" +
+                std::to_string(entry.band2HighMHz) + " MHz";
+    }
+    return text + " (" + data + ")";
 }
 
 void ModelField(const RadioImage& a, const RadioImage& b, std::vector<FieldDiff>* out) {
@@ -335,14 +342,20 @@ std::vector<Difference> CompareImages(const RadioImage& a, const RadioImage& b,
 }
 
 std::string BandIdentText(const BandIdentBytes& bands) {
-    const ModelEntry entry = DecodeModelEntry(BandIdentData(bands));
-    std::string text =
-        std::to_string(entry.band1LowMHz) + "-" + std::to_string(entry.band1HighMHz) + " MHz";
-    if (entry.twoBand) {
-        text += ", " + std::to_string(entry.band2LowMHz) + "-" +
-                std::to_string(entry.band2HighMHz) + " MHz";
+    // Each half describes one band; a one-band model leaves the other half blank (all 0x00,
+    // or 0xFF as erased memory reads).
+    const std::string data = BandIdentData(bands);
+    std::string text;
+    for (int half = 0; half < 2; ++half) {
+        const std::string descriptor = data.substr(8 * half, 8);
+        if (descriptor == "00000000" || descriptor == "FFFFFFFF") {
+            continue;
+        }
+        const ModelEntry entry = DecodeModelEntry(descriptor + "00000000");
+        text += (text.empty() ? "" : ", ") + std::to_string(entry.band1LowMHz) + "-" +
+                std::to_string(entry.band1HighMHz) + " MHz";
     }
-    return text;
+    return text.empty() ? "(" + data + ")" : text;
 }
 
 std::string EnglishDiffWord(std::string_view key) {

@@ -30,7 +30,8 @@ struct Difference {
 };
 
 // The bands a band identification describes, as the model list names them: "136-174 MHz",
-// or "136-174 MHz, 400-480 MHz" for a two-band model.
+// "400-480 MHz", or "136-174 MHz, 400-480 MHz" for a two-band model; its bytes in hex
+// when it describes no band at all.
 std::string BandIdentText(const BandIdentBytes& bands);
 
 std::vector<Difference> CompareImages(const RadioImage& before, const RadioImage& after,

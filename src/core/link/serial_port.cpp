@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -73,6 +74,22 @@ int RemainingMs(Clock::time_point start, int limitMs) {
     const auto left = std::chrono::milliseconds(limitMs) - (Clock::now() - start);
     const auto us = std::chrono::duration_cast<std::chrono::microseconds>(left).count();
     return us <= 0 ? 0 : static_cast<int>((us + 999) / 1000);
+}
+
+// The waits that watch the line look at a cancel this often; a hang-up ends them at once.
+constexpr int kWatchSliceMs = 10;
+
+bool HungUpEvents(short revents) {
+    return (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+// The errors of a read, write or ioctl on a line that hung up or whose device went away.
+bool HungUpErrno(int e) {
+    return e == EIO || e == ENODEV || e == ENXIO || e == EBADF;
+}
+
+bool CancelSet(const std::atomic<int>* cancel) {
+    return cancel != nullptr && cancel->load() != 0;
 }
 
 }  // namespace
@@ -341,6 +358,76 @@ int SerialPort::ReadByte(int limitMs) {
         pollfd p{m_fd, POLLIN, 0};
         if (poll(&p, 1, left) > 0 && NothingWillCome(p)) {
             SleepMs(RemainingMs(start, limitMs));
+        }
+    }
+}
+
+int SerialPort::Drain(int limitMs, const std::atomic<int>* cancel) {
+    const auto start = Clock::now();
+    for (;;) {
+        if (m_fd < 0) {
+            return -1;
+        }
+        int queued = 0;
+        if (ioctl(m_fd, TIOCOUTQ, &queued) != 0) {
+            if (HungUpErrno(errno)) {
+                return -1;
+            }
+            queued = 0;
+        }
+        const int left = RemainingMs(start, limitMs);
+        if (queued <= 0 || left <= 0 || CancelSet(cancel)) {
+            return queued > 0 ? queued : 0;
+        }
+        // No events asked for: poll reports only a hang-up, and sleeps otherwise.
+        pollfd p{m_fd, 0, 0};
+        if (poll(&p, 1, std::min(left, kWatchSliceMs)) > 0 && HungUpEvents(p.revents)) {
+            return -1;
+        }
+    }
+}
+
+bool SerialPort::WatchForHangUp(int ms, const std::atomic<int>* cancel) {
+    const auto start = Clock::now();
+    auto hungUp = [&] {
+        if (m_trace != nullptr) {
+            m_trace->Note("hang-up on " + m_device);
+        }
+        return true;
+    };
+    for (;;) {
+        if (m_fd < 0) {
+            return true;
+        }
+        if (CancelSet(cancel)) {
+            return false;
+        }
+        const int left = RemainingMs(start, ms);
+        const int slice = std::min(left, kWatchSliceMs);
+        pollfd p{m_fd, POLLIN, 0};
+        const int r = poll(&p, 1, slice);
+        if (r < 0 && errno != EINTR) {
+            return HungUpErrno(errno) ? hungUp() : false;
+        }
+        if (r > 0 && HungUpEvents(p.revents)) {
+            return hungUp();
+        }
+        if (r > 0 && (p.revents & POLLIN) != 0) {
+            uint8_t dropped[256];
+            const ssize_t n = ::read(m_fd, dropped, sizeof dropped);
+            if (n > 0) {
+                if (m_trace != nullptr) {
+                    m_trace->Received(dropped, static_cast<int>(n));
+                }
+            } else if (n < 0 && HungUpErrno(errno)) {
+                return hungUp();
+            } else {
+                // Readable without a byte to read: the rest of the slice is slept, not spun.
+                SleepMs(std::min(RemainingMs(start, ms), slice));
+            }
+        }
+        if (RemainingMs(start, ms) <= 0) {
+            return false;
         }
     }
 }

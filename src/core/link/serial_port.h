@@ -32,6 +32,18 @@ class SerialPort {
     int ReadByte(int limitMs);
     void Close();
 
+    // Waits until the driver has put everything written on the line (its output queue is
+    // empty), at most limitMs and less when cancel (if given) turns non-zero, looking in
+    // short poll() slices that a hang-up ends at once. Returns the bytes still queued (0
+    // once all went out), or -1 when the line hung up or the port is not open. A driver
+    // that cannot tell its queue (a pseudo-terminal has none) counts as drained.
+    int Drain(int limitMs, const std::atomic<int>* cancel);
+    // Watches the line for ms: true as soon as it hangs up (POLLHUP or POLLERR, a read
+    // failing with EIO, the device gone) or when the port is not open; false once ms have
+    // passed, or cancel (if given) turned non-zero, with the line still up. What arrives
+    // meanwhile is read and dropped (and traced), never left to keep poll() waking.
+    bool WatchForHangUp(int ms, const std::atomic<int>* cancel);
+
     // Why the last Open failed: NotFound, Permission, InUse, Invalid (no serial port, no
     // usable speed) or Io, with a sentence a user can act on. Meaningless after a
     // successful Open.

@@ -27,8 +27,11 @@ constexpr uint8_t kReadCommand = 0x52;
 constexpr uint8_t kDataBlock = 0x57;
 constexpr uint8_t kEndCommand = 0x62;
 constexpr int kBlockLength = 16;
-constexpr int kBlockCount = 128;
 constexpr int kLastSearchPort = 255;
+
+// The radio's time to store what it was sent, after the end command; a line that hangs up
+// within it took the end command down with it.
+constexpr int kEndPauseMs = 1000;
 
 // The line counts as quiet once it has been silent for longer than the gap between two
 // bytes of the slowest answer the protocol accepts (20 bytes within 500 ms: 19 gaps of
@@ -51,10 +54,18 @@ class Worker {
         : m_state(state), m_port(*state.port), m_readInto(state.image) {}
 
     void Run() {
-        if (!Connect() || !Identify()) {
+        if (!Connect()) {
+            return;
+        }
+        NoteAnsweredPort();
+        if (!Identify()) {
             return;
         }
         Acknowledge();
+        if (m_state.isRead == 0 && m_state.confirmOtherPort != 0 && m_answeredPort > 0) {
+            StopAtOtherPort();
+            return;
+        }
         SaveFoundPort();
         if (m_state.isRead != 0 ? ReadBlocks() : WriteBlocks()) {
             End();
@@ -137,12 +148,14 @@ class Worker {
         }
 
         const bool search = PortSearchEnabled(m_state.settingsPath);
+        m_configuredPort = ConfiguredPortNumber(m_state.settingsPath);
         if (!m_port.IsOpen()) {
-            m_port.Open(ConfiguredPortNumber(m_state.settingsPath), kSpeed);
+            m_port.Open(m_configuredPort, kSpeed);
         }
         if (!Pause(100)) {
             return false;
         }
+        int opened = 0;  // the port the search has open; 0 while it is the configured one
         for (int i = 1;; ++i) {
             if (m_port.IsOpen()) {
                 const int r = WakeUp();
@@ -150,6 +163,9 @@ class Worker {
                     return false;
                 }
                 if (r > 0) {
+                    if (opened > 0 && opened != m_configuredPort) {
+                        m_answeredPort = opened;
+                    }
                     return true;
                 }
             }
@@ -165,6 +181,7 @@ class Worker {
             if (Cancelled()) {
                 return false;
             }
+            opened = i;
             if (m_port.Open(i, kSpeed) != 0) {
                 if (!Pause(100)) {
                     return false;
@@ -203,9 +220,35 @@ class Worker {
         m_port.ReadByte(50);
     }
 
+    // Tells the owner which port really answered when it was not the configured one, for a
+    // read too: the owner names it, and asks before it takes that radio for the user's.
+    void NoteAnsweredPort() {
+        if (m_answeredPort > 0) {
+            m_state.answeredDevice = m_port.DevicePath();
+            m_state.answeredPort.store(m_answeredPort);
+        }
+    }
+
+    // A write that found a radio nobody picked: the session is ended as after a read of no
+    // blocks, so that the radio leaves programming mode untouched, and "com" stays as it is.
+    void StopAtOtherPort() {
+        if (Cancelled()) {
+            return;
+        }
+        m_port.WriteByte(kEndCommand, 1);
+        m_state.foundPort.store(-1);
+        m_state.error = Error(
+            ErrorCode::NotFound, "IDS_ERR_LINK_OTHERPORT",
+            "no radio answered on %1; a radio answered on %2",
+            {"COM" + std::to_string(m_configuredPort), "COM" + std::to_string(m_answeredPort)});
+        Finish(TS_OTHER_PORT);
+    }
+
     void SaveFoundPort() {
         const int found = m_state.foundPort.load();
-        if (!Fixed() && found > 0) {
+        if (!Fixed() && found > 0 && m_state.saveFoundPort == 0) {
+            m_state.foundPort.store(-1);
+        } else if (!Fixed() && found > 0) {
             const settings::WriteResult saved =
                 settings::Store(m_state.settingsPath).Write("setup", "com", std::to_string(found));
             if (!saved.ok && m_state.portSaveFailed.load() == 0) {
@@ -232,6 +275,13 @@ class Worker {
         }
     }
 
+    static int LeftOf(Clock::time_point start, int ms) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              start + std::chrono::milliseconds(ms) - Clock::now())
+                              .count();
+        return static_cast<int>(std::max<long long>(left, 0));
+    }
+
     void Progress(int status, int k) {
         m_state.status.store(status);
         m_state.progress.store((k * 1600) / 2032);
@@ -248,10 +298,15 @@ class Worker {
     }
 
     void Fail(int status, int address) {
-        if (address == kEndCommandAddress) {
+        if (address == kEndCommandAddress && m_endHungUp) {
+            m_state.error = Error(ErrorCode::Io, "IDS_ERR_LINK_ENDHANGUP",
+                                  "writing failed: every block went out and the end command was "
+                                  "sent, but the line hung up within a second of it (the cable "
+                                  "was pulled or the device went away)");
+        } else if (address == kEndCommandAddress) {
             m_state.error = Error(ErrorCode::Io, "IDS_ERR_LINK_ENDCOMMAND",
                                   "writing failed: every block went out, but the end command "
-                                  "could not be sent, so the radio may not keep them");
+                                  "could not be sent");
         } else {
             char block[16];
             std::snprintf(block, sizeof block, "0x%04X", address & 0xFFFF);
@@ -315,7 +370,11 @@ class Worker {
                 if (attempt > 0 && Cancelled()) {
                     return false;
                 }
-                m_port.Write(block, 20, 1, 0);
+                // Counted once something of it is on the line: from then on the radio's
+                // memory may have changed.
+                if (m_port.Write(block, 20, 1, 0) > 0 && m_state.blocksSent.load() < k) {
+                    m_state.blocksSent.store(k);
+                }
                 acked = m_port.ReadByte(100) == kAck;
             }
             if (!acked) {
@@ -343,9 +402,19 @@ class Worker {
             Fail(TS_WRITE_FAILED, kEndCommandAddress);
             return;
         }
-        // The radio stores what it got after the end command; a cancel only shortens our
-        // wait, the write itself is complete.
-        const bool waited = Pause(1000);
+        // The radio stores what it got after the end command. The byte may still sit in the
+        // driver, and a cable pulled now takes it down with it: the second is spent seeing it
+        // out and watching the line, and a hang-up within it is a failed write. A cancel only
+        // shortens the wait; the write itself is complete.
+        const auto start = Clock::now();
+        const int queued = m_port.Drain(kEndPauseMs, &m_state.cancel);
+        m_endHungUp =
+            queued < 0 || m_port.WatchForHangUp(LeftOf(start, kEndPauseMs), &m_state.cancel);
+        if (m_endHungUp || (queued > 0 && !Cancelled())) {
+            Fail(TS_WRITE_FAILED, kEndCommandAddress);
+            return;
+        }
+        const bool waited = !Cancelled();
         if (m_state.verify == 0) {
             m_state.status.store(TS_WRITE_DONE);
         } else if (waited) {
@@ -391,6 +460,9 @@ class Worker {
     SerialPort& m_port;
     uint8_t* m_readInto;  // where read blocks go: the owner's image, or m_readBack
     bool m_verifying = false;
+    int m_configuredPort = 0;
+    int m_answeredPort = -1;  // a port other than the configured one where the search found it
+    bool m_endHungUp = false;
     std::string m_verifyDevice;
     ImageBytes m_readBack{};
 };
@@ -436,6 +508,9 @@ bool TransferRunner::Start(TransferState& state) {
     state.portFailure = PortDiagnosis();
     state.verifying.store(0);
     state.verifyDifferences.clear();
+    state.answeredPort.store(-1);
+    state.answeredDevice.clear();
+    state.blocksSent.store(0);
     m_state = &state;
     m_port = state.port;
     m_thread = std::thread([s = &state] { TransferWorker(s); });

@@ -436,12 +436,13 @@ void MainWindow::BuildMenus() {
     QAction* verify = AddCommand(program, kCmdVerifyAfterWrite, QStringLiteral("写入后校验(&V)"));
     verify->setCheckable(true);
     verify->setChecked(VerifyAfterWriting());
-    connect(verify, &QAction::toggled, this, [](bool on) { SetVerifyAfterWriting(on); });
+    connect(verify, &QAction::toggled, this, [this](bool on) { SetVerifyAfterWriting(on, this); });
     QAction* backupFirst =
         AddCommand(program, kCmdBackupFirst, QStringLiteral("写入前先备份对讲机(&B)"));
     backupFirst->setCheckable(true);
     backupFirst->setChecked(BackupBeforeWriting());
-    connect(backupFirst, &QAction::toggled, this, [](bool on) { SetBackupBeforeWriting(on); });
+    connect(backupFirst, &QAction::toggled, this,
+            [this](bool on) { SetBackupBeforeWriting(on, this); });
     program->addSeparator();
     AddCommand(program, kCmdRadiogram, QStringLiteral("收音机频率"));
 

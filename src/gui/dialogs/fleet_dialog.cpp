@@ -12,15 +12,19 @@
 
 #include "common/message_box.h"
 #include "common/shell.h"
+#include "dialogs/compare_dialog.h"
 #include "dialogs/port_texts.h"
 #include "dialogs/transfer_dialog.h"
+#include "dialogs/write_questions.h"
 #include "exchange/backups.h"
+#include "exchange/write_check.h"
 #include "i18n/app_paths.h"
 #include "i18n/language.h"
 #include "image/codecs.h"
 #include "image/tavrik_doc.h"
 #include "link/device_watch.h"
 #include "link/port_info.h"
+#include "link/transfer_outcome.h"
 
 namespace tavrik::gui {
 namespace {
@@ -91,6 +95,8 @@ FleetDialog::FleetDialog(Shell& shell, QWidget* parent) : QDialog(parent), m_she
 
     m_verify = new QCheckBox(Text("IDS_FLEET_VERIFY", "&Verify after writing"), this);
     m_verify->setChecked(VerifyAfterWriting());
+    m_backupFirst =
+        new QCheckBox(Text("IDS_FLEET_BACKUPFIRST", "&Back up each radio before writing it"), this);
     m_watch =
         new QCheckBox(Text("IDS_FLEET_WATCH", "&Keep writing radios as they are plugged in"), this);
     m_summary = new QLabel(this);
@@ -110,6 +116,7 @@ FleetDialog::FleetDialog(Shell& shell, QWidget* parent) : QDialog(parent), m_she
     layout->addLayout(m_grid);
     layout->addWidget(m_none);
     layout->addWidget(m_verify);
+    layout->addWidget(m_backupFirst);
     layout->addWidget(m_watch);
     layout->addWidget(m_summary);
     layout->addLayout(buttons);
@@ -191,11 +198,22 @@ void FleetDialog::Start() {
     doc.UpdateImageIndexes();
     // Each runner keeps a copy of the image for its jobs.
     const ImageBytes image = doc.Image();
+    const RadioImage file(image, doc.Image().GetLimits());
+    const std::vector<LimitFinding> findings = CheckWriteLimits(file);
+    if (!findings.empty() &&
+        !AskWriteAnyway(
+            this,
+            QString::fromStdString(ErrorText(LimitsError(findings, file, CurrentDiffWord))) +
+                QStringLiteral("\n\n") +
+                Text("IDS_ASK_WRITE_ANYWAY", "Write the file all the same?"),
+            "WriteLimitsQuestion")) {
+        return;
+    }
     // New runners for every start: the previous ones have finished, and their jobs were
     // taken; their destructors join what is left.
     m_writes =
         std::make_unique<FleetRunner>(SettingsPath(), false, image.data(), m_verify->isChecked());
-    m_reads = BackupBeforeWriting()
+    m_reads = m_backupFirst->isChecked()
                   ? std::make_unique<FleetRunner>(SettingsPath(), true, image.data(), false)
                   : nullptr;
     m_written = 0;
@@ -216,6 +234,7 @@ void FleetDialog::Start() {
         }
     }
     m_verify->setEnabled(false);
+    m_backupFirst->setEnabled(false);
     m_watch->setEnabled(false);
     UpdateStartButton();
     m_ticks = 0;
@@ -276,6 +295,7 @@ void FleetDialog::Poll() {
             row.check->setEnabled(true);
         }
         m_verify->setEnabled(true);
+        m_backupFirst->setEnabled(true);
         m_watch->setEnabled(true);
         ShowSummary();
         UpdateStartButton();
@@ -362,23 +382,16 @@ void FleetDialog::TakeWrites() {
 
 QString FleetDialog::FailureText(const FleetResult& result) const {
     const TransferState& state = *result.state;
-    if (m_cancelling) {
-        return Text("IDS_FLEET_CANCELLED", "Cancelled");
-    }
-    switch (state.status.load()) {
-        case TS_PORT_ERROR:
+    const TransferOutcome outcome = DescribeTransferEnd(state, CurrentDiffWord);
+    switch (outcome.end) {
+        case TransferEnd::PortError:
             return PortFailureText(state.portFailure);
-        case TS_TYPE_ERROR:
+        case TransferEnd::TypeError:
             return Text("IDS_ERROR_TYPE");
-        case TS_READ_FAILED:
-            return state.isRead != 0 && !state.error.english.empty()
-                       ? QString::fromStdString(ErrorText(state.error))
-                       : Text("IDS_PROMPT_READFAIL");
-        case TS_VERIFY_FAILED:
-            return VerifyFailureText(state);
-        case TS_WRITE_FAILED:
         default:
-            return Text("IDS_PROMPT_WRITEFAIL");
+            // The same words as the one-radio dialog and the command line: a write stopped
+            // midway says that the radio may hold a mix of old and new contents.
+            return QString::fromStdString(ErrorText(outcome.message));
     }
 }
 

@@ -43,6 +43,7 @@ class FleetDialog : public QDialog {
     QLabel* RowResult(int row) const { return m_rows[row].result; }
     QCheckBox* VerifyBox() const { return m_verify; }
     QCheckBox* WatchBox() const { return m_watch; }
+    QCheckBox* BackupFirstBox() const { return m_backupFirst; }
     QPushButton* StartButton() const { return m_start; }
     QPushButton* CancelButton() const { return m_cancel; }
     QLabel* Summary() const { return m_summary; }
@@ -83,6 +84,9 @@ class FleetDialog : public QDialog {
     QLabel* m_none = nullptr;
     QCheckBox* m_verify = nullptr;
     QCheckBox* m_watch = nullptr;
+    // Off at every opening: radios written many at a time are usually new ones, and the
+    // window's own "back up first" choice is for the one radio on the user's desk.
+    QCheckBox* m_backupFirst = nullptr;
     QLabel* m_summary = nullptr;
     QPushButton* m_start = nullptr;
     QPushButton* m_cancel = nullptr;

@@ -12,13 +12,17 @@
 #include "dialogs/compare_dialog.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/port_texts.h"
+#include "dialogs/settings_write.h"
 #include "dialogs/transfer_records.h"
+#include "dialogs/write_questions.h"
 #include "exchange/backups.h"
+#include "exchange/write_check.h"
 #include "i18n/app_paths.h"
 #include "i18n/language.h"
 #include "i18n/user_settings.h"
 #include "image/tavrik_doc.h"
 #include "link/serial_port.h"
+#include "link/transfer_choices.h"
 #include "link/verify.h"
 
 namespace tavrik::gui {
@@ -38,6 +42,7 @@ bool IsFinal(int status) {
         case TS_READ_DONE:
         case TS_WRITE_FAILED:
         case TS_WRITE_DONE:
+        case TS_OTHER_PORT:
             return true;
         default:
             return false;
@@ -72,10 +77,16 @@ TransferDialog::TransferDialog(Shell& shell, bool isRead, QWidget* parent)
     SetCtrlId(m_ok, 1);
     m_cancel = new QPushButton(QStringLiteral("取消"), this);
     SetCtrlId(m_cancel, 2);
+    // Offered once a write went wrong after a backup of this radio was made.
+    m_putBack = new QPushButton(Text("IDS_PUTBACK", "&Put back what the radio held"), this);
+    m_putBack->setObjectName(QStringLiteral("PutBackButton"));
+    m_putBack->setAutoDefault(false);
+    m_putBack->hide();
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_ok);
+    buttons->addWidget(m_putBack);
     buttons->addWidget(m_cancel);
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
@@ -87,11 +98,19 @@ TransferDialog::TransferDialog(Shell& shell, bool isRead, QWidget* parent)
 
     TranslateDialog(this, 132);
     setWindowTitle(Text(m_isRead ? "IDS_READDATA" : "IDS_WRITEDATA"));
+    if (!m_isRead && !BackupBeforeWriting()) {
+        // Said once, before anything is sent: without the read first nothing can be known
+        // of the radio the file goes into.
+        m_text->setText(Text("IDS_MODEL_NOT_CHECKED",
+                             "Back up first is off: the radio's model is not checked and no "
+                             "copy of what it holds is kept before writing."));
+    }
 
     m_timer.setInterval(kPollMs);
     connect(&m_timer, &QTimer::timeout, this, &TransferDialog::Poll);
     connect(m_ok, &QPushButton::clicked, this, &TransferDialog::StartTransfer);
     connect(m_cancel, &QPushButton::clicked, this, &TransferDialog::reject);
+    connect(m_putBack, &QPushButton::clicked, this, &TransferDialog::PutBack);
 }
 
 TransferDialog::~TransferDialog() {
@@ -101,6 +120,7 @@ TransferDialog::~TransferDialog() {
     m_runner.Cancel();
     m_runner.Join();
     m_shell.Port().Close();
+    EndTransferTrace(m_shell.Port());
     --s_openDialogs;
 }
 
@@ -110,30 +130,66 @@ void TransferDialog::StartTransfer() {
     }
     m_runner.Join();  // a previous, failed try has ended; release its thread
 
-    CTavrikDoc& doc = m_shell.Document();
-    doc.UpdateImageIndexes();
-    m_buffer = doc.Image();
-
     SerialPort& port = m_shell.Port();
     port.SetSettingsPath(SettingsPath());
     BeginTransferTrace(port);
-    m_state.fixedPort = 0;
-    m_state.fixedDevice.clear();
-    m_backingUp = !m_isRead && BackupBeforeWriting();
-    if (m_backingUp) {
-        // Bytes the radio has no memory for stay as in the document, as after any read.
+    if (m_writeAgain) {
+        StartWrite(m_lastWriteDevice, m_lastWriteDevice.empty());
+        return;
+    }
+    m_portLabel = QStringLiteral("COM%1").arg(ConfiguredPortNumber(SettingsPath()));
+
+    CTavrikDoc& doc = m_shell.Document();
+    doc.UpdateImageIndexes();
+    m_buffer = doc.Image();
+    if (m_isRead) {
+        StartRun(Phase::Read, m_buffer.data(), false, {}, false, true);
+        return;
+    }
+
+    // The file is checked before anything reaches the radio: channels it cannot tune are
+    // a radio set up wrong, whoever made the file.
+    const RadioImage file(m_buffer, doc.Image().GetLimits());
+    const std::vector<LimitFinding> findings = CheckWriteLimits(file);
+    if (!findings.empty() &&
+        !AskWriteAnyway(
+            this,
+            QString::fromStdString(ErrorText(LimitsError(findings, file, CurrentDiffWord))) +
+                QStringLiteral("\n\n") +
+                Text("IDS_ASK_WRITE_ANYWAY", "Write the file all the same?"),
+            "WriteLimitsQuestion")) {
+        QDialog::reject();
+        return;
+    }
+    m_haveHeld = false;
+    if (BackupBeforeWriting()) {
+        // Bytes the radio has no memory for stay as in the document, as after any read. The
+        // port a search finds is kept only once the user has agreed to write that radio.
         m_held = m_buffer;
-        StartRun(true, m_held.data(), false);
+        StartRun(Phase::BackupRead, m_held.data(), false, {}, false, false);
     } else {
-        StartRun(m_isRead, m_buffer.data(), !m_isRead && VerifyAfterWriting());
+        StartWrite({}, true);
     }
 }
 
-void TransferDialog::StartRun(bool isRead, uint8_t* image, bool verify) {
+void TransferDialog::StartWrite(const std::string& device, bool confirmOtherPort) {
+    StartRun(Phase::Write, m_buffer.data(), VerifyAfterWriting(), device, confirmOtherPort, true);
+}
+
+bool TransferDialog::StartRun(Phase phase, uint8_t* image, bool verify, const std::string& device,
+                              bool confirmOtherPort, bool saveFoundPort) {
+    const bool isRead = phase == Phase::Read || phase == Phase::BackupRead;
+    m_phase = phase;
+    m_writeAgain = false;
+    m_putBack->hide();
     m_state.port = &m_shell.Port();
     m_state.settingsPath = SettingsPath();
     m_state.isRead = isRead ? 1 : 0;
     m_state.image = image;
+    m_state.fixedPort = 0;
+    m_state.fixedDevice = device;
+    m_state.confirmOtherPort = confirmOtherPort ? 1 : 0;
+    m_state.saveFoundPort = saveFoundPort ? 1 : 0;
     m_state.status = TS_IDLE;
     m_state.cancel = 0;
     m_state.foundPort = -1;
@@ -142,53 +198,26 @@ void TransferDialog::StartRun(bool isRead, uint8_t* image, bool verify) {
     m_state.verify = verify ? 1 : 0;
 
     m_text->setText(Text(isRead ? "IDS_PROMPT_READ" : "IDS_PROMPT_WRITE"));
+    m_bar->setValue(0);
     if (!m_runner.Start(m_state)) {
-        m_backingUp = false;
+        m_phase = Phase::Ready;
         m_ok->setEnabled(true);
-        return;
+        return false;
     }
     m_ok->setEnabled(false);
     m_timer.start();
-}
-
-void TransferDialog::StartWriteAfterBackup() {
-    // The write is a session of its own; the trace goes on across both. The timer stays
-    // off until the write starts: a message box here runs the event loop, and Poll would
-    // take the read's final status once more.
-    m_timer.stop();
-    m_runner.Join();
-    SerialPort& port = m_shell.Port();
-    // The radio written is the one just backed up. With several cables plugged in, the
-    // configured port or a new search might lead to another: the port the search found
-    // may not have been saved.
-    const std::string device = port.IsOpen() != 0 ? port.DevicePath() : std::string();
-    port.Close();
-    // Starting the write clears the read's flag, so its warning is due now.
-    ShowPortSaveWarning();
-    const auto stored =
-        backups::Store(m_shell.Document().Header(), m_held, backups::Direction::Read,
-                       "COM" + std::to_string(ConfiguredPortNumber(SettingsPath())));
-    if (!stored) {
-        FailBackup(QString::fromStdString(ErrorText(stored.error())), false);
-        return;
-    }
-    m_backingUp = false;
-    m_state.fixedDevice = device;
-    StartRun(false, m_buffer.data(), VerifyAfterWriting());
+    return true;
 }
 
 void TransferDialog::FailBackup(const QString& reason, bool withBox) {
-    m_backingUp = false;
-    StopAndClosePort();
+    m_phase = Phase::Ready;
     const QString text = BackupFirstFailureText(reason);
     if (withBox) {
         ShowError(this, text, Text("IDS_ERROR"));
         done(kEnded);
         return;
     }
-    m_text->setText(text);
-    GrowToFitText(*this);
-    m_ok->setEnabled(true);
+    ShowFailure(text);
 }
 
 void TransferDialog::reject() {
@@ -198,6 +227,7 @@ void TransferDialog::reject() {
             m_runner.Cancel();
             m_ok->setEnabled(false);
             m_cancel->setEnabled(false);
+            m_putBack->setEnabled(false);
             m_timer.start();
         }
         return;
@@ -209,8 +239,11 @@ void TransferDialog::reject() {
 void TransferDialog::StopAndClosePort() {
     m_timer.stop();
     m_runner.Join();
-    m_shell.Port().Close();
-    EndTransferTrace(m_shell.Port());
+    SerialPort& port = m_shell.Port();
+    if (port.IsOpen() != 0) {
+        m_lastDevice = port.DevicePath();
+    }
+    port.Close();
     ShowPortSaveWarning();
 }
 
@@ -227,15 +260,19 @@ void TransferDialog::ShowPortSaveWarning() {
     }
 }
 
-void TransferDialog::Poll() {
-    if (m_cancelling) {
-        if (!m_runner.Running()) {
-            StopAndClosePort();
-            QDialog::reject();
-        }
-        return;
+void TransferDialog::SaveAnsweredPort(int portNumber) {
+    // What the search does for a radio it finds: the next transfer goes there at once.
+    m_shell.ShowPort(portNumber);
+    const settings::WriteResult saved =
+        settings::Store(SettingsPath()).Write("setup", "com", std::to_string(portNumber));
+    if (!saved.ok) {
+        m_state.portSaveError = saved.path + ": " + saved.reason;
+        m_state.portSaveFailed.store(1);
+        ShowPortSaveWarning();
     }
+}
 
+void TransferDialog::Poll() {
     // Running() first: once it reads false, the status read after it is the worker's last.
     const bool running = m_runner.Running();
     const int status = m_state.status.load();
@@ -243,9 +280,24 @@ void TransferDialog::Poll() {
     if (m_state.foundPort.load() > 0) {
         m_shell.ShowPort(progress);
     }
-    // A final status is acted on once the worker has returned, so the buffer and the port
-    // are no longer in its hands.
-    if (IsFinal(status) && running) {
+    if (!running) {
+        // The worker has returned, so the buffer and the port are no longer in its hands.
+        StopAndClosePort();
+        if (const int answered = m_state.answeredPort.load(); answered > 0) {
+            m_portLabel = QStringLiteral("COM%1").arg(answered);
+        }
+        const bool cancelled = m_cancelling;
+        m_cancelling = false;
+        m_cancel->setEnabled(true);
+        const TransferOutcome outcome = DescribeTransferEnd(m_state, CurrentDiffWord);
+        if (cancelled && outcome.end == TransferEnd::Cancelled && !outcome.radioMayBeMixed) {
+            QDialog::reject();
+            return;
+        }
+        Finish(outcome);
+        return;
+    }
+    if (m_cancelling || IsFinal(status)) {
         return;
     }
     switch (status) {
@@ -254,62 +306,199 @@ void TransferDialog::Poll() {
                          progress);
             break;
         case TS_WRITE_PROGRESS:
-            ShowProgress("IDS_PROMPT_WRITE", progress);
+            ShowProgress(m_phase == Phase::PutBack ? "IDS_PROMPT_PUTBACK" : "IDS_PROMPT_WRITE",
+                         progress);
             break;
         case TS_SEARCHING:
             m_text->setText(Text("IDS_SEARCHCOMPORT") + QString(progress % 16, QLatin1Char('.')));
             break;
-        case TS_READ_FAILED:
-            if (m_backingUp) {
-                FailBackup(QString::fromStdString(ErrorText(m_state.error)), false);
-            } else {
-                Fail("IDS_PROMPT_READFAIL");
-            }
-            break;
-        case TS_WRITE_FAILED:
-            Fail("IDS_PROMPT_WRITEFAIL");
-            break;
-        case TS_VERIFY_FAILED:
-            FailVerify();
-            break;
-        case TS_PORT_ERROR:
-            if (m_backingUp) {
-                FailBackup(PortFailureText(m_state.portFailure), true);
-            } else {
-                EndWithError("IDS_ERROR_PORTCONN");
-            }
-            break;
-        case TS_TYPE_ERROR:
-            if (m_backingUp) {
-                FailBackup(Text("IDS_ERROR_TYPE"), true);
-            } else {
-                EndWithError("IDS_ERROR_TYPE");
-            }
-            break;
-        case TS_READ_DONE:
-            if (m_backingUp) {
-                StartWriteAfterBackup();
-                break;
-            }
-            StopAndClosePort();
-            CopyBackRead();
-            StoreTransferBackup(m_shell, m_buffer, true);
-            done(kEnded);
-            break;
-        case TS_WRITE_DONE:
-            StopAndClosePort();
-            StoreTransferBackup(m_shell, m_buffer, false);
-            done(kEnded);
-            break;
         default:
             break;
     }
-    if (!running && !IsFinal(status)) {
-        // The worker ended without a final status; leave the dialog ready for another try
-        // rather than polling for ever.
-        StopAndClosePort();
-        m_ok->setEnabled(true);
+}
+
+void TransferDialog::Finish(const TransferOutcome& outcome) {
+    switch (m_phase) {
+        case Phase::Read:
+            FinishRead(outcome);
+            break;
+        case Phase::BackupRead:
+            FinishBackupRead(outcome);
+            break;
+        case Phase::Write:
+        case Phase::PutBack:
+            FinishWrite(outcome);
+            break;
+        case Phase::Ready:
+            break;
     }
+}
+
+void TransferDialog::FinishRead(const TransferOutcome& outcome) {
+    m_phase = Phase::Ready;
+    switch (outcome.end) {
+        case TransferEnd::Done:
+            CopyBackRead();
+            StoreTransferBackup(m_shell, m_buffer, true, m_portLabel.toStdString());
+            done(kEnded);
+            return;
+        case TransferEnd::PortError:
+            EndWithError("IDS_ERROR_PORTCONN");
+            return;
+        case TransferEnd::TypeError:
+            EndWithError("IDS_ERROR_TYPE");
+            return;
+        case TransferEnd::Cancelled:
+            QDialog::reject();
+            return;
+        default:
+            ShowFailure(Text("IDS_PROMPT_READFAIL") + QLatin1Char('\n') +
+                        QString::fromStdString(ErrorText(outcome.message)));
+            return;
+    }
+}
+
+void TransferDialog::FinishBackupRead(const TransferOutcome& outcome) {
+    switch (outcome.end) {
+        case TransferEnd::Done:
+            AfterBackup();
+            return;
+        case TransferEnd::PortError:
+            FailBackup(PortFailureText(m_state.portFailure), true);
+            return;
+        case TransferEnd::TypeError:
+            FailBackup(Text("IDS_ERROR_TYPE"), true);
+            return;
+        case TransferEnd::Cancelled:
+            m_phase = Phase::Ready;
+            QDialog::reject();
+            return;
+        default:
+            FailBackup(QString::fromStdString(ErrorText(m_state.error)), false);
+            return;
+    }
+}
+
+void TransferDialog::AfterBackup() {
+    m_phase = Phase::Ready;
+    // The write goes to the radio just read, on the device it answered on. With several
+    // cables plugged in, the configured port or a new search might lead to another.
+    m_heldDevice = m_lastDevice;
+    m_heldAnsweredPort = m_state.answeredPort.load();
+    const auto stored = backups::Store(m_shell.Document().Header(), m_held,
+                                       backups::Direction::Read, m_portLabel.toStdString());
+    if (!stored) {
+        FailBackup(QString::fromStdString(ErrorText(stored.error())), false);
+        return;
+    }
+    m_haveHeld = true;
+    m_heldBackup = stored.value();
+
+    if (m_heldAnsweredPort > 0) {
+        // The search found this radio; nobody picked it.
+        const Error question(ErrorCode::NotFound, "IDS_ASK_OTHERPORT",
+                             "No radio answered on %1; a radio answered on %2. Write to it?",
+                             {"COM" + std::to_string(ConfiguredPortNumber(SettingsPath())),
+                              "COM" + std::to_string(m_heldAnsweredPort)});
+        if (!AskWriteAnyway(this, QString::fromStdString(ErrorText(question)),
+                            "WriteOtherPortQuestion")) {
+            QDialog::reject();
+            return;
+        }
+        SaveAnsweredPort(m_heldAnsweredPort);
+    }
+
+    const RadioImage radio(m_held);
+    const RadioImage file(m_buffer);
+    if (!SameModel(radio, file) &&
+        !AskWriteAnyway(this,
+                        QString::fromStdString(ErrorText(ModelChangeError(radio, file))) +
+                            QStringLiteral("\n\n") +
+                            Text("IDS_ASK_WRITE_ANYWAY", "Write the file all the same?"),
+                        "WriteModelQuestion")) {
+        QDialog::reject();
+        return;
+    }
+    const std::vector<Difference> changes = CompareImages(radio, file, CompareScope::Radio);
+    if (changes.empty() ? !AskWriteUnchanged(this) : !ShowWritePreview(this, changes)) {
+        QDialog::reject();
+        return;
+    }
+    StartWrite(m_heldDevice, false);
+}
+
+void TransferDialog::FinishWrite(const TransferOutcome& outcome) {
+    const Phase phase = m_phase;
+    m_phase = Phase::Ready;
+    m_lastWriteDevice = m_lastDevice;
+    switch (outcome.end) {
+        case TransferEnd::Done:
+            if (phase == Phase::PutBack) {
+                ShowWarning(this,
+                            Text("IDS_PUTBACK_DONE",
+                                 "The radio holds again what it held before this write."),
+                            "PutBackDone");
+            } else {
+                StoreTransferBackup(m_shell, m_buffer, false, m_portLabel.toStdString());
+            }
+            done(kEnded);
+            return;
+        case TransferEnd::OtherPort: {
+            const int answered = m_state.answeredPort.load();
+            const std::string device = m_state.answeredDevice;
+            const Error question(ErrorCode::NotFound, "IDS_ASK_OTHERPORT",
+                                 "No radio answered on %1; a radio answered on %2. Write to it?",
+                                 {"COM" + std::to_string(ConfiguredPortNumber(SettingsPath())),
+                                  "COM" + std::to_string(answered)});
+            if (!AskWriteAnyway(this, QString::fromStdString(ErrorText(question)),
+                                "WriteOtherPortQuestion")) {
+                QDialog::reject();
+                return;
+            }
+            SaveAnsweredPort(answered);
+            StartWrite(device, false);
+            return;
+        }
+        case TransferEnd::PortError:
+            // Nothing reached the radio: no radio answered, or the port did not open.
+            EndWithError("IDS_ERROR_PORTCONN");
+            return;
+        case TransferEnd::TypeError:
+            EndWithError("IDS_ERROR_TYPE");
+            return;
+        default:
+            ShowWriteTrouble(outcome);
+            return;
+    }
+}
+
+void TransferDialog::ShowWriteTrouble(const TransferOutcome& outcome) {
+    QString text;
+    if (outcome.end == TransferEnd::WriteFailed) {
+        text = Text("IDS_PROMPT_WRITEFAIL") + QLatin1Char('\n');
+    } else if (outcome.end == TransferEnd::Cancelled) {
+        text = Text("IDS_PROMPT_WRITECANCELLED", "The write was cancelled.") + QLatin1Char('\n');
+    }
+    text += QString::fromStdString(ErrorText(outcome.message));
+    if (m_haveHeld) {
+        text += QLatin1Char('\n') +
+                Text("IDS_PUTBACK_HINT", "What the radio held before is kept in %1.")
+                    .arg(QString::fromStdString(m_heldBackup));
+    }
+    // Another try goes to the same radio with the same document; the checks were made.
+    m_writeAgain = true;
+    m_ok->setText(Text("IDS_WRITE_AGAIN", "Write &again"));
+    m_putBack->setVisible(m_haveHeld);
+    m_putBack->setEnabled(m_haveHeld);
+    ShowFailure(text);
+}
+
+void TransferDialog::PutBack() {
+    if (!m_haveHeld || m_runner.Running() || m_cancelling) {
+        return;
+    }
+    m_runner.Join();
+    StartRun(Phase::PutBack, m_held.data(), VerifyAfterWriting(), m_heldDevice, false, true);
 }
 
 void TransferDialog::ShowProgress(const char* promptKey, int percent) {
@@ -317,26 +506,15 @@ void TransferDialog::ShowProgress(const char* promptKey, int percent) {
     m_bar->setValue(percent * kBarRange / 100);
 }
 
-void TransferDialog::Fail(const char* textKey) {
-    StopAndClosePort();
-    m_text->setText(Text(textKey));
-    GrowToFitText(*this);
-    m_ok->setEnabled(true);
-}
-
-void TransferDialog::FailVerify() {
-    StopAndClosePort();
-    m_text->setText(VerifyFailureText(m_state));
+void TransferDialog::ShowFailure(const QString& text) {
+    m_text->setText(text);
     GrowToFitText(*this);
     m_ok->setEnabled(true);
 }
 
 QString VerifyFailureText(const TransferState& state) {
     // Named in the words of the current language, not the worker's English ones.
-    const std::string text = state.verifyDifferences.empty()
-                                 ? ErrorText(VerifyReadError(state.error))
-                                 : ErrorText(VerifyError(state.verifyDifferences, CurrentDiffWord));
-    return QString::fromStdString(text);
+    return QString::fromStdString(ErrorText(DescribeTransferEnd(state, CurrentDiffWord).message));
 }
 
 QString BackupFirstFailureText(const QString& reason) {
@@ -356,7 +534,6 @@ void GrowToFitText(QDialog& dialog) {
 }
 
 void TransferDialog::EndWithError(const char* textKey) {
-    StopAndClosePort();
     // The worker has looked at the configured port once more when it gave up.
     const QString text = m_state.status.load() == TS_PORT_ERROR
                              ? PortFailureText(m_state.portFailure)
@@ -380,19 +557,19 @@ void TransferDialog::CopyBackRead() {
 }
 
 bool VerifyAfterWriting() {
-    return settings::ReadString("transfer", "verify", "0") == "1";
+    return transfer_choices::VerifyAfterWriting();
 }
 
-void SetVerifyAfterWriting(bool on) {
-    settings::Write("transfer", "verify", on ? "1" : "0");
+void SetVerifyAfterWriting(bool on, QWidget* parent) {
+    ReportSettingsWrite(parent, transfer_choices::SetVerifyAfterWriting(on));
 }
 
 bool BackupBeforeWriting() {
-    return settings::ReadString("transfer", "backupfirst", "0") == "1";
+    return transfer_choices::BackupBeforeWriting();
 }
 
-void SetBackupBeforeWriting(bool on) {
-    settings::Write("transfer", "backupfirst", on ? "1" : "0");
+void SetBackupBeforeWriting(bool on, QWidget* parent) {
+    ReportSettingsWrite(parent, transfer_choices::SetBackupBeforeWriting(on));
 }
 
 void RunTransferDialog(Shell& shell, bool isRead) {

@@ -7,6 +7,7 @@
 
 #include "image/codecs.h"
 #include "link/transfer.h"
+#include "link/transfer_outcome.h"
 
 class QLabel;
 class QProgressBar;
@@ -18,11 +19,14 @@ class Shell;
 
 // The remembered "Verify after writing" choice; off until the user turns it on.
 bool VerifyAfterWriting();
-void SetVerifyAfterWriting(bool on);
-// The remembered "Back up the radio before writing" choice; off until the user turns it on.
-// When on, a write first reads the radio into a backup and writes only once that is kept.
+// The remembered "Back up the radio before writing" choice; on until the user turns it off.
+// When on, a write first reads the radio into a backup, checks its model, shows what the
+// write will change, and writes only once the backup is kept and the user agreed.
 bool BackupBeforeWriting();
-void SetBackupBeforeWriting(bool on);
+// Both remember the choice; when it cannot be saved, it holds until the program ends and
+// the user is told so at once (parent owns the message).
+void SetVerifyAfterWriting(bool on, QWidget* parent = nullptr);
+void SetBackupBeforeWriting(bool on, QWidget* parent = nullptr);
 
 // What a write that ended with TS_VERIFY_FAILED tells, in the words of the current
 // language: the differences found, or why the read-back failed.
@@ -56,18 +60,29 @@ class TransferDialog : public QDialog {
     void reject() override;
 
   private:
+    // What the running (or last) session of the dialog is for.
+    enum class Phase { Ready, Read, BackupRead, Write, PutBack };
+
     void StartTransfer();
-    void StartRun(bool isRead, uint8_t* image, bool verify);
-    void StartWriteAfterBackup();
-    void FailBackup(const QString& reason, bool withBox);
+    void StartWrite(const std::string& device, bool confirmOtherPort);
+    bool StartRun(Phase phase, uint8_t* image, bool verify, const std::string& device,
+                  bool confirmOtherPort, bool saveFoundPort);
     void Poll();
+    void Finish(const TransferOutcome& outcome);
+    void FinishRead(const TransferOutcome& outcome);
+    void FinishBackupRead(const TransferOutcome& outcome);
+    void FinishWrite(const TransferOutcome& outcome);
+    void AfterBackup();
+    void ShowWriteTrouble(const TransferOutcome& outcome);
+    void PutBack();
+    void FailBackup(const QString& reason, bool withBox);
     void ShowProgress(const char* promptKey, int percent);
-    void Fail(const char* textKey);
-    void FailVerify();
+    void ShowFailure(const QString& text);
     void EndWithError(const char* textKey);
     void CopyBackRead();
     void StopAndClosePort();
     void ShowPortSaveWarning();
+    void SaveAnsweredPort(int portNumber);
 
     Shell& m_shell;
     const bool m_isRead;
@@ -75,10 +90,24 @@ class TransferDialog : public QDialog {
     QProgressBar* m_bar = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
+    QPushButton* m_putBack = nullptr;
     QTimer m_timer;
     bool m_cancelling = false;
-    // A write with the backup first: the read that keeps what the radio holds is running.
-    bool m_backingUp = false;
+    Phase m_phase = Phase::Ready;
+    // OK after a write that failed, or was cancelled with blocks sent, writes the document
+    // again at once to the same radio: the checks were made and the backup must stay the
+    // radio's own contents from before, not what the broken write left.
+    bool m_writeAgain = false;
+    std::string m_lastDevice;       // the device of the last session, once it has ended
+    std::string m_lastWriteDevice;  // the device the last write went to
+    // What the radio held before this transfer wrote it, read for the backup first, and
+    // where that was read and kept.
+    bool m_haveHeld = false;
+    std::string m_heldDevice;
+    std::string m_heldBackup;
+    int m_heldAnsweredPort = -1;
+    // The port a backup of this transfer is named after: the one the radio answered on.
+    QString m_portLabel;
 
     ImageBytes m_buffer{};
     ImageBytes m_held{};  // what the radio held, read for the backup first

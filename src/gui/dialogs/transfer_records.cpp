@@ -50,8 +50,8 @@ std::string LastTransferTrace() {
     return Trace().Contents();
 }
 
-void StoreTransferBackup(Shell& shell, const ImageBytes& image, bool isRead) {
-    const std::string port = "COM" + std::to_string(ConfiguredPortNumber(SettingsPath()));
+void StoreTransferBackup(Shell& shell, const ImageBytes& image, bool isRead,
+                         const std::string& port) {
     const auto stored =
         backups::Store(shell.Document().Header(), image,
                        isRead ? backups::Direction::Read : backups::Direction::Write, port);

@@ -3,6 +3,7 @@
 // and write. Both are one-line hooks for the transfer dialog.
 #pragma once
 
+#include <string>
 #include <thread>
 
 #include <QString>
@@ -29,9 +30,11 @@ void EndTransferTrace(SerialPort& port);
 // before the first transfer.
 std::string LastTransferTrace();
 
-// Stores image (the image read, or the image written) as a backup named after the
-// configured port. A failure is shown in the window's status bar and changes nothing else.
-void StoreTransferBackup(Shell& shell, const ImageBytes& image, bool isRead);
+// Stores image (the image read, or the image written) as a backup named after port (the
+// port the radio answered on, "COM3"). A failure is shown in the window's status bar and
+// changes nothing else.
+void StoreTransferBackup(Shell& shell, const ImageBytes& image, bool isRead,
+                         const std::string& port);
 
 // Removes backups older than a year on a thread of its own: a year of a radio shop's
 // backups is tens of thousands of files, which the window need not wait for. A failure is
