@@ -138,6 +138,8 @@ class BackupCompareTest : public QObject {
         QVERIFY(trace.contains(QStringLiteral(" --   close ")));
 
         RawEdit(m_shell->Document())->SetSquelch(1);
+        // The plain write, whose trace is the write alone.
+        SetBackupBeforeWriting(false);
         RunTransfer(false);
         list = backups::List(BackupFolder().toStdString());
         QCOMPARE(list.size(), size_t(2));
