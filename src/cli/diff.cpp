@@ -1,10 +1,10 @@
 // tavrik-cli diff: what differs between two data files, or between the radio and a file,
 // field by field.
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "command.h"
+#include "comparison.h"
 #include "i18n/app_paths.h"
 #include "image/image_diff.h"
 #include "image/tavrik_doc.h"
@@ -85,11 +85,7 @@ int RunDiff(std::vector<std::string>& args) {
         return kExitFile;
     }
 
-    const std::vector<Difference> differences = CompareImages(before, after, scope);
-    for (const Difference& d : differences) {
-        std::printf("%s\n", DescribeDifference(d, EnglishDiffWord).c_str());
-    }
-    return differences.empty() ? kExitDone : kExitDifferent;
+    return PrintComparison(before, after, scope) == 0 ? kExitDone : kExitDifferent;
 }
 
 const bool registered =

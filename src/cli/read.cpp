@@ -21,7 +21,7 @@ const std::string kUsage =
         "With several ports the radios are read at once, each into DIR/COMn.8Q (or a\n"
         "name made from the device path), DIR being created when missing.\n"
         "  -o, --output FILE   the data file to write (a folder with several ports)\n") +
-    kTransferOptionHelp + kBackupOptionHelp + kTransferExitHelp + kFleetExitHelp;
+    kTransferOptionHelp + kBackupOptionHelp + TransferExitHelp() + kFleetExitHelp;
 
 int RunRead(std::vector<std::string>& args) {
     std::vector<TransferOptions> ports;

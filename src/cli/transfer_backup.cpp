@@ -24,17 +24,21 @@ bool TakeBackupOption(std::vector<std::string>& args) {
     return wanted;
 }
 
-std::string TransferPortName(const TransferOptions& options) {
+std::string TransferPortName(const TransferOptions& options, int answeredPort) {
     const std::string given = PortName(options);
-    return given.empty() ? "COM" + std::to_string(ConfiguredPortNumber(SettingsPath())) : given;
+    if (!given.empty()) {
+        return given;
+    }
+    return "COM" +
+           std::to_string(answeredPort > 0 ? answeredPort : ConfiguredPortNumber(SettingsPath()));
 }
 
 void StoreTransferBackup(bool wanted, const HeaderBytes& header, const ImageBytes& image,
-                         backups::Direction direction, const TransferOptions& options) {
+                         backups::Direction direction, const std::string& portName) {
     if (!wanted) {
         return;
     }
-    const auto stored = backups::Store(header, image, direction, TransferPortName(options));
+    const auto stored = backups::Store(header, image, direction, portName);
     if (!stored) {
         std::fprintf(stderr, "tavrik-cli: warning: the backup could not be stored: %s\n",
                      ErrorText(stored.error()).c_str());
@@ -42,13 +46,16 @@ void StoreTransferBackup(bool wanted, const HeaderBytes& header, const ImageByte
 }
 
 int ReadIntoNewDocument(CTavrikDoc& doc, const TransferOptions& options, bool backup,
-                        ImageBytes* image) {
+                        ImageBytes* image, TransferReport* report) {
     doc.NewDocument();
     doc.UpdateImageIndexes();
     *image = doc.Image();
-    const int status = RunTransfer(true, image->data(), options);
+    TransferReport local;
+    TransferReport& told = report != nullptr ? *report : local;
+    const int status = RunTransfer(true, image->data(), options, &told);
     if (status == kExitDone) {
-        StoreTransferBackup(backup, doc.Header(), *image, backups::Direction::Read, options);
+        StoreTransferBackup(backup, doc.Header(), *image, backups::Direction::Read,
+                            TransferPortName(options, told.answeredPort));
     }
     return status;
 }

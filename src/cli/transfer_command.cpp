@@ -15,7 +15,7 @@
 #include "link/serial_port.h"
 #include "link/trace_log.h"
 #include "link/transfer.h"
-#include "link/verify.h"
+#include "link/transfer_outcome.h"
 
 namespace tavrik::cli {
 namespace {
@@ -111,18 +111,19 @@ const char kTransferOptionHelp[] =
     "                      allows) COM1..COM255, and the port found is saved.\n"
     "  --trace FILE        record every byte on the line, with times\n";
 
-const char kTransferExitHelp[] =
-    "exit status:\n"
-    "  0    done\n"
-    "  2    wrong arguments\n"
-    "  3    the data file could not be loaded or stored\n"
-    "  4    the port did not open, or no radio answered on it\n"
-    "  5    the radio is not of the expected type\n"
-    "  6    reading a block failed\n"
-    "  7    writing a block failed\n"
-    "  8    the trace file could not be created\n"
-    "  9    verification failed: the radio read back does not hold what was written\n"
-    "  130  cancelled with Ctrl+C\n";
+std::string TransferExitHelp(const std::string& commandStatuses) {
+    return "exit status:\n"
+           "  0    done\n"
+           "  2    wrong arguments\n"
+           "  3    the data file could not be loaded or stored\n"
+           "  4    the port did not open, or no radio answered on it\n"
+           "  5    the radio is not of the expected type\n"
+           "  6    reading a block failed\n"
+           "  7    writing a block failed\n"
+           "  8    the trace file could not be created\n"
+           "  9    verification failed: the radio read back does not hold what was written\n" +
+           commandStatuses + "  130  cancelled with Ctrl+C\n";
+}
 
 bool TakeTransferOptions(std::vector<std::string>& args, TransferOptions* options) {
     std::string port;
@@ -179,7 +180,8 @@ bool ParsePortOption(const std::string& port, TransferOptions* options) {
     return true;
 }
 
-int RunTransfer(bool isRead, uint8_t* image, const TransferOptions& options) {
+int RunTransfer(bool isRead, uint8_t* image, const TransferOptions& options,
+                TransferReport* report) {
     const std::string settingsPath = SettingsPath();
     SerialPort port;
     port.SetSettingsPath(settingsPath);
@@ -200,6 +202,10 @@ int RunTransfer(bool isRead, uint8_t* image, const TransferOptions& options) {
     state.fixedPort = options.portNumber;
     state.fixedDevice = options.portNumber > 0 ? std::string() : options.port;
     state.verify = !isRead && options.verify ? 1 : 0;
+    state.confirmOtherPort = !isRead && options.confirmOtherPort ? 1 : 0;
+    state.saveFoundPort = options.saveFoundPort ? 1 : 0;
+    // Read before a search may save the port it found.
+    const int configured = ConfiguredPortNumber(settingsPath);
     if (state.fixedPort == 0 && state.fixedDevice.empty()) {
         const std::string warning =
             ConfiguredPortWarning(settings::Store(settingsPath).ReadInt("setup", "com", 1));
@@ -209,7 +215,7 @@ int RunTransfer(bool isRead, uint8_t* image, const TransferOptions& options) {
     }
 
     InterruptGuard interrupts;
-    int status = TS_IDLE;
+    std::string device;
     {
         ProgressView view(isRead);
         TransferRunner runner;
@@ -224,10 +230,15 @@ int RunTransfer(bool isRead, uint8_t* image, const TransferOptions& options) {
             view.Update(state.status.load(), state.progress.load(), settingsPath);
         }
         runner.Join();
-        status = state.status.load();
-        if (status == (isRead ? TS_READ_DONE : TS_WRITE_DONE)) {
+        if (state.status.load() == (isRead ? TS_READ_DONE : TS_WRITE_DONE)) {
             view.Update(isRead ? TS_READ_PROGRESS : TS_WRITE_PROGRESS, 100, settingsPath);
         }
+        device = port.IsOpen() != 0 ? port.DevicePath() : std::string();
+    }
+    if (device.empty()) {
+        device = !state.fixedDevice.empty()
+                     ? state.fixedDevice
+                     : PortDevice(state.fixedPort > 0 ? state.fixedPort : configured, settingsPath);
     }
     port.Close();
     // The transfer itself is not undone by this, but the user should know why the next one
@@ -239,45 +250,34 @@ int RunTransfer(bool isRead, uint8_t* image, const TransferOptions& options) {
                      state.portSaveError.c_str());
     }
 
-    std::string message;
-    const int exit = TransferOutcome(isRead, state, &message);
-    return exit == kExitDone ? kExitDone : Fail(message, exit);
+    TransferReport local;
+    TransferReport& out = report != nullptr ? *report : local;
+    out.outcome = DescribeTransferEnd(state, EnglishDiffWord);
+    out.answeredPort = state.answeredPort.load();
+    out.device =
+        out.answeredPort > 0 && !state.answeredDevice.empty() ? state.answeredDevice : device;
+    const int exit = ExitStatus(out.outcome.end);
+    return exit == kExitDone ? kExitDone : Fail(ErrorText(out.outcome.message), exit);
 }
 
-int TransferOutcome(bool isRead, const TransferState& state, std::string* message) {
-    const int status = state.status.load();
-    if (status == (isRead ? TS_READ_DONE : TS_WRITE_DONE)) {
-        *message = "done";
-        return kExitDone;
-    }
-    const std::string reason = ErrorText(state.error);
-    switch (status) {
-        case TS_PORT_ERROR:
-            *message = reason;
+int ExitStatus(TransferEnd end) {
+    switch (end) {
+        case TransferEnd::Done:
+            return kExitDone;
+        case TransferEnd::PortError:
             return kExitPort;
-        case TS_TYPE_ERROR:
-            *message = reason;
+        case TransferEnd::TypeError:
             return kExitType;
-        case TS_READ_FAILED:
-            *message = reason + "; the file was not written";
+        case TransferEnd::ReadFailed:
             return kExitReadFailed;
-        case TS_VERIFY_FAILED:
-            *message =
-                state.verifyDifferences.empty() ? ErrorText(VerifyReadError(state.error)) : reason;
-            return kExitVerifyFailed;
-        case TS_WRITE_FAILED:
-            *message = state.failedAddress.load() == kEndCommandAddress
-                           ? reason
-                           : reason + "; the radio holds only the blocks before it";
+        case TransferEnd::WriteFailed:
             return kExitWriteFailed;
-        default:
+        case TransferEnd::VerifyFailed:
+            return kExitVerifyFailed;
+        case TransferEnd::OtherPort:
+            return kExitOtherPort;
+        case TransferEnd::Cancelled:
             break;
-    }
-    if (state.verifying.load() != 0) {
-        *message = "cancelled during the verification; the write itself was complete";
-    } else {
-        *message = isRead ? "cancelled; the file was not written"
-                          : "cancelled; the radio holds only the blocks written so far";
     }
     return kExitCancelled;
 }

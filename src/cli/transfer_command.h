@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "link/transfer_outcome.h"
+
 namespace tavrik::cli {
 
 enum TransferExit {
@@ -20,19 +22,38 @@ enum TransferExit {
     kExitWriteFailed = 7,   // a block was not acknowledged
     kExitTrace = 8,         // the trace file could not be created
     kExitVerifyFailed = 9,  // the radio read back holds other data than was written
+    kExitModel = 10,        // write: the radio read first is of another model than the file
+    kExitLimits = 11,       // write: the file has frequencies its model cannot use
+    kExitOtherPort = 12,    // write: a radio answered only on a port nobody picked
     kExitCancelled = 130,   // Ctrl+C
 };
 
-// The exit-status table for the commands' --help.
 // The --port and --trace lines of read and write's --help.
 extern const char kTransferOptionHelp[];
-extern const char kTransferExitHelp[];
+// The exit-status table of read and write's --help, with the command's own statuses
+// (lines as "  10   ...\n") before the one of Ctrl+C.
+std::string TransferExitHelp(const std::string& commandStatuses = {});
 
 struct TransferOptions {
     std::string port;     // "" (the "com" and "searchcom" rules), or a device path
     int portNumber = 0;   // the port number given with --port, or 0
     std::string trace;    // file for a trace of the line, or ""
     bool verify = false;  // write only: read the radio back and compare
+    // Write only: stop, writing nothing, when the search finds the radio on another port
+    // than the configured one (TransferState::confirmOtherPort).
+    bool confirmOtherPort = false;
+    // Whether a port found by the search becomes "com" (TransferState::saveFoundPort).
+    bool saveFoundPort = true;
+};
+
+// What a finished transfer tells beyond its exit status.
+struct TransferReport {
+    TransferOutcome outcome;
+    // The port number on which the search found the radio when it was not the configured
+    // one, else -1 (TransferState::answeredPort).
+    int answeredPort = -1;
+    // The device the transfer ran on: where the radio answered when it did.
+    std::string device;
 };
 
 // Takes --port/-p and --trace out of args. False (with the reason printed) for a --port
@@ -42,8 +63,12 @@ bool TakeTransferOptions(std::vector<std::string>& args, TransferOptions* option
 bool ParsePortOption(const std::string& port, TransferOptions* options);
 
 // Runs one transfer on the 4096-byte image and returns the exit status; on failure the
-// reason has been printed as one line.
-int RunTransfer(bool isRead, uint8_t* image, const TransferOptions& options);
+// outcome's message has been printed. report, when given, receives what else it told.
+int RunTransfer(bool isRead, uint8_t* image, const TransferOptions& options,
+                TransferReport* report = nullptr);
+
+// The exit status of each way a transfer can end.
+int ExitStatus(TransferEnd end);
 
 // Takes every --port/-p (in the order given) and --trace out of args. False (with the
 // reason printed) for a bad port, or one given twice: a usage error.
@@ -53,18 +78,9 @@ bool TakeTransferPorts(std::vector<std::string>& args, std::vector<TransferOptio
 // The label of a port in messages: "COM3" or the device path given.
 std::string PortName(const TransferOptions& options);
 
-}  // namespace tavrik::cli
-
-namespace tavrik {
-struct TransferState;
-}
-
-namespace tavrik::cli {
-
-// The exit status of a finished transfer and its one-line outcome ("done" on success).
-int TransferOutcome(bool isRead, const TransferState& state, std::string* message);
-
 // Ctrl+C and SIGTERM set a flag while this lives; the earlier handlers come back after.
+// The flag stays set until the next guard starts, so that a signal that came as a
+// transfer ended can still stop what would follow it.
 class InterruptGuard {
   public:
     InterruptGuard();

@@ -10,6 +10,7 @@
 
 #include "command.h"
 #include "i18n/app_paths.h"
+#include "i18n/language.h"
 #include "image/tavrik_doc.h"
 #include "link/device_watch.h"
 #include "link/fleet.h"
@@ -45,14 +46,15 @@ std::string Seconds(double seconds) {
 
 // "COM3 (/dev/ttyUSB2): done in 4.2 s" or "...: failed after 0.5 s: <reason>".
 std::string SummaryLine(const FleetResult& result, int* exit) {
-    std::string message;
-    *exit = TransferOutcome(result.state->isRead != 0, *result.state, &message);
+    const TransferOutcome outcome = DescribeTransferEnd(*result.state, EnglishDiffWord);
+    *exit = ExitStatus(outcome.end);
     const std::string label = FleetJobLabel(result.job, result.device);
     if (*exit == kExitDone) {
         return label + ": done in " + Seconds(result.seconds);
     }
     const char* what = *exit == kExitCancelled ? "cancelled" : "failed";
-    return label + ": " + what + " after " + Seconds(result.seconds) + ": " + message;
+    return label + ": " + what + " after " + Seconds(result.seconds) + ": " +
+           ErrorText(outcome.message);
 }
 
 std::string ProgressText(const FleetJobStatus& s, bool isRead) {
@@ -67,7 +69,7 @@ std::string ProgressText(const FleetJobStatus& s, bool isRead) {
             verb = "writing";
             break;
         case TS_SEARCHING:
-            verb = "waking the radio";
+            verb = "searching for the radio";
             break;
         default:
             if (s.finished) {
@@ -213,7 +215,7 @@ int RunFleetWrite(const HeaderBytes& header, const ImageBytes& image,
         const int exit = exits[i];
         if (exit == kExitDone) {
             StoreTransferBackup(backup, header, image, backups::Direction::Write,
-                                OptionsFor(results[i].job));
+                                TransferPortName(OptionsFor(results[i].job)));
         } else if (status == kExitDone) {
             status = exit;
         }
@@ -249,7 +251,7 @@ int RunFleetRead(const std::vector<TransferOptions>& ports, const std::string& f
             ImageBytes read{};
             std::copy(result.image.begin(), result.image.end(), read.begin());
             StoreTransferBackup(backup, fresh.Header(), read, backups::Direction::Read,
-                                OptionsFor(result.job));
+                                TransferPortName(OptionsFor(result.job)));
             CTavrikDoc doc(SettingsPath());
             doc.NewDocument();
             doc.ReplaceImage(read);
@@ -288,7 +290,7 @@ int RunWatchWrite(const HeaderBytes& header, const ImageBytes& image, bool verif
             if (exit == kExitDone) {
                 ++programmed;
                 StoreTransferBackup(backup, header, image, backups::Direction::Write,
-                                    OptionsFor(result.job));
+                                    TransferPortName(OptionsFor(result.job)));
             } else {
                 ++failed;
                 if (status == kExitDone) {

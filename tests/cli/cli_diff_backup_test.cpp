@@ -126,10 +126,16 @@ TEST_F(CliDiffBackupTest, DiffOfFilesNamesFieldsAndExitsByTheResult) {
 TEST_F(CliDiffBackupTest, ReadAndWriteKeepBackupsUnlessToldNot) {
     const std::string radio = File("radio.8Q", Programmed());
     StartSim({}, radio);
+    // The backups counted are those of the transfers themselves, not of a read before a
+    // write.
     ASSERT_EQ(Cli({"read", "--port", sim->device(), "-o", dir / "out.8Q"}).status, 0);
-    ASSERT_EQ(Cli({"write", "--port", sim->device(), dir / "out.8Q"}).status, 0);
+    ASSERT_EQ(Cli({"write", "--no-backup-first", "--port", sim->device(), dir / "out.8Q"}).status,
+              0);
     ASSERT_EQ(Cli({"read", "--no-backup", "--port", sim->device(), "-o", dir / "o2.8Q"}).status, 0);
-    ASSERT_EQ(Cli({"write", "--no-backup", "--port", sim->device(), dir / "out.8Q"}).status, 0);
+    ASSERT_EQ(
+        Cli({"write", "--no-backup", "--no-backup-first", "--port", sim->device(), dir / "out.8Q"})
+            .status,
+        0);
 
     const std::vector<backups::Entry> list = backups::List(backupFolder);
     ASSERT_EQ(list.size(), 2u);
@@ -203,7 +209,10 @@ TEST_F(CliDiffBackupTest, AStoreTheRadioAcknowledgedButGotWrongIsFoundByReadingB
     };
     for (const auto& c : cases) {
         StartSim({"--corrupt-store", c.option}, blank);
-        ASSERT_EQ(Cli({"write", "--no-backup", "--port", sim->device(), file}).status, 0)
+        // A blank radio has no model: the file's goes into it unchecked.
+        ASSERT_EQ(Cli({"write", "--no-backup", "--no-backup-first", "--port", sim->device(), file})
+                      .status,
+                  0)
             << c.option;
         const CliRun r = Cli({"diff", "--no-backup", "--port", sim->device(), file});
         EXPECT_EQ(r.status, 1) << c.option << r.err;

@@ -112,7 +112,7 @@ TEST_F(CliFleetTest, OneFailingRadioLeavesTheOthersWrittenAndSetsTheExitStatus) 
         const char* reason;
     };
     const Case cases[] = {
-        {"a block not acknowledged", {"--no-ack", "0x0100"}, false, 7, "the radio holds only"},
+        {"a block not acknowledged", {"--no-ack", "0x0100"}, false, 7, "may now hold a mix"},
         {"a port with no device", {}, true, 4, "no such device"},
         {"a stored byte that differs", {"--corrupt-store", "0x7C2:9"}, false, 9, "squelch"},
     };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../cli/cli_support.h"
 #include "i18n/profile.h"
 #include "image/tavrik_doc.h"
 #include "link_harness.h"
@@ -70,7 +71,9 @@ TEST_F(CliLinkTest, WriteSendsTheFilesImageAfterUpdatingItsIndexes) {
     StartSim({});
     std::vector<uint8_t> image = testing::RandomBytes(4096, 5);
     testing::WriteFile(dir / "in.8Q", testing::DataFile(image));
-    const CliResult r = Cli({"write", "--port", "1", dir / "in.8Q"});
+    // Random bytes travel as they are: no frequency or model of theirs is checked.
+    const CliResult r =
+        Cli({"write", "--port", "1", "--no-backup-first", "--force", dir / "in.8Q"});
     ASSERT_EQ(r.status, 0) << r.err;
 
     CTavrikDoc doc(settings);
@@ -87,7 +90,8 @@ TEST_F(CliLinkTest, AFailedOrCancelledReadLeavesTheFileAlone) {
     testing::WriteFile(dir / "out.8Q", "keep me");
     CliResult r = Cli({"read", "-o", dir / "out.8Q"});
     EXPECT_EQ(r.status, 6);
-    EXPECT_EQ(r.LastLine(), "tavrik-cli: reading failed at block 0x0200; the file was not written");
+    EXPECT_EQ(r.LastLine(),
+              "tavrik-cli: reading failed at block 0x0200; nothing that was read is kept");
     EXPECT_EQ(ReadFile(dir / "out.8Q"), "keep me");
 
     // Ctrl+C during the wake-up.
@@ -108,14 +112,13 @@ TEST_F(CliLinkTest, AFailedOrCancelledReadLeavesTheFileAlone) {
     r.err = cli.ReadAll(2000);
     cli.Kill();
     EXPECT_EQ(status, 130);
-    EXPECT_EQ(r.LastLine(), "tavrik-cli: cancelled; the file was not written");
+    EXPECT_EQ(r.LastLine(), "tavrik-cli: cancelled; nothing that was read is kept");
     EXPECT_EQ(ReadFile(dir / "out.8Q"), "keep me");
 }
 
 TEST_F(CliLinkTest, EachFailureHasItsExitCodeAndOneLine) {
     StartSim({"--ident", "wrong"});
-    std::vector<uint8_t> image(4096, 0);
-    testing::WriteFile(dir / "in.8Q", testing::DataFile(image));
+    testing::WriteFile(dir / "in.8Q", testing::SoundFile(settings));
     testing::WriteFile(dir / "bad.8Q", "not a data file at all, far too short and wrong");
     struct Case {
         std::vector<std::string> args;
@@ -127,7 +130,8 @@ TEST_F(CliLinkTest, EachFailureHasItsExitCodeAndOneLine) {
         {{"read", "--port", "7", "-o", dir / "o.8Q"},
          4,
          "cannot open /dev/ttyUSB6: no such device"},
-        {{"write", "--port", "/dev/null", dir / "in.8Q"},
+        // The write's own failures: the read before it has tests of its own.
+        {{"write", "--port", "/dev/null", "--no-backup-first", dir / "in.8Q"},
          4,
          "cannot open /dev/null: not a serial port"},
         {{"read", "-o", dir / "o.8Q"},
@@ -145,11 +149,11 @@ TEST_F(CliLinkTest, EachFailureHasItsExitCodeAndOneLine) {
 
     sim.reset();
     StartSim({"--no-ack", "0x0100"});
-    CliResult r = Cli({"write", dir / "in.8Q"});
+    CliResult r = Cli({"write", "--no-backup-first", dir / "in.8Q"});
     EXPECT_EQ(r.status, 7);
-    EXPECT_EQ(
-        r.LastLine(),
-        "tavrik-cli: writing failed at block 0x0100; the radio holds only the blocks before it");
+    EXPECT_EQ(r.LastLine(),
+              "tavrik-cli: writing failed at block 0x0100; the radio may now hold a mix of old and "
+              "new contents");
 
     // No radio on the configured port, search off: the port is named with its device.
     sim.reset();
@@ -159,14 +163,35 @@ TEST_F(CliLinkTest, EachFailureHasItsExitCodeAndOneLine) {
     EXPECT_EQ(r.LastLine(), "tavrik-cli: no radio answered on COM1 (" + sim->device() + ")");
 }
 
-TEST_F(CliLinkTest, AWriteWhoseEndCommandCannotBeSentFails) {
-    StartSim({"--hang-up-before-end"});
-    testing::WriteFile(dir / "in.8Q", testing::DataFile(testing::RandomBytes(4096, 9)));
-    const CliResult r = Cli({"write", dir / "in.8Q"});
-    EXPECT_EQ(r.status, 7) << r.err;
-    EXPECT_EQ(r.LastLine(),
-              "tavrik-cli: writing failed: every block went out, but the end command could not "
-              "be sent, so the radio may not keep them");
+// All blocks went out, but the end command did not, or the line hung up right after it: the
+// radio keeps nothing, and the write is a failure, never a success.
+TEST_F(CliLinkTest, AWriteWhoseEndIsLostFails) {
+    const struct {
+        const char* fault;
+        const char* key;
+    } cases[] = {
+        {"--hang-up-before-end", "IDS_ERR_LINK_ENDCOMMAND"},
+        {"--hang-up-at-end", "IDS_ERR_LINK_ENDHANGUP"},
+    };
+    const std::string held = testing::SoundFile(dir / "setting.ini");
+    testing::WriteFile(dir / "in.8Q", testing::SoundFile(dir / "setting.ini", 0, "146.00000"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        testing::WriteFile(dir / "radio.8Q", held);
+        sim.reset();
+        StartSim({c.fault});
+        const CliResult r = Cli({"write", dir / "in.8Q"});
+        EXPECT_EQ(r.status, 7) << r.err;
+        const std::string reason = testing::ShippedText(c.key, "english.lang");
+        ASSERT_FALSE(reason.empty());
+        EXPECT_NE(r.err.find("tavrik-cli: " + reason +
+                             "; the radio may now hold a mix of old and new contents\n"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("; to put it back: tavrik-cli "), std::string::npos) << r.err;
+        // Saved last by the read before the write.
+        EXPECT_EQ(ReadFile(dir / "saved.8Q").substr(48, 2048), held.substr(48, 2048));
+    }
 }
 
 TEST_F(CliLinkTest, AMalformedPortNumberIsAUsageError) {
@@ -225,8 +250,10 @@ TEST_F(CliLinkTest, AComThatIsNoPortNumberFallsBackToCom1WithAWarning) {
 
 // On a log (not a terminal) every figure is one line; 100 % is not repeated at the end.
 TEST_F(CliLinkTest, ProgressOnALogShowsEachFigureOnce) {
+    // A radio and a file of one model, so that the write reads the radio first.
+    testing::WriteFile(dir / "radio.8Q", testing::SoundFile(dir / "setting.ini"));
     StartSim({});
-    testing::WriteFile(dir / "in.8Q", testing::DataFile({}));
+    testing::WriteFile(dir / "in.8Q", testing::SoundFile(settings, 0, "146.00000"));
     for (const bool isRead : {true, false}) {
         const CliResult r =
             isRead ? Cli({"read", "-o", dir / "o.8Q"}) : Cli({"write", dir / "in.8Q"});
@@ -236,7 +263,8 @@ TEST_F(CliLinkTest, ProgressOnALogShowsEachFigureOnce) {
         for (std::string line; std::getline(lines, line);) {
             EXPECT_EQ(++seen[line], 1) << "repeated: " << line;
         }
-        EXPECT_EQ(seen.count(isRead ? "reading: 100%" : "writing: 100%"), 1u) << r.err;
+        EXPECT_EQ(seen.count("reading: 100%"), 1u) << r.err;
+        EXPECT_EQ(seen.count("writing: 100%"), isRead ? 0u : 1u) << r.err;
     }
 }
 

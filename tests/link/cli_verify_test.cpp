@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../cli/cli_support.h"
 #include "link_harness.h"
 
 namespace tavrik {
@@ -21,10 +22,12 @@ using testing::TempDir;
 class CliVerifyTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        radio = testing::RandomBytes(2048, 7);
-        testing::WriteFile(dir / "radio.8Q", testing::DataFile(radio));
-        // A new document: every option holds a value in range, so a changed byte shows.
         testing::WriteSettings(dir, 1, "0", {});
+        // Of the file's model, so that the write may follow the read before it.
+        const std::string held = testing::SoundFile(dir / "setting.ini");
+        radio.assign(held.begin() + 48, held.begin() + 48 + 2048);
+        testing::WriteFile(dir / "radio.8Q", held);
+        // A new document: every option holds a value in range, so a changed byte shows.
         ASSERT_EQ(Cli({"new", "-o", dir / "in.8Q"}).status, 0);
     }
     void StartSim(std::vector<std::string> options) {
@@ -74,7 +77,9 @@ TEST_F(CliVerifyTest, AReadBackThatDiffersIsNamedAndHasItsOwnExitCode) {
         sim.reset();
         StartSim(*c.corrupt ? std::vector<std::string>{"--corrupt-store", c.corrupt}
                             : std::vector<std::string>{});
-        const CliResult r = Cli({"write", "--verify", "--no-backup", dir / "in.8Q"});
+        // The sessions counted are the write's and its read-back's.
+        const CliResult r =
+            Cli({"write", "--verify", "--no-backup", "--no-backup-first", dir / "in.8Q"});
         EXPECT_EQ(r.status, c.status) << r.err;
         // The read-back is a session of its own, wake-up and all.
         EXPECT_EQ(testing::CountLog(dir / "sim.log", "wake"), 2) << ReadFile(dir / "sim.log");
@@ -88,9 +93,11 @@ TEST_F(CliVerifyTest, AReadBackThatDiffersIsNamedAndHasItsOwnExitCode) {
 }
 
 TEST_F(CliVerifyTest, AReadBackThatFailsTellsThatTheWriteWentThrough) {
-    // Reads of block 0x0200 go unanswered; the write before them does not read at all.
+    // Reads of block 0x0200 go unanswered; the write before them does not read at all, and
+    // neither may a read before the write.
     StartSim({"--drop-block", "0x0200"});
-    const CliResult r = Cli({"write", "--verify", "--no-backup", dir / "in.8Q"});
+    const CliResult r =
+        Cli({"write", "--verify", "--no-backup", "--no-backup-first", dir / "in.8Q"});
     EXPECT_EQ(r.status, 9) << r.err;
     EXPECT_EQ(testing::CountLog(dir / "sim.log", "wake"), 2) << ReadFile(dir / "sim.log");
     EXPECT_EQ(r.LastLine(),
@@ -100,7 +107,7 @@ TEST_F(CliVerifyTest, AReadBackThatFailsTellsThatTheWriteWentThrough) {
 
 TEST_F(CliVerifyTest, WithoutVerifyTheSameRadioPassesAfterOneSession) {
     StartSim({"--corrupt-store", "0x7C2:9"});
-    const CliResult r = Cli({"write", "--no-backup", dir / "in.8Q"});
+    const CliResult r = Cli({"write", "--no-backup", "--no-backup-first", dir / "in.8Q"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(testing::CountLog(dir / "sim.log", "wake"), 1);
 }

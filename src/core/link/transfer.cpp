@@ -11,6 +11,7 @@
 #include "i18n/user_settings.h"
 #include "link/port_diagnosis.h"
 #include "link/serial_port.h"
+#include "link/transfer_outcome.h"
 #include "link/verify.h"
 
 namespace tavrik {
@@ -237,10 +238,7 @@ class Worker {
         }
         m_port.WriteByte(kEndCommand, 1);
         m_state.foundPort.store(-1);
-        m_state.error = Error(
-            ErrorCode::NotFound, "IDS_ERR_LINK_OTHERPORT",
-            "no radio answered on %1; a radio answered on %2",
-            {"COM" + std::to_string(m_configuredPort), "COM" + std::to_string(m_answeredPort)});
+        m_state.error = OtherPortError(m_configuredPort, m_answeredPort);
         Finish(TS_OTHER_PORT);
     }
 

@@ -37,6 +37,12 @@ TransferOutcome Cancelled(const TransferState& state) {
 
 }  // namespace
 
+Error OtherPortError(int configuredPort, int answeredPort) {
+    return Error(ErrorCode::NotFound, "IDS_ERR_LINK_OTHERPORT",
+                 "no radio answered on %1; a radio answered on %2",
+                 {"COM" + std::to_string(configuredPort), "COM" + std::to_string(answeredPort)});
+}
+
 TransferOutcome DescribeTransferEnd(const TransferState& state, const DiffWords& words) {
     TransferOutcome out;
     const bool isRead = state.isRead != 0;

@@ -30,6 +30,10 @@ struct TransferOutcome {
     bool radioMayBeMixed = false;
 };
 
+// IDS_ERR_LINK_OTHERPORT: no radio on the configured port, one on another that the search
+// found, which nobody picked.
+Error OtherPortError(int configuredPort, int answeredPort);
+
 // The outcome of the transfer that ran on state, once its worker has finished. words name
 // the places of a verification's differences.
 TransferOutcome DescribeTransferEnd(const TransferState& state, const DiffWords& words);

@@ -1,0 +1,17 @@
+#include "comparison.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace tavrik::cli {
+
+size_t PrintComparison(const RadioImage& before, const RadioImage& after, CompareScope scope) {
+    const std::vector<Difference> differences = CompareImages(before, after, scope);
+    for (const Difference& d : differences) {
+        std::printf("%s\n", DescribeDifference(d, EnglishDiffWord).c_str());
+    }
+    std::fflush(stdout);
+    return differences.size();
+}
+
+}  // namespace tavrik::cli
