@@ -88,6 +88,29 @@ class TransferDialogTest : public QObject {
         return QStringList{"--log", m_folder->File("sim.log")} + extra;
     }
 
+    // While it lives, no setting can be saved: setting.ini is read-only and the user's
+    // folder cannot be made (its parent is a file). Only an ordinary user is held by that.
+    class SettingsLock {
+      public:
+        explicit SettingsLock(const ProgramFolderFixture& folder)
+            : m_settings(QFile::encodeName(folder.File("setting.ini"))),
+              m_userConfig(qgetenv("XDG_CONFIG_HOME")) {
+            folder.Write("plain", "not a folder");
+            qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.File("plain/config")));
+            chmod(m_settings.constData(), 0444);
+        }
+        ~SettingsLock() {
+            qputenv("XDG_CONFIG_HOME", m_userConfig);
+            chmod(m_settings.constData(), 0644);
+        }
+        SettingsLock(const SettingsLock&) = delete;
+        SettingsLock& operator=(const SettingsLock&) = delete;
+
+      private:
+        QByteArray m_settings;
+        QByteArray m_userConfig;
+    };
+
     // Runs testFunction of this program once more as nobody, in a home folder of its own,
     // with extra added to the environment; for a test that runs as root and needs an
     // ordinary user.
@@ -532,15 +555,7 @@ class TransferDialogTest : public QObject {
         Sim radio(
             SimArgs({"--load", RadioFile(RadioMemory()), "--save", m_folder->File("saved.8Q")}));
         WriteSettings(other.Device(), "1", radio.Device());
-        const QString settings = m_folder->File("setting.ini");
-        m_folder->Write("plain", "not a folder");
-        const QByteArray userConfig = qgetenv("XDG_CONFIG_HOME");
-        const auto restore = qScopeGuard([&] {
-            qputenv("XDG_CONFIG_HOME", userConfig);
-            chmod(QFile::encodeName(settings).constData(), 0644);
-        });
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_folder->File("plain/config")));
-        QCOMPARE(chmod(QFile::encodeName(settings).constData(), 0444), 0);
+        const SettingsLock lock(*m_folder);
         QVERIFY(BackupBeforeWriting());
         CTavrikDoc& doc = m_shell->Document();
         tavrik::RawEdit(doc)->SetFreqText(12, true, "146.52000");
@@ -810,14 +825,7 @@ class TransferDialogTest : public QObject {
             return;
         }
         const QString settings = m_folder->File("setting.ini");
-        m_folder->Write("plain", "not a folder");
-        const QByteArray userConfig = qgetenv("XDG_CONFIG_HOME");
-        const auto restore = qScopeGuard([&] {
-            qputenv("XDG_CONFIG_HOME", userConfig);
-            chmod(QFile::encodeName(settings).constData(), 0644);
-        });
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_folder->File("plain/config")));
-        QCOMPARE(chmod(QFile::encodeName(settings).constData(), 0444), 0);
+        const SettingsLock lock(*m_folder);
 
         BoxCatcher boxes;
         QVERIFY(BackupBeforeWriting());

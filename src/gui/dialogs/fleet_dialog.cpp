@@ -17,7 +17,6 @@
 #include "dialogs/transfer_dialog.h"
 #include "dialogs/write_questions.h"
 #include "exchange/backups.h"
-#include "exchange/write_check.h"
 #include "i18n/app_paths.h"
 #include "i18n/language.h"
 #include "image/codecs.h"
@@ -199,14 +198,7 @@ void FleetDialog::Start() {
     // Each runner keeps a copy of the image for its jobs.
     const ImageBytes image = doc.Image();
     const RadioImage file(image, doc.Image().GetLimits());
-    const std::vector<LimitFinding> findings = CheckWriteLimits(file);
-    if (!findings.empty() &&
-        !AskWriteAnyway(
-            this,
-            QString::fromStdString(ErrorText(LimitsError(findings, file, CurrentDiffWord))) +
-                QStringLiteral("\n\n") +
-                Text("IDS_ASK_WRITE_ANYWAY", "Write the file all the same?"),
-            "WriteLimitsQuestion")) {
+    if (!AskAboutLimits(this, file)) {
         return;
     }
     // New runners for every start: the previous ones have finished, and their jobs were

@@ -150,14 +150,7 @@ void TransferDialog::StartTransfer() {
     // The file is checked before anything reaches the radio: channels it cannot tune are
     // a radio set up wrong, whoever made the file.
     const RadioImage file(m_buffer, doc.Image().GetLimits());
-    const std::vector<LimitFinding> findings = CheckWriteLimits(file);
-    if (!findings.empty() &&
-        !AskWriteAnyway(
-            this,
-            QString::fromStdString(ErrorText(LimitsError(findings, file, CurrentDiffWord))) +
-                QStringLiteral("\n\n") +
-                Text("IDS_ASK_WRITE_ANYWAY", "Write the file all the same?"),
-            "WriteLimitsQuestion")) {
+    if (!AskAboutLimits(this, file)) {
         QDialog::reject();
         return;
     }
@@ -396,12 +389,7 @@ void TransferDialog::AfterBackup() {
 
     if (m_heldAnsweredPort > 0) {
         // The search found this radio; nobody picked it.
-        const Error question(ErrorCode::NotFound, "IDS_ASK_OTHERPORT",
-                             "No radio answered on %1; a radio answered on %2. Write to it?",
-                             {"COM" + std::to_string(ConfiguredPortNumber(SettingsPath())),
-                              "COM" + std::to_string(m_heldAnsweredPort)});
-        if (!AskWriteAnyway(this, QString::fromStdString(ErrorText(question)),
-                            "WriteOtherPortQuestion")) {
+        if (!AskAboutOtherPort(this, ConfiguredPortNumber(SettingsPath()), m_heldAnsweredPort)) {
             QDialog::reject();
             return;
         }
@@ -446,12 +434,7 @@ void TransferDialog::FinishWrite(const TransferOutcome& outcome) {
         case TransferEnd::OtherPort: {
             const int answered = m_state.answeredPort.load();
             const std::string device = m_state.answeredDevice;
-            const Error question(ErrorCode::NotFound, "IDS_ASK_OTHERPORT",
-                                 "No radio answered on %1; a radio answered on %2. Write to it?",
-                                 {"COM" + std::to_string(ConfiguredPortNumber(SettingsPath())),
-                                  "COM" + std::to_string(answered)});
-            if (!AskWriteAnyway(this, QString::fromStdString(ErrorText(question)),
-                                "WriteOtherPortQuestion")) {
+            if (!AskAboutOtherPort(this, ConfiguredPortNumber(SettingsPath()), answered)) {
                 QDialog::reject();
                 return;
             }

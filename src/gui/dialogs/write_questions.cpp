@@ -11,6 +11,8 @@
 #include "common/message_box.h"
 #include "common/program_icon.h"
 #include "dialogs/compare_dialog.h"
+#include "exchange/write_check.h"
+#include "i18n/language.h"
 
 namespace tavrik::gui {
 namespace {
@@ -35,6 +37,27 @@ bool AskWithSafeDefault(QWidget* parent, const QString& text, const char* object
 bool AskWriteAnyway(QWidget* parent, const QString& text, const char* objectName) {
     return AskWithSafeDefault(parent, text, objectName, Text("IDS_WRITE_ANYWAY", "&Write anyway"),
                               Text("IDS_WRITE_CANCEL", "Cancel"));
+}
+
+bool AskAboutLimits(QWidget* parent, const RadioImage& file) {
+    const std::vector<LimitFinding> findings = CheckWriteLimits(file);
+    if (findings.empty()) {
+        return true;
+    }
+    return AskWriteAnyway(
+        parent,
+        QString::fromStdString(ErrorText(LimitsError(findings, file, CurrentDiffWord))) +
+            QStringLiteral("\n\n") + Text("IDS_ASK_WRITE_ANYWAY", "Write the file all the same?"),
+        "WriteLimitsQuestion");
+}
+
+bool AskAboutOtherPort(QWidget* parent, int configuredPort, int answeredPort) {
+    const Error question(
+        ErrorCode::NotFound, "IDS_ASK_OTHERPORT",
+        "No radio answered on %1; a radio answered on %2. Write to it?",
+        {"COM" + std::to_string(configuredPort), "COM" + std::to_string(answeredPort)});
+    return AskWriteAnyway(parent, QString::fromStdString(ErrorText(question)),
+                          "WriteOtherPortQuestion");
 }
 
 bool AskWriteUnchanged(QWidget* parent) {

@@ -17,6 +17,13 @@ namespace tavrik::gui {
 // objectName names the box for whoever has to find it among the application's windows.
 bool AskWriteAnyway(QWidget* parent, const QString& text, const char* objectName);
 
+// The file's frequencies that its model cannot use, if any, named with the question
+// whether to write all the same; true to go on (also when there are none).
+bool AskAboutLimits(QWidget* parent, const RadioImage& file);
+
+// No radio answered on the configured port, one did on answeredPort: whether to write it.
+bool AskAboutOtherPort(QWidget* parent, int configuredPort, int answeredPort);
+
 // Nothing would change on the radio: says so, with Stop (the default) and "Write anyway";
 // true to write all the same.
 bool AskWriteUnchanged(QWidget* parent);
