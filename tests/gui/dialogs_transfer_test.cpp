@@ -787,7 +787,8 @@ class TransferDialogTest : public QObject {
         QTest::mouseClick(PutBack(dialog), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kTransferLimitMs);
         QCOMPARE(dialog.result(), TransferDialog::kEnded);
-        QCOMPARE(boxes.texts, QStringList{"The radio holds again what it held before this write."});
+        QCOMPARE(boxes.texts,
+                 QStringList{"What the radio held before this write was written back to it."});
         // The put-back is the one write that went through to its end.
         const QString log = QString::fromLatin1(SimLog());
         QCOMPARE(log.count("write 0x07F0"), 1);

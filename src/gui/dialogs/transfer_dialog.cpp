@@ -424,7 +424,7 @@ void TransferDialog::FinishWrite(const TransferOutcome& outcome) {
             if (phase == Phase::PutBack) {
                 ShowWarning(this,
                             Text("IDS_PUTBACK_DONE",
-                                 "The radio holds again what it held before this write."),
+                                 "What the radio held before this write was written back to it."),
                             "PutBackDone");
             } else {
                 StoreTransferBackup(m_shell, m_buffer, false, m_portLabel.toStdString());
