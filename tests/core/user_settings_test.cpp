@@ -163,6 +163,10 @@ TEST_F(UserSettingsTest, UserFolderFollowsTheXdgRules) {
          "/home/ann/.local/share/tavrik"},
         {"no home at all", std::nullopt, std::nullopt, "", ""},
         {"relative home", std::nullopt, "ann", "", ""},
+        // A system account's home is the root folder itself.
+        {"home is the root", std::nullopt, "/", "/.config/tavrik", "/.local/share/tavrik"},
+        {"home with a slash", std::nullopt, "/home/ann/", "/home/ann/.config/tavrik",
+         "/home/ann/.local/share/tavrik"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -260,6 +260,15 @@ TEST(SerialPortNumbers, OnlyOneTo255AreTaken) {
     }
     EXPECT_EQ(ConfiguredPortWarning(0),
               "the setting \"com\" is 0, not a port number from 1 to 255; COM1 is used");
+
+    // From the settings, the value is quoted as written, however large.
+    const std::string settings = dir / "quoted.ini";
+    testing::WriteFile(settings, "[setup]\r\ncom=99999999999\r\n");
+    EXPECT_EQ(ConfiguredPortWarning(settings),
+              "the setting \"com\" is \"99999999999\", not a port number from 1 to 255; COM1 "
+              "is used");
+    testing::WriteFile(settings, "[setup]\r\ncom=7\r\n");
+    EXPECT_EQ(ConfiguredPortWarning(settings), "");
 }
 
 // A [ports] entry may name a terminal that is used for other things between transfers.

@@ -25,9 +25,13 @@ std::string AbsoluteEnv(const char* name) {
 std::string UserFolder(const char* variable, const char* underHome) {
     std::string base = AbsoluteEnv(variable);
     if (base.empty()) {
-        const std::string home = AbsoluteEnv("HOME");
+        std::string home = AbsoluteEnv("HOME");
         if (home.empty()) {
             return {};
+        }
+        // HOME=/ (a system account) is the root folder, not a folder named "".
+        while (!home.empty() && home.back() == '/') {
+            home.pop_back();
         }
         base = home + underHome;
     }

@@ -121,6 +121,17 @@ std::string ConfiguredPortWarning(int comValue) {
            std::to_string(kFirstPortNumber) + " is used";
 }
 
+std::string ConfiguredPortWarning(const std::string& settingsPath) {
+    const settings::Store store(settingsPath);
+    if (IsPortNumber(store.ReadInt("setup", "com", 1))) {
+        return {};
+    }
+    return "the setting \"com\" is \"" + store.ReadString("setup", "com", "1", 64) +
+           "\", not a port number from " + std::to_string(kFirstPortNumber) + " to " +
+           std::to_string(kLastPortNumber) + "; COM" + std::to_string(kFirstPortNumber) +
+           " is used";
+}
+
 int ConfiguredPortNumber(const std::string& settingsPath) {
     return ConfiguredPort(settings::Store(settingsPath).ReadInt("setup", "com", 1));
 }

@@ -83,6 +83,9 @@ std::string PortDevice(int portNumber, const std::string& settingsPath);
 int ConfiguredPort(int comValue);
 // What to tell the user about such a value; empty when the value is a port number.
 std::string ConfiguredPortWarning(int comValue);
+// The same for [setup] com of the settings, quoting the value as it is written there: a
+// number too large for ReadInt would otherwise be told as whatever it wrapped to.
+std::string ConfiguredPortWarning(const std::string& settingsPath);
 
 // The port the transfers use: [setup] com of the settings (the user's file first), with
 // the rule above.

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/result.h"
 
@@ -39,9 +40,35 @@ Result<std::string> ReadFile(const std::string& path, size_t maxBytes,
 // write is refused. Normally the data goes to a temporary file in the same folder
 // (".NAME.tavrik-XXXXXX"), which is synced and renamed over the target; when that cannot
 // keep the file's owner, or the folder cannot be written but the file can, the file is
-// rewritten in place instead. Temporary files that a killed process left in the folder are
-// removed first. Errors: NotRegularFile, Permission, NotFound (no such folder), Io.
+// rewritten in place instead: the room for the new content is reserved first (a full disk
+// fails with the old file whole), and the old content is kept in the rescue folder until
+// the new one is synced. Without a rescue folder to keep it in, the in-place rewrite is
+// refused and the file left as it was. Temporary files that a killed process left in the
+// folder are removed first. Errors: NotRegularFile, Permission, NotFound (no such folder),
+// Io.
 Status ReplaceFile(const std::string& path, std::string_view data);
+
+// Where an in-place rewrite keeps the old content of its file while it runs; set once at
+// start by each program (the user's data folder). Created (mode 0700) when first used.
+void SetRescueFolder(std::string folder);
+
+// A file whose in-place rewrite a crash cut short, found at the next start.
+struct Recovery {
+    std::string path;       // the file
+    bool restored = false;  // its old content was put back
+    std::string copy;       // when it could not be: where the old content is kept
+    Error error;            // ...and why (key IDS_ERR_SAVE_RESCUE_KEPT)
+};
+
+// Looks at what the rescue folder holds: a rewrite that ended (its file holds the new
+// content, or still the old) leaves nothing to do; one cut short has the old content put
+// back. A rewrite running now, here or in another program, is left alone. One entry for
+// every file that was cut short.
+std::vector<Recovery> RecoverInterruptedRewrites();
+
+// Removes the temporary files of killed saves in folder: this module's files that no save
+// holds, whatever their age (a start of the program looks at the folders it knows).
+void RemoveLeftoverTemporaries(const std::string& folder);
 
 // True when name has the form of this module's temporary files (for tests and tools).
 bool IsTemporaryName(std::string_view name);
