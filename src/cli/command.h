@@ -9,6 +9,12 @@
 
 namespace tavrik::cli {
 
+// Every command's status when what it printed on standard output could not be written (a
+// full disk, a closed pipe): the reader got less than the command meant to give.
+constexpr int kExitOutput = 13;
+// The line of that status in a command's --help exit table.
+inline constexpr char kExitOutputHelp[] = "  13   the output could not be written\n";
+
 struct Command {
     const char* name;
     const char* summary;                                     // one line for the overview
@@ -46,6 +52,14 @@ inline bool ParseNumber(std::string_view text, int min, int max, int* value) {
     *value = n;
     return true;
 }
+
+// Flushes stdout. A write there that failed is kept with its reason: main tells it on
+// stderr as the command ends, and turns a status 0 into kExitOutput.
+void FlushOutput();
+// Flushes stdout; true when something printed there could not be written. A command whose
+// status is a result rather than success (diff's "the images differ") asks this to end
+// with kExitOutput instead.
+bool OutputFailed();
 
 // "tavrik-cli: message" on stderr; returns the exit status to pass on.
 int Fail(const std::string& message, int status = 1);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "command.h"
+
 namespace tavrik::cli {
 
 size_t PrintComparison(const RadioImage& before, const RadioImage& after, CompareScope scope) {
@@ -10,7 +12,7 @@ size_t PrintComparison(const RadioImage& before, const RadioImage& after, Compar
     for (const Difference& d : differences) {
         std::printf("%s\n", DescribeDifference(d, EnglishDiffWord).c_str());
     }
-    std::fflush(stdout);
+    FlushOutput();
     return differences.size();
 }
 

@@ -32,7 +32,9 @@ const std::string kUsage =
     "  1    the images differ\n"
     "  2    wrong arguments\n"
     "  3    a data file could not be loaded\n"
-    "  4..8, 130  reading the radio failed, as for 'tavrik-cli read'\n";
+    "  4..8, 130  reading the radio or writing its trace failed, as for\n"
+    "       'tavrik-cli read'\n" +
+    std::string(kExitOutputHelp);
 
 bool LoadImage(const std::string& path, RadioImage* image) {
     CTavrikDoc doc(SettingsPath());
@@ -68,6 +70,7 @@ int RunDiff(std::vector<std::string>& args) {
 
     RadioImage before, after;
     CompareScope scope = CompareScope::File;
+    TransferReport report;
     if (fromRadio) {
         if (!LoadImage(args[0], &after)) {
             return kExitFile;
@@ -75,7 +78,7 @@ int RunDiff(std::vector<std::string>& args) {
         // Read as the read command does, into a fresh document's image.
         CTavrikDoc doc(SettingsPath());
         ImageBytes buffer;
-        const int status = ReadIntoNewDocument(doc, options, backup, &buffer);
+        const int status = ReadIntoNewDocument(doc, options, backup, &buffer, &report);
         if (status != kExitDone) {
             return status;
         }
@@ -85,7 +88,15 @@ int RunDiff(std::vector<std::string>& args) {
         return kExitFile;
     }
 
-    return PrintComparison(before, after, scope) == 0 ? kExitDone : kExitDifferent;
+    const size_t differences = PrintComparison(before, after, scope);
+    // "The images differ" is only the answer when what was asked for got through.
+    if (report.traceFailed) {
+        return kExitTrace;
+    }
+    if (OutputFailed()) {
+        return kExitOutput;
+    }
+    return differences == 0 ? kExitDone : kExitDifferent;
 }
 
 const bool registered =

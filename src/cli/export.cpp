@@ -1,7 +1,5 @@
 // tavrik-cli export: the channels of a data file as a CSV channel list.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,11 +31,9 @@ int RunExport(std::vector<std::string>& args) {
         return Fail(ErrorText(loaded.error()));
     }
     if (output.empty()) {
+        // Whether it reached standard output is checked for every command as it ends.
         const std::string csv = ExportChannelsCsv(doc);
-        if (std::fwrite(csv.data(), 1, csv.size(), stdout) != csv.size() ||
-            std::fflush(stdout) != 0) {
-            return Fail(std::string("cannot write the list: ") + std::strerror(errno));
-        }
+        std::fwrite(csv.data(), 1, csv.size(), stdout);
         return 0;
     }
     // Never truncated first: an interrupted export or a full disk keeps the old list.

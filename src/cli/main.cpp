@@ -1,11 +1,17 @@
 // tavrik-cli: the command-line front end on the core.
+#include <signal.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "command.h"
+#include "exchange/file_care.h"
 #include "i18n/app_paths.h"
+#include "i18n/language.h"
 #include "version.h"
 
 namespace tavrik::cli {
@@ -88,17 +94,35 @@ bool WantsHelp(const std::vector<std::string>& args) {
     return false;
 }
 
+namespace {
+
+bool g_outputFailed = false;
+int g_outputError = 0;  // errno of the first write to stdout that failed, when known
+
+}  // namespace
+
+void FlushOutput() {
+    errno = 0;
+    if (std::fflush(stdout) != 0 && !g_outputFailed) {
+        g_outputFailed = true;
+        g_outputError = errno;
+    }
+    g_outputFailed = g_outputFailed || std::ferror(stdout) != 0;
+}
+
+bool OutputFailed() {
+    FlushOutput();
+    return g_outputFailed;
+}
+
 int Fail(const std::string& message, int status) {
     std::fprintf(stderr, "tavrik-cli: %s\n", message.c_str());
     return status;
 }
 
-}  // namespace tavrik::cli
+namespace {
 
-int main(int argc, char** argv) {
-    using namespace tavrik::cli;
-    std::vector<std::string> args(argv + 1, argv + argc);
-
+int Dispatch(std::vector<std::string>& args) {
     std::string folder;
     // --folder is accepted before or after the command name.
     if (TakeOption(args, {"--folder"}, &folder)) {
@@ -116,6 +140,11 @@ int main(int argc, char** argv) {
     }
     const std::string name = args[0];
     args.erase(args.begin());
+    // Before any command touches a file: a save that a crash cut short is put right, and
+    // what killed saves left behind goes.
+    for (const Error& notice : StartFileCare()) {
+        std::fprintf(stderr, "tavrik-cli: warning: %s\n", ErrorText(notice).c_str());
+    }
     for (const Command& c : Commands()) {
         if (name == c.name) {
             if (WantsHelp(args)) {
@@ -126,4 +155,33 @@ int main(int argc, char** argv) {
         }
     }
     return Fail("unknown command '" + name + "' (try --help)", 2);
+}
+
+// Whatever a command printed on stdout must have reached it: a list cut short by a full
+// disk or a reader that went away must not end as a success. A command that failed keeps
+// its own status; the line still tells that its output is incomplete.
+int CheckOutput(int status) {
+    if (!OutputFailed()) {
+        errno = 0;
+        if (std::fclose(stdout) == 0) {
+            return status;
+        }
+        g_outputFailed = true;
+        g_outputError = errno;
+    }
+    const std::string text = "cannot write to standard output";
+    Fail(g_outputError != 0 ? text + ": " + std::strerror(g_outputError) : text);
+    return status == 0 ? kExitOutput : status;
+}
+
+}  // namespace
+}  // namespace tavrik::cli
+
+int main(int argc, char** argv) {
+    using namespace tavrik::cli;
+    // A reader that closes the pipe is an EPIPE to report, not a signal that ends the
+    // program in the middle of whatever it does (a write to a radio among them).
+    signal(SIGPIPE, SIG_IGN);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return CheckOutput(Dispatch(args));
 }

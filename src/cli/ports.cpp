@@ -20,7 +20,7 @@ const char kUsage[] =
     "USB adapter attached there, then the USB serial devices present (/dev/ttyUSB*,\n"
     "/dev/ttyACM*) with their /dev/serial/by-id names; nothing is opened. The configured\n"
     "port (\"com\") is marked with '*'.\n"
-    "exit status: 0, or 2 for wrong arguments\n";
+    "exit status: 0; 2 for wrong arguments; 13 when the list could not be written\n";
 
 int RunPorts(std::vector<std::string>& args) {
     if (!args.empty()) {
@@ -29,7 +29,7 @@ int RunPorts(std::vector<std::string>& args) {
     const std::string settings = SettingsPath();
     const int comValue = tavrik::settings::Store(settings).ReadInt("setup", "com", 1);
     const int configured = ConfiguredPort(comValue);
-    if (const std::string warning = ConfiguredPortWarning(comValue); !warning.empty()) {
+    if (const std::string warning = ConfiguredPortWarning(settings); !warning.empty()) {
         std::fprintf(stderr, "tavrik-cli: warning: %s\n", warning.c_str());
     }
     for (const PortInfo& p : ListPorts(settings)) {

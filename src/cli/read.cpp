@@ -50,7 +50,8 @@ int RunRead(std::vector<std::string>& args) {
     // offsets 0x800 and above) is what a new document holds.
     CTavrikDoc doc(SettingsPath());
     ImageBytes buffer;
-    const int status = ReadIntoNewDocument(doc, options, backup, &buffer);
+    TransferReport report;
+    const int status = ReadIntoNewDocument(doc, options, backup, &buffer, &report);
     if (status != kExitDone) {
         return status;
     }
@@ -59,7 +60,8 @@ int RunRead(std::vector<std::string>& args) {
     if (!doc.Store(output, &error)) {
         return Fail(error.empty() ? "cannot write " + output : error, kExitFile);
     }
-    return kExitDone;
+    // What was read is kept all the same: the trace only records it.
+    return report.traceFailed ? kExitTrace : kExitDone;
 }
 
 const bool registered =

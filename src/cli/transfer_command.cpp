@@ -120,9 +120,9 @@ std::string TransferExitHelp(const std::string& commandStatuses) {
            "  5    the radio is not of the expected type\n"
            "  6    reading a block failed\n"
            "  7    writing a block failed\n"
-           "  8    the trace file could not be created\n"
+           "  8    the trace file could not be created or written\n"
            "  9    verification failed: the radio read back does not hold what was written\n" +
-           commandStatuses + "  130  cancelled with Ctrl+C\n";
+           commandStatuses + kExitOutputHelp + "  130  cancelled with Ctrl+C\n";
 }
 
 bool TakeTransferOptions(std::vector<std::string>& args, TransferOptions* options) {
@@ -207,8 +207,7 @@ int RunTransfer(bool isRead, uint8_t* image, const TransferOptions& options,
     // Read before a search may save the port it found.
     const int configured = ConfiguredPortNumber(settingsPath);
     if (state.fixedPort == 0 && state.fixedDevice.empty()) {
-        const std::string warning =
-            ConfiguredPortWarning(settings::Store(settingsPath).ReadInt("setup", "com", 1));
+        const std::string warning = ConfiguredPortWarning(settingsPath);
         if (!warning.empty()) {
             std::fprintf(stderr, "tavrik-cli: warning: %s\n", warning.c_str());
         }
@@ -241,6 +240,7 @@ int RunTransfer(bool isRead, uint8_t* image, const TransferOptions& options,
                      : PortDevice(state.fixedPort > 0 ? state.fixedPort : configured, settingsPath);
     }
     port.Close();
+    const Status traced = trace.Finish();
     // The transfer itself is not undone by this, but the user should know why the next one
     // searches again.
     if (state.portSaveFailed.load() != 0) {
@@ -257,6 +257,13 @@ int RunTransfer(bool isRead, uint8_t* image, const TransferOptions& options,
     out.device =
         out.answeredPort > 0 && !state.answeredDevice.empty() ? state.answeredDevice : device;
     const int exit = ExitStatus(out.outcome.end);
+    // The radio's bytes and the outcome are what they are; an incomplete trace is told
+    // beside them, before the outcome's own line.
+    out.traceFailed = !traced;
+    if (out.traceFailed) {
+        std::fprintf(stderr, "tavrik-cli: %sthe trace could not be written to the end: %s\n",
+                     exit == kExitDone ? "" : "warning: ", ErrorText(traced.error()).c_str());
+    }
     return exit == kExitDone ? kExitDone : Fail(ErrorText(out.outcome.message), exit);
 }
 

@@ -20,7 +20,7 @@ enum TransferExit {
     kExitType = 5,          // the radio's identification is not the expected one
     kExitReadFailed = 6,    // a block could not be read
     kExitWriteFailed = 7,   // a block was not acknowledged
-    kExitTrace = 8,         // the trace file could not be created
+    kExitTrace = 8,         // the trace file could not be created or written to the end
     kExitVerifyFailed = 9,  // the radio read back holds other data than was written
     kExitModel = 10,        // write: the radio read first is of another model than the file
     kExitLimits = 11,       // write: the file has frequencies its model cannot use
@@ -54,6 +54,10 @@ struct TransferReport {
     int answeredPort = -1;
     // The device the transfer ran on: where the radio answered when it did.
     std::string device;
+    // The --trace file could not be written to the end (already told on stderr). The
+    // transfer went on as without a trace; a command whose transfer succeeded ends with
+    // kExitTrace.
+    bool traceFailed = false;
 };
 
 // Takes --port/-p and --trace out of args. False (with the reason printed) for a --port
@@ -62,8 +66,9 @@ bool TakeTransferOptions(std::vector<std::string>& args, TransferOptions* option
 // The port part of that: a port number or a device path into options.
 bool ParsePortOption(const std::string& port, TransferOptions* options);
 
-// Runs one transfer on the 4096-byte image and returns the exit status; on failure the
-// outcome's message has been printed. report, when given, receives what else it told.
+// Runs one transfer on the 4096-byte image and returns the exit status of the transfer;
+// on failure the outcome's message has been printed. report, when given, receives what
+// else it told: a trace that failed does not change the status, see traceFailed.
 int RunTransfer(bool isRead, uint8_t* image, const TransferOptions& options,
                 TransferReport* report = nullptr);
 

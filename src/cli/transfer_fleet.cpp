@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 
 #include "command.h"
 #include "i18n/app_paths.h"
@@ -44,17 +45,27 @@ std::string Seconds(double seconds) {
     return text;
 }
 
+// What is done with a radio whose transfer succeeded before its line is printed, so that
+// the line tells how it ended: the text that ends a "done" line ("kept in ..."), or, with
+// *exit set to a failure, the reason its "failed" line gives.
+using AfterDone = std::function<std::string(const FleetResult& result, int* exit)>;
+
 // "COM3 (/dev/ttyUSB2): done in 4.2 s" or "...: failed after 0.5 s: <reason>".
-std::string SummaryLine(const FleetResult& result, int* exit) {
+std::string SummaryLine(const FleetResult& result, int* exit, const AfterDone& after = {}) {
     const TransferOutcome outcome = DescribeTransferEnd(*result.state, EnglishDiffWord);
     *exit = ExitStatus(outcome.end);
     const std::string label = FleetJobLabel(result.job, result.device);
+    std::string reason = ErrorText(outcome.message);
     if (*exit == kExitDone) {
-        return label + ": done in " + Seconds(result.seconds);
+        const std::string told = after ? after(result, exit) : std::string();
+        if (*exit == kExitDone) {
+            return label + ": done in " + Seconds(result.seconds) +
+                   (told.empty() ? "" : ", " + told);
+        }
+        reason = told;
     }
     const char* what = *exit == kExitCancelled ? "cancelled" : "failed";
-    return label + ": " + what + " after " + Seconds(result.seconds) + ": " +
-           ErrorText(outcome.message);
+    return label + ": " + what + " after " + Seconds(result.seconds) + ": " + reason;
 }
 
 std::string ProgressText(const FleetJobStatus& s, bool isRead) {
@@ -109,7 +120,7 @@ class FleetView {
         out += lines;
         m_lines = static_cast<int>(jobs.size());
         std::fputs(out.c_str(), stdout);
-        std::fflush(stdout);
+        FlushOutput();
     }
 
     // The summary takes the place of the progress lines.
@@ -123,7 +134,7 @@ class FleetView {
         }
         m_lines = 0;
         std::fputs(out.c_str(), stdout);
-        std::fflush(stdout);
+        FlushOutput();
     }
 
   private:
@@ -133,11 +144,12 @@ class FleetView {
     std::string m_shown;
 };
 
-// Runs the jobs to their end (or Ctrl+C) with the progress shown; the results in the
-// order of ports, with the exit status of each. A port that leads to a device given before
-// is a usage error.
+// Runs the jobs to their end (or Ctrl+C) with the progress shown, then after for each
+// transfer that succeeded; the results in the order of ports, with the exit status of
+// each. A port that leads to a device given before is a usage error.
 bool RunAll(FleetRunner& fleet, bool isRead, const std::vector<TransferOptions>& ports,
-            std::vector<FleetResult>* results, std::vector<int>* exits) {
+            std::vector<FleetResult>* results, std::vector<int>* exits,
+            const AfterDone& after = {}) {
     std::vector<FleetJob> jobs;
     for (const TransferOptions& options : ports) {
         jobs.push_back(JobFor(options));
@@ -164,7 +176,7 @@ bool RunAll(FleetRunner& fleet, bool isRead, const std::vector<TransferOptions>&
     std::vector<std::string> lines;
     exits->assign(results->size(), kExitDone);
     for (size_t i = 0; i < results->size(); ++i) {
-        lines.push_back(SummaryLine((*results)[i], &(*exits)[i]));
+        lines.push_back(SummaryLine((*results)[i], &(*exits)[i], after));
     }
     view.Summary(lines);
     return true;
@@ -238,38 +250,35 @@ int RunFleetRead(const std::vector<TransferOptions>& ports, const std::string& f
     fresh.UpdateImageIndexes();
     const ImageBytes start = fresh.Image();
     FleetRunner fleet(SettingsPath(), true, start.data(), false);
+    // The file first: a radio is done only when what it holds is where the user asked.
+    auto keep = [&](const FleetResult& result, int* exit) {
+        ImageBytes read{};
+        std::copy(result.image.begin(), result.image.end(), read.begin());
+        // Kept however the file fares: it may be the only copy of what was read.
+        StoreTransferBackup(backup, fresh.Header(), read, backups::Direction::Read,
+                            TransferPortName(OptionsFor(result.job)));
+        CTavrikDoc doc(SettingsPath());
+        doc.NewDocument();
+        doc.ReplaceImage(read);
+        const std::string path = folder + "/" + FileNameFor(result.job);
+        std::string error;
+        if (!doc.Store(path, &error)) {
+            *exit = kExitFile;
+            return "read, but not kept: " + (error.empty() ? "cannot write " + path : error);
+        }
+        return "kept in " + path;
+    };
     std::vector<FleetResult> results;
     std::vector<int> exits;
-    if (!RunAll(fleet, true, ports, &results, &exits)) {
+    if (!RunAll(fleet, true, ports, &results, &exits, keep)) {
         return kExitUsage;
     }
-    int status = kExitDone;
-    for (size_t i = 0; i < results.size(); ++i) {
-        const FleetResult& result = results[i];
-        int exit = exits[i];
-        if (exit == kExitDone) {
-            ImageBytes read{};
-            std::copy(result.image.begin(), result.image.end(), read.begin());
-            StoreTransferBackup(backup, fresh.Header(), read, backups::Direction::Read,
-                                TransferPortName(OptionsFor(result.job)));
-            CTavrikDoc doc(SettingsPath());
-            doc.NewDocument();
-            doc.ReplaceImage(read);
-            const std::string path = folder + "/" + FileNameFor(result.job);
-            std::string error;
-            if (!doc.Store(path, &error)) {
-                Fail(error.empty() ? "cannot write " + path : error);
-                exit = kExitFile;
-            } else {
-                std::printf("%s: kept in %s\n", FleetJobLabel(result.job, result.device).c_str(),
-                            path.c_str());
-            }
-        }
-        if (exit != kExitDone && status == kExitDone) {
-            status = exit;
+    for (const int exit : exits) {
+        if (exit != kExitDone) {
+            return exit;
         }
     }
-    return status;
+    return kExitDone;
 }
 
 int RunWatchWrite(const HeaderBytes& header, const ImageBytes& image, bool verify, bool backup) {
@@ -281,7 +290,7 @@ int RunWatchWrite(const HeaderBytes& header, const ImageBytes& image, bool verif
     int status = kExitDone;
     auto log = [&](const std::string& line) {
         std::printf("%s %s\n", LocalTime().c_str(), line.c_str());
-        std::fflush(stdout);
+        FlushOutput();
     };
     auto collect = [&] {
         for (const FleetResult& result : fleet.TakeFinished()) {
@@ -332,7 +341,7 @@ int RunWatchWrite(const HeaderBytes& header, const ImageBytes& image, bool verif
     collect();
     std::printf("%d radio%s programmed, %d failed\n", programmed, programmed == 1 ? "" : "s",
                 failed);
-    std::fflush(stdout);
+    FlushOutput();
     return status;
 }
 

@@ -90,10 +90,11 @@ struct WriteChoices {
 struct HeldRadio {
     HeaderBytes header{};
     ImageBytes image{};
-    std::string device;      // where it answered: the write goes there
-    std::string portName;    // the backups' names give this port
-    std::string putBack;     // the --port of a write that puts the backup back
-    std::string backupPath;  // where it was kept; empty in a dry run
+    std::string device;        // where it answered: the write goes there
+    std::string portName;      // the backups' names give this port
+    std::string putBack;       // the --port of a write that puts the backup back
+    std::string backupPath;    // where it was kept; empty in a dry run
+    bool traceFailed = false;  // a dry run's trace could not be written to the end
 };
 
 void Warn(const std::string& text) {
@@ -188,6 +189,7 @@ int ReadRadioFirst(const TransferOptions& options, const WriteChoices& choices, 
     }
     held->header = fresh.Header();
     held->device = report.device;
+    held->traceFailed = report.traceFailed;
     held->portName = TransferPortName(options, report.answeredPort);
     held->putBack = options.portNumber > 0    ? std::to_string(options.portNumber)
                     : !options.port.empty()   ? options.port
@@ -252,8 +254,14 @@ int WriteAfterReading(const CTavrikDoc& doc, ImageBytes& buffer, const TransferO
         Warn(text);
     }
     if (choices.dryRun) {
-        return PrintComparison(radio, doc.Image(), CompareScope::Radio) == 0 ? kExitDone
-                                                                             : kExitWouldChange;
+        const size_t changes = PrintComparison(radio, doc.Image(), CompareScope::Radio);
+        if (held.traceFailed) {
+            return kExitTrace;
+        }
+        if (OutputFailed()) {
+            return kExitOutput;
+        }
+        return changes == 0 ? kExitDone : kExitWouldChange;
     }
     // A Ctrl+C that came as the read ended found nothing left to cancel; the write must not
     // start after it.
@@ -267,14 +275,15 @@ int WriteAfterReading(const CTavrikDoc& doc, ImageBytes& buffer, const TransferO
     writeOptions.port = held.device;
     writeOptions.trace = options.trace;
     writeOptions.verify = choices.verify;
-    const int written = RunTransfer(false, buffer.data(), writeOptions);
-    if (written == kExitDone) {
-        StoreTransferBackup(choices.backup, doc.Header(), buffer, backups::Direction::Write,
-                            held.portName);
-    } else {
+    TransferReport report;
+    const int written = RunTransfer(false, buffer.data(), writeOptions, &report);
+    if (written != kExitDone) {
         PrintPutBack(held, modelChanged);
+        return written;
     }
-    return written;
+    StoreTransferBackup(choices.backup, doc.Header(), buffer, backups::Direction::Write,
+                        held.portName);
+    return report.traceFailed ? kExitTrace : kExitDone;
 }
 
 int WriteWithoutReading(const CTavrikDoc& doc, ImageBytes& buffer, TransferOptions options,
@@ -289,6 +298,7 @@ int WriteWithoutReading(const CTavrikDoc& doc, ImageBytes& buffer, TransferOptio
     } else if (status == kExitDone) {
         StoreTransferBackup(choices.backup, doc.Header(), buffer, backups::Direction::Write,
                             TransferPortName(options, report.answeredPort));
+        return report.traceFailed ? kExitTrace : kExitDone;
     }
     return status;
 }

@@ -162,10 +162,26 @@ TEST_F(CliCsvTest, ImportReportOfALongFileIsBounded) {
     EXPECT_TRUE(r.err.ends_with("\n99 channels imported, 1500 rows skipped\n")) << r.err;
 }
 
+// Whatever a cell holds, standard error gets the whole report: a NUL in a name is shown
+// escaped and the rows after it are still reported, the summary last.
+TEST_F(CliCsvTest, ImportReportIsWholeWhateverTheCellsHold) {
+    using namespace std::string_literals;
+    folder.Write("nul.csv", "Location,Name,Frequency\n1,A\0B,146.52\n2,\x1B[2J,600\n3,C,146.52\n"s);
+    const Result r = Run(
+        {"import", folder.File("radio.8Q"), folder.File("nul.csv"), "-o", folder.File("out.8Q")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "line 2: note: name \"A\\0B\" stored as \"A\" (names hold A-Z, 0-9, '-' and space)\n"
+              "line 3: receive frequency 600.000000 MHz is outside the radio's range 136.00000 to "
+              "479.99500 MHz; row skipped\n"
+              "2 channels imported, 1 row skipped\n");
+}
+
 TEST_F(CliCsvTest, ImportFailsWhenNothingCanBeImported) {
     folder.Write("bad.csv", "Location,Frequency\n1,600\n");
     folder.Write("foreign.8Q", std::string(4144, 'x'));
     folder.Write("in.csv", "Location,Frequency\n1,146.52\n");
+    folder.Write("utf16.csv", std::string("\xFF\xFEL\0o\0c\0", 8));
     TempFolder empty;
     const struct {
         std::vector<std::string> args;
@@ -193,6 +209,10 @@ TEST_F(CliCsvTest, ImportFailsWhenNothingCanBeImported) {
          {},
          2,
          "usage: tavrik-cli import"},
+        {{"import", folder.File("radio.8Q"), folder.File("utf16.csv"), "-o", folder.File("o.8Q")},
+         {},
+         1,
+         "utf16.csv is UTF-16 text: save the channel list as UTF-8 and import it again"},
         {{"import", folder.File("radio.8Q"), folder.File("in.csv"), "-o", folder.File("o.8Q")},
          empty.Path(),
          1,

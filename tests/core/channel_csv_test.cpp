@@ -660,6 +660,88 @@ TEST_F(ChannelCsvTest, AHugeCellIsShownByItsStartOnly) {
     EXPECT_NE(text.find("...\""), std::string::npos) << text;
 }
 
+// A cell echoed in a message has its control bytes and backslashes escaped, so that no
+// cell cuts the report (a NUL where a front end takes a C string) or breaks one issue's line.
+TEST_F(ChannelCsvTest, CellsInMessagesShowTheirControlBytesEscaped) {
+    using namespace std::string_literals;
+    const struct {
+        const char* label;
+        std::string row;  // Location,Name,Frequency,Mode
+        std::string shown;
+    } cases[] = {
+        {"a NUL in a name", "1,A\0B,146.5,FM"s, "name \"A\\0B\" stored as \"A\""},
+        {"an escape sequence in a mode", "1,,146.5,\x1B[2J"s, "Mode \"\\x1B[2J\""},
+        {"a line break in a quoted cell", "1,,146.5,\"F\r\nM\""s, "Mode \"F\\x0AM\""},
+        {"a tab and a DEL", "1,,146.5,F\tM\x7F"s, "Mode \"F\\x09M\\x7F\""},
+        {"a backslash", "1,,146.5,F\\M"s, "Mode \"F\\\\M\""},
+        {"a long cell cut at its start", "1,,146.5,"s + std::string(39, 'W') + "\0\0"s,
+         "Mode \"" + std::string(39, 'W') + "\\0...\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ImportReport report = ImportRow("Location,Name,Frequency,Mode", c.row);
+        ASSERT_EQ(report.issues.size(), 1u) << report.Text();
+        const std::string text = ErrorText(report.issues[0].message);
+        EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+    }
+
+    // A NUL in a cell, then a bad row: the report is whole, one line per issue and the sum.
+    const ImportReport report = ImportChannelsCsv(
+        *NewDoc(), "Location,Name,Frequency\n1,A\0B,146.5\n2,\x1B,600\n3,C,146.5\n"s);
+    const std::string text = report.Text();
+    EXPECT_EQ(text.find_first_of("\0\x1B\r"s), std::string::npos);
+    const std::vector<std::string> lines = SplitLines(text);
+    ASSERT_EQ(lines.size(), 3u) << text;
+    EXPECT_EQ(lines[0],
+              "line 2: note: name \"A\\0B\" stored as \"A\" (names hold A-Z, 0-9, '-' and space)");
+    EXPECT_EQ(lines[1].rfind("line 3: receive frequency 600.000000 MHz", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], "2 channels imported, 1 row skipped");
+}
+
+// A file saved as UTF-16 ("Unicode text") reads as NULs between letters: it is refused by
+// name with what to do, while a UTF-8 file with its byte order mark or a NUL reads as ever.
+TEST_F(ChannelCsvTest, AUtf16FileIsRefusedAsSuch) {
+    using namespace std::string_literals;
+    const std::string list = "Location,Name,Frequency\r\n1,AB,146.52\r\n";
+    auto utf16 = [&](bool bigEndian, bool mark) {
+        std::string out = mark ? (bigEndian ? "\xFE\xFF"s : "\xFF\xFE"s) : ""s;
+        for (const char c : list) {
+            out += bigEndian ? "\0"s + c : std::string(1, c) + "\0"s;
+        }
+        return out;
+    };
+    const struct {
+        const char* label;
+        std::string bytes;
+        bool refused;
+    } cases[] = {
+        {"little-endian with its mark", utf16(false, true), true},
+        {"big-endian with its mark", utf16(true, true), true},
+        {"little-endian without a mark", utf16(false, false), true},
+        {"big-endian without a mark", utf16(true, false), true},
+        {"a mark and three letters", "\xFF\xFEL\0o\0c\0"s, true},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + list, false},
+        {"UTF-8 with a NUL in its first line", "# A\0B\r\n"s + list, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = folder.Write("list.csv", c.bytes);
+        auto doc = NewDoc();
+        const Result<ImportReport> imported = ImportChannelsCsvFile(*doc, path);
+        if (!c.refused) {
+            ASSERT_TRUE(imported) << ErrorText(imported.error());
+            EXPECT_EQ(imported.value().imported, 1) << imported.value().Text();
+            continue;
+        }
+        ASSERT_FALSE(imported);
+        EXPECT_EQ(imported.error().key, "IDS_CSV_UTF16");
+        EXPECT_EQ(ErrorText(imported.error()),
+                  path + " is UTF-16 text: save the channel list as UTF-8 and import it again");
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(RecordOf(*doc, 1), RecordOf(*NewDoc(), 1));
+    }
+}
+
 // Tone "Cross" without a CrossMode means what the format's writers mean by it: Tone->Tone,
 // the encode tone from rToneFreq and the decode tone from cToneFreq.
 TEST_F(ChannelCsvTest, CrossWithoutACrossModeIsToneToTone) {

@@ -197,6 +197,27 @@ TEST_F(CliFleetTest, ReadingSeveralPortsKeepsOneFilePerPortInAFolder) {
     EXPECT_EQ(ReadFile(dir / "plain"), "keep");
 }
 
+// A radio is done only once its file is stored: a port whose file cannot be written fails
+// with the file's status and says why, the others are kept, and what was read is still
+// kept as a backup.
+TEST_F(CliFleetTest, APortWhoseFileCannotBeStoredIsNotDone) {
+    StartSims({{}, {}});
+    fs::create_directories(fs::path(dir / "out") / "COM2.8Q");  // where port 2's file goes
+    const Output o = Run({"read", "-p", "1", "-p", "2", "-o", dir / "out"});
+    EXPECT_EQ(o.status, 3) << o.text;
+    EXPECT_EQ(o.Lines("COM1 (" + sims[0]->device() + "): done in "), 1) << o.text;
+    EXPECT_TRUE(o.Has(", kept in " + (dir / "out/COM1.8Q") + "\n")) << o.text;
+    EXPECT_EQ(o.Lines("COM2 ("), 1) << o.text;
+    EXPECT_EQ(o.Lines("COM2 (" + sims[1]->device() + "): failed after "), 1) << o.text;
+    EXPECT_TRUE(o.Has("read, but not kept: ")) << o.text;
+    EXPECT_TRUE(o.Has(dir / "out/COM2.8Q")) << o.text;
+    EXPECT_EQ(ReadFile(dir / "out/COM1.8Q").substr(48, 2048),
+              ReadFile(dir / "radio1.8Q").substr(48, 2048));
+    EXPECT_TRUE(fs::is_directory(fs::path(dir / "out") / "COM2.8Q"));
+    EXPECT_EQ(BackupsNamed("_read_COM1"), 1);
+    EXPECT_EQ(BackupsNamed("_read_COM2"), 1);
+}
+
 // Waits for the next line of the watching CLI that holds part; "" when none came in time.
 std::string NextLineWith(Child& cli, const std::string& part) {
     for (int i = 0; i < 20; ++i) {

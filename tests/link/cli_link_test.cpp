@@ -2,8 +2,13 @@
 // exit codes and their one-line messages, and Ctrl+C.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -11,6 +16,7 @@
 #include <vector>
 
 #include "../cli/cli_support.h"
+#include "../fixtures/as_nobody.h"
 #include "i18n/profile.h"
 #include "image/tavrik_doc.h"
 #include "link_harness.h"
@@ -239,11 +245,10 @@ TEST_F(CliLinkTest, AComThatIsNoPortNumberFallsBackToCom1WithAWarning) {
                                          "\r\n");
         const CliResult r = Cli({"read", "-o", dir / "o.8Q"});
         EXPECT_EQ(r.status, 0) << r.err;
-        const int value = profile::ReadInt("setup", "com", 1, settings);
-        EXPECT_NE(
-            r.err.find("tavrik-cli: warning: the setting \"com\" is " + std::to_string(value) +
-                       ", not a port number from 1 to 255; COM1 is used\n"),
-            std::string::npos)
+        // Told as written, not as the number a huge value wraps to.
+        EXPECT_NE(r.err.find(std::string("tavrik-cli: warning: the setting \"com\" is \"") + com +
+                             "\", not a port number from 1 to 255; COM1 is used\n"),
+                  std::string::npos)
             << r.err;
     }
 }
@@ -297,6 +302,173 @@ TEST_F(CliLinkTest, PortsListsNumbersDevicesAndMappings) {
     EXPECT_NE(out.find("  COM8   /dev/ttyUSB7"), std::string::npos) << out;
     EXPECT_NE(out.find("  COM12  /dev/null                present"), std::string::npos) << out;
     EXPECT_EQ(out.find("COM9 "), std::string::npos) << out;
+}
+
+// program (which runs tavrik-cli in its own way) run to its end, stderr caught as RunCli
+// does.
+CliResult RunThrough(const std::string& program, const std::vector<std::string>& args) {
+    testing::Child c = testing::Child::Spawn(program, args, STDERR_FILENO);
+    CliResult r;
+    r.err = c.ReadAll(60000);
+    r.status = c.Wait(60000);
+    c.Kill();
+    return r;
+}
+
+// tavrik-cli with its standard output on /dev/full.
+CliResult RunCliIntoFullOutput(const std::vector<std::string>& args) {
+    std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" >/dev/full",
+                                      testing::BinPath("tavrik-cli")};
+    shell.insert(shell.end(), args.begin(), args.end());
+    return RunThrough("/bin/sh", shell);
+}
+
+// What the radio commands print on stdout (a comparison, the summary of several ports) is
+// their result: lost, it fails the command, whose files are kept all the same.
+TEST_F(CliLinkTest, RadioCommandsFailWhenTheirOutputIsLost) {
+    testing::WriteFile(dir / "radio.8Q", testing::SoundFile(dir / "setting.ini"));
+    StartSim({});
+    testing::WriteFile(dir / "in.8Q", testing::SoundFile(settings, 0, "146.00000"));
+    const std::string folder = dir.path().string();
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        int status;  // the command's own, which a failure of its own keeps
+    } cases[] = {
+        {"write --dry-run", {"--folder", folder, "write", "--dry-run", dir / "in.8Q"}, 13},
+        {"diff with the radio", {"--folder", folder, "diff", "--port", "1", dir / "in.8Q"}, 13},
+        {"several ports, one absent",
+         {"--folder", folder, "read", "-p", "1", "-p", dir / "absent", "-o", dir / "out"},
+         4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliResult r = RunCliIntoFullOutput(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.LastLine(),
+                  "tavrik-cli: cannot write to standard output: No space left on "
+                  "device");
+    }
+    // The radio that answered was read into its file all the same.
+    EXPECT_EQ(ReadFile(dir / "out/COM1.8Q").substr(48, 2048),
+              ReadFile(dir / "radio.8Q").substr(48, 2048));
+}
+
+// A trace that cannot be written to the end takes nothing from the transfer: the file read
+// is kept, the radio written; the command names the trace file and the reason, and ends
+// with 8 unless the transfer failed, whose own line and status then come last.
+TEST_F(CliLinkTest, ATraceThatCannotBeWrittenIsAFailureOfItsOwn) {
+    StartSim({});
+    const std::string image(radio.begin(), radio.end());
+    const std::string lost =
+        "the trace could not be written to the end: cannot write /dev/full: "
+        "No space left on device";
+
+    CliResult r = Cli({"read", "--trace", "/dev/full", "-o", dir / "out.8Q"});
+    EXPECT_EQ(r.status, 8) << r.err;
+    EXPECT_EQ(r.LastLine(), "tavrik-cli: " + lost);
+    EXPECT_EQ(ReadFile(dir / "out.8Q").substr(48, 2048), image);
+
+    testing::WriteFile(dir / "in.8Q", testing::SoundFile(settings, 0, "146.00000"));
+    r = Cli({"write", "--port", "1", "--no-backup-first", "--trace", "/dev/full", dir / "in.8Q"});
+    EXPECT_EQ(r.status, 8) << r.err;
+    EXPECT_EQ(r.LastLine(), "tavrik-cli: " + lost);
+    CTavrikDoc doc(settings);
+    ASSERT_EQ(doc.Load(dir / "in.8Q"), CTavrikDoc::LoadResult::Ok);
+    doc.UpdateImageIndexes();
+    EXPECT_EQ(ReadFile(dir / "saved.8Q").substr(48, 2048),
+              std::string(doc.Image().begin(), doc.Image().begin() + 2048));
+
+    sim.reset();
+    StartSim({"--drop-block", "0x0200"});
+    testing::WriteFile(dir / "kept.8Q", "keep me");
+    r = Cli({"read", "--trace", "/dev/full", "-o", dir / "kept.8Q"});
+    EXPECT_EQ(r.status, 6) << r.err;
+    EXPECT_NE(r.err.find("tavrik-cli: warning: " + lost + "\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.LastLine(),
+              "tavrik-cli: reading failed at block 0x0200; nothing that was read is kept");
+    EXPECT_EQ(ReadFile(dir / "kept.8Q"), "keep me");
+}
+
+// A disk that fills while the trace is being written, as a small tmpfs with a page left.
+TEST_F(CliLinkTest, ATraceOnADiskThatFillsUpEndsTheReadWithStatus8) {
+    const std::string disk = dir / "disk";
+    testing::fs::create_directory(disk);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0) {
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    }
+    struct Unmount {
+        std::string path;
+        ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    testing::WriteFile(disk + "/filler", std::string(60 * 1024, 'x'));
+    ASSERT_EQ(testing::fs::file_size(disk + "/filler"), 60u * 1024);
+
+    StartSim({});
+    const CliResult r = Cli({"read", "--trace", disk + "/trace.txt", "-o", dir / "out.8Q"});
+    EXPECT_EQ(r.status, 8) << r.err;
+    EXPECT_EQ(r.LastLine(), "tavrik-cli: the trace could not be written to the end: cannot write " +
+                                disk + "/trace.txt: No space left on device");
+    EXPECT_EQ(ReadFile(dir / "out.8Q").substr(48, 2048), std::string(radio.begin(), radio.end()));
+    // The trace holds its beginning, up to where the disk was full.
+    const std::string trace = ReadFile(disk + "/trace.txt");
+    EXPECT_NE(trace.find(" --   open " + sim->device()), std::string::npos) << trace;
+}
+
+// The search found the radio on another port than "com" and could not save that port (a
+// shipped setting.ini that an ordinary user cannot write, no home to keep it in): the
+// backup is still named after the port that answered, not the one configured.
+TEST_F(CliLinkTest, ABackupIsNamedAfterThePortThatAnsweredWhenItCannotBeSaved) {
+    StartSim({});
+    chmod(sim->device().c_str(), 0666);
+    chmod(dir.path().c_str(), 0755);
+    const std::string program = dir / "program";
+    const std::string home = dir / "home";
+    const std::string mine = dir / "mine";  // the ordinary user's data and output
+    for (const std::string& folder : {program, home, mine}) {
+        testing::fs::create_directory(folder);
+    }
+    const std::string shipped =
+        "[setup]\r\ncom=1\r\nsearchcom=1\r\n[ports]\r\n1=" + (dir / "absent") +
+        "\r\n2=" + sim->device() + "\r\n";
+    testing::WriteFile(program + "/setting.ini", shipped);
+    chmod((program + "/setting.ini").c_str(), 0444);
+    chmod(program.c_str(), 0555);
+    chmod(home.c_str(), 0555);
+    struct Unlock {
+        std::string folder;
+        ~Unlock() { chmod(folder.c_str(), 0755); }
+    } unlock{program};
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(mine.c_str(), testing::kNobody, testing::kNobody), 0);
+    }
+
+    auto read = [&] {
+        const CliResult r = RunThrough(
+            "/usr/bin/env",
+            {"-u", "XDG_CONFIG_HOME", "HOME=" + home, "XDG_DATA_HOME=" + mine + "/data",
+             testing::BinPath("tavrik-cli"), "--folder", program, "read", "-o", mine + "/out.8Q"});
+        testing::WriteFile(mine + "/err.txt", r.err);
+        return r.status;
+    };
+    // As root no permission binds: the command runs as nobody.
+    const int asNobody = testing::AsNobody(read);
+    const int status = asNobody == -1 ? read() : asNobody;
+    const std::string err = ReadFile(mine + "/err.txt");
+    ASSERT_EQ(status, 0) << err;
+    EXPECT_NE(err.find("tavrik-cli: warning: the port on which the radio answered could not be "
+                       "saved: "),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(ReadFile(program + "/setting.ini"), shipped);
+    EXPECT_EQ(ReadFile(mine + "/out.8Q").substr(48, 2048), std::string(radio.begin(), radio.end()));
+
+    std::vector<std::string> names;
+    for (const auto& e : testing::fs::directory_iterator(mine + "/data/tavrik/backups")) {
+        names.push_back(e.path().filename().string());
+    }
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(names[0].ends_with("_read_COM2.8Q")) << names[0];
 }
 
 }  // namespace

@@ -97,18 +97,42 @@ std::string_view StripSuffixNoCase(std::string_view s, std::string_view suffix) 
     return s;
 }
 
+// A cell's text as a message may show it: a control byte as \0 (NUL) or \xNN, and a
+// backslash doubled, so that a NUL cannot end the report where the front end takes it as
+// a C string, nor a line break in a quoted cell split one issue into two lines.
+std::string Escaped(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (const char c : s) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0) {
+            out += "\\0";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+            out += hex;
+        } else {
+            if (c == '\\') {
+                out += '\\';
+            }
+            out += c;
+        }
+    }
+    return out;
+}
+
 // A cell as it stands in a message. A cell can hold a whole file's worth of text; the
 // message shows its start.
 std::string Quote(std::string_view s) {
     constexpr size_t kShown = 40;
     if (s.size() <= kShown) {
-        return "\"" + std::string(s) + "\"";
+        return "\"" + Escaped(s) + "\"";
     }
     size_t cut = kShown;
     while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) {
         --cut;  // not inside a UTF-8 sequence
     }
-    return "\"" + std::string(s.substr(0, cut)) + "...\"";
+    return "\"" + Escaped(s.substr(0, cut)) + "...\"";
 }
 
 // A message of the import report: its key, its English and what fills it.
@@ -813,6 +837,29 @@ bool IsChannel(int n) {
     return n >= 1 && n <= kChannelCount;
 }
 
+// A byte order mark of UTF-16 in either byte order, or a first line whose every second
+// byte is NUL, as plain letters in UTF-16 are; a UTF-8 text has neither.
+bool IsUtf16Text(std::string_view text) {
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
+        return true;
+    }
+    const std::string_view line = text.substr(0, std::min(text.find('\n'), size_t{256}));
+    if (line.size() < 4) {
+        return false;
+    }
+    // In little-endian order the NUL follows each letter; in big-endian order it comes first.
+    for (const size_t zero : {size_t{1}, size_t{0}}) {
+        bool pattern = true;
+        for (size_t i = 0; i + 1 < line.size() && pattern; i += 2) {
+            pattern = line[i + zero] == '\0' && line[i + 1 - zero] != '\0';
+        }
+        if (pattern) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // "1 channel imported" or "5 channels imported": one key for one, another for more.
 std::string Counted(int count, const char* oneKey, const char* oneEnglish, const char* manyKey,
                     const char* manyEnglish) {
@@ -1062,6 +1109,12 @@ Result<ImportReport> ImportChannelsCsvFile(CTavrikDoc& doc, const std::string& p
     Result<std::string> text = file_io::ReadFile(path, file_io::kMaxTextFileBytes);
     if (!text) {
         return text.error();
+    }
+    // Read as bytes of UTF-8 it is one row of NULs and stray letters: say what it is.
+    if (IsUtf16Text(text.value())) {
+        return Error(ErrorCode::BadContent, "IDS_CSV_UTF16",
+                     "%1 is UTF-16 text: save the channel list as UTF-8 and import it again",
+                     {path});
     }
     return ImportChannelsCsv(doc, text.value());
 }

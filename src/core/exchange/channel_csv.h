@@ -9,8 +9,6 @@
 
 #include "util/result.h"
 
-#include "util/result.h"
-
 namespace tavrik {
 
 class CTavrikDoc;
@@ -36,6 +34,9 @@ struct ImportIssue {
     int line = 0;  // 0 for the text as a whole
     // What went wrong or what was changed, as a message key with its English and the
     // details that fill it; the front end puts it into the user's language (ErrorText).
+    // A cell it quotes is shown with each control byte written \0 (NUL) or \xNN (\x1B,
+    // \x0A) and each backslash doubled, so that no cell can cut the report short or break
+    // one issue's line.
     Error message;
     bool isError = true;      // an error refuses; a note only tells what was changed
     bool rowSkipped = false;  // the error left its row out
@@ -100,7 +101,9 @@ ImportReport ImportChannelsCsv(CTavrikDoc& doc, std::string_view text);
 
 // The channel list in the file at path, read with a channel list's size limit (a FIFO, a
 // device or a huge file is refused before anything is read), then imported as above. The
-// document is untouched when the file cannot be read.
+// document is untouched when the file cannot be read, or is UTF-16 text (a byte order mark
+// of UTF-16, or a first line of letters each with a NUL beside it: IDS_CSV_UTF16); a UTF-8
+// byte order mark is read past.
 Result<ImportReport> ImportChannelsCsvFile(CTavrikDoc& doc, const std::string& path);
 // Every used channel written to path through file_io::ReplaceFile.
 Status ExportChannelsCsvFile(const CTavrikDoc& doc, const std::string& path);

@@ -30,6 +30,8 @@ bool TraceLog::Open(const std::string& path, std::string* error) {
     }
     std::lock_guard lock(m_mutex);
     m_file = f;
+    m_path = path;
+    m_failure.reset();
     m_start = std::chrono::steady_clock::now();
     m_lineDirection = Direction::None;
     m_lineBytes = 0;
@@ -40,6 +42,8 @@ bool TraceLog::OpenInMemory() {
     Close();
     std::lock_guard lock(m_mutex);
     m_closedText.clear();
+    m_path.clear();
+    m_failure.reset();
     m_file = open_memstream(&m_memory, &m_memorySize);
     if (m_file == nullptr) {
         return false;
@@ -64,11 +68,19 @@ std::string TraceLog::Contents() {
     return m_closedText;
 }
 
-void TraceLog::Close() {
+Status TraceLog::Finish() {
     std::lock_guard lock(m_mutex);
     if (m_file != nullptr) {
-        EndLine();
-        std::fclose(m_file);
+        if (!m_failure) {
+            errno = 0;
+            EndLine();
+            Flush();
+        }
+        // A close can be the first to hear of a full disk (a network file system).
+        errno = 0;
+        if (std::fclose(m_file) != 0) {
+            Failed(errno);
+        }
         m_file = nullptr;
         if (m_memory != nullptr) {
             m_closedText.assign(m_memory, m_memorySize);
@@ -77,6 +89,10 @@ void TraceLog::Close() {
             m_memorySize = 0;
         }
     }
+    if (m_failure) {
+        return *m_failure;
+    }
+    return Status::Ok();
 }
 
 double TraceLog::Elapsed() const {
@@ -91,6 +107,20 @@ void TraceLog::Received(const uint8_t* bytes, int count) {
     Record(Direction::Received, bytes, count);
 }
 
+void TraceLog::Flush() {
+    if (std::fflush(m_file) != 0 || std::ferror(m_file) != 0) {
+        Failed(errno);
+    }
+}
+
+void TraceLog::Failed(int reason) {
+    if (!m_failure) {
+        m_failure = Error(ErrorCode::Io, "IDS_ERR_FILE_WRITE", "cannot write %1: %2",
+                          {m_path.empty() ? std::string("the trace") : m_path,
+                           std::strerror(reason != 0 ? reason : EIO)});
+    }
+}
+
 void TraceLog::EndLine() {
     if (m_lineDirection != Direction::None) {
         std::fputc('\n', m_file);
@@ -101,14 +131,15 @@ void TraceLog::EndLine() {
 
 void TraceLog::Note(std::string_view text) {
     std::lock_guard lock(m_mutex);
-    if (m_file == nullptr) {
+    if (m_file == nullptr || m_failure) {
         return;
     }
+    errno = 0;
     EndLine();
     const double t =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
     std::fprintf(m_file, "%8.3f --   %.*s\n", t, static_cast<int>(text.size()), text.data());
-    std::fflush(m_file);
+    Flush();
 }
 
 void TraceLog::Record(Direction direction, const uint8_t* bytes, int count) {
@@ -116,9 +147,10 @@ void TraceLog::Record(Direction direction, const uint8_t* bytes, int count) {
         return;
     }
     std::lock_guard lock(m_mutex);
-    if (m_file == nullptr) {
+    if (m_file == nullptr || m_failure) {
         return;
     }
+    errno = 0;
     const auto now = std::chrono::steady_clock::now();
     for (int i = 0; i < count; ++i) {
         if (m_lineDirection != direction || m_lineBytes >= kBytesPerLine ||
@@ -132,7 +164,7 @@ void TraceLog::Record(Direction direction, const uint8_t* bytes, int count) {
         ++m_lineBytes;
         m_lastByte = now;
     }
-    std::fflush(m_file);
+    Flush();
 }
 
 }  // namespace tavrik

@@ -4,14 +4,21 @@
 // Seconds since the log was opened, then the direction and the bytes in hex. Bytes that
 // follow each other closely in one direction share a line; every record is flushed at
 // once, so the file is complete up to the last byte even if the program dies.
+//
+// A record that cannot be written (a full disk) ends the recording: the file keeps what
+// went before it, nothing more is tried, and Finish() tells the first failure. The
+// transfer being recorded is never held up or told of it.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "util/result.h"
 
 namespace tavrik {
 
@@ -29,7 +36,11 @@ class TraceLog {
     bool OpenInMemory();
     std::string Contents();
     bool IsOpen() const { return m_file != nullptr; }
-    void Close();
+    // Ends the recording and closes the file. Fails with the first record that could not
+    // be written, or with the close (IDS_ERR_FILE_WRITE, the path and the reason); the
+    // failure is kept until the next Open.
+    Status Finish();
+    void Close() { (void)Finish(); }
 
     void Sent(const uint8_t* bytes, int count);
     void Received(const uint8_t* bytes, int count);
@@ -43,11 +54,18 @@ class TraceLog {
     enum class Direction { None, Sent, Received };
     void Record(Direction direction, const uint8_t* bytes, int count);
     void EndLine();
+    // After writing into m_file: flushes it and keeps the reason of a failure, which ends
+    // the recording.
+    void Flush();
+    // Keeps the first failure; reason is an errno value.
+    void Failed(int reason);
 
     std::FILE* m_file = nullptr;
     char* m_memory = nullptr;  // buffer of an in-memory trace while it is open
     size_t m_memorySize = 0;
     std::string m_closedText;  // what an in-memory trace held when it was closed
+    std::string m_path;        // of the file; "" in memory
+    std::optional<Error> m_failure;
     std::mutex m_mutex;
     std::chrono::steady_clock::time_point m_start{};
     std::chrono::steady_clock::time_point m_lastByte{};
