@@ -123,5 +123,26 @@ TEST_F(CliFilesTest, AnExportThatCannotFinishKeepsTheOldList) {
     EXPECT_EQ(ReadBytes(list).rfind("Location,", 0), 0u);
 }
 
+// A save that a crash cut short in the middle of a rewrite in place: the next command puts
+// the old content back and says so, once.
+TEST_F(CliFilesTest, TheNextCommandPutsRightASaveACrashCutShort) {
+    const std::string data = folder.File("data");
+    const std::string rescue = data + "/tavrik/rescue";
+    ASSERT_EQ(std::system(("mkdir -p " + ShellQuote(rescue)).c_str()), 0);
+    const std::string list = folder.Write("list.csv", "Location,Name\n1,NEW|old tail of the li");
+    testing::WriteBytes(rescue + "/DDDDDDDDDDDD.copy", "Location,Name\n1,OLD\n");
+    testing::WriteBytes(rescue + "/DDDDDDDDDDDD.info",
+                        "target=" + list + "\nnew-size=40\nnew-hash=00000000000000ff\n");
+    const std::string env = "XDG_DATA_HOME=" + ShellQuote(data) + " ";
+    const Outcome first = Run({"show", folder.File("radio.8Q")}, "export " + env + "; ");
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.err, "tavrik-cli: warning: a save of " + list +
+                             " was cut short; the file was given back its content from before "
+                             "that save\n");
+    EXPECT_EQ(ReadBytes(list), "Location,Name\n1,OLD\n");
+    const Outcome second = Run({"show", folder.File("radio.8Q")}, "export " + env + "; ");
+    EXPECT_EQ(second.err, "");
+}
+
 }  // namespace
 }  // namespace tavrik

@@ -2,6 +2,7 @@
 #include "i18n/language.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,6 +20,7 @@
 #include "i18n/app_paths.h"
 #include "i18n/profile.h"
 #include "i18n/text_encoding.h"
+#include "util/file_io.h"
 
 namespace {
 
@@ -280,6 +282,86 @@ TEST_F(LanguageTest, SettingsLanguageWinsOverTheLocale) {
 
     fs::remove(dir_ + "/setting.ini");
     EXPECT_EQ(ChooseLanguageAtStartup(), "chinese");
+}
+
+// A file is refused only when it cannot give the program any text; an older or partial
+// translation, in either encoding, is taken.
+TEST_F(LanguageTest, CheckLanguageFileRefusesOnlyFilesWithoutTexts) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool usable;
+        const char* key;  // of the refusal
+    } cases[] = {
+        {"one text", "[String]\nIDS_PROMPT=Hinweis\n", true, ""},
+        {"one menu text, names in other case", "[string]\nmenu_file=Datei\n", true, ""},
+        {"texts after other sections",
+         "[Face]\ndisp=X\r\n[Step]\n0=5K\r\n[String]\r\nIDS_OFF=Aus\r\n", true, ""},
+        {"byte order mark", "\xEF\xBB\xBF[String]\nIDS_PROMPT=x\n", true, ""},
+        {"empty", "", false, "IDS_ERR_LANG_EMPTY"},
+        {"blanks and line ends", "\xEF\xBB\xBF \r\n\t\n", false, "IDS_ERR_LANG_EMPTY"},
+        {"no [String] section", "[Face]\ndisp=X\n[Resource]\n131=Y\n", false,
+         "IDS_ERR_LANG_NO_TEXTS"},
+        {"only keys the program does not read", "[String]\nGreeting=Hello\nIDS_=x\n", false,
+         "IDS_ERR_LANG_NO_TEXTS"},
+        {"only empty texts", "[String]\nIDS_PROMPT=\nMenu_File=\n", false, "IDS_ERR_LANG_NO_TEXTS"},
+        {"texts in another section", "[Other]\nIDS_PROMPT=x\n", false, "IDS_ERR_LANG_NO_TEXTS"},
+        {"binary", std::string("\x00\x01\x7F\xFE\xFF[Str\x00ing]\nIDS\x00_X=1\n", 21), false,
+         "IDS_ERR_LANG_NO_TEXTS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = File("case.lang", c.bytes);
+        const Status checked = CheckLanguageFile(path);
+        ASSERT_EQ(checked.ok(), c.usable);
+        if (!c.usable) {
+            EXPECT_EQ(checked.error().code, ErrorCode::BadContent);
+            EXPECT_EQ(checked.error().key, c.key);
+            EXPECT_NE(ErrorText(checked.error()).find(path), std::string::npos);
+        }
+    }
+    for (const char* shipped : {"english.lang", "chinese.lang"}) {
+        EXPECT_TRUE(CheckLanguageFile(Resource(shipped)).ok()) << shipped;
+    }
+    EXPECT_TRUE(CheckLanguageFile(Fixture("strings_gbk.lang")).ok());
+}
+
+// What keeps a file from being read comes back as ReadFile tells it.
+TEST_F(LanguageTest, CheckLanguageFileGivesTheReasonOfAFileThatCannotBeRead) {
+    const std::string big =
+        File("big.lang", "[String]\nIDS_PROMPT=x\n" + std::string(file_io::kMaxTextFileBytes, ';'));
+    const std::string fifo = dir_ + "/pipe.lang";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = dir_ + "/folder.lang";
+    fs::create_directory(folder);
+    const struct {
+        std::string path;
+        ErrorCode code;
+    } cases[] = {
+        {big, ErrorCode::TooLarge},
+        {fifo, ErrorCode::NotRegularFile},  // and no wait for a writer
+        {folder, ErrorCode::NotRegularFile},
+        {dir_ + "/missing.lang", ErrorCode::NotFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Status checked = CheckLanguageFile(c.path);
+        ASSERT_FALSE(checked.ok());
+        EXPECT_EQ(checked.error().code, c.code);
+        EXPECT_NE(ErrorText(checked.error()).find(c.path), std::string::npos);
+    }
+}
+
+// The copy of a shipped file built into the program is read in place of the disk.
+TEST_F(LanguageTest, BuiltInFileStandsInForTheDisk) {
+    const std::string path = File("built-in.lang", "[String]\nIDS_PROMPT=on disk\n");
+    SetLanguagePath(path);
+    EXPECT_EQ(LookupText("IDS_PROMPT"), "on disk");
+    profile::ProvideBuiltInFile(path, "[String]\nIDS_PROMPT=built in\n");
+    EXPECT_EQ(LookupText("IDS_PROMPT"), "built in");
+    fs::remove(path);
+    EXPECT_EQ(LookupText("IDS_PROMPT"), "built in");
+    EXPECT_EQ(profile::KeyNames("String", path), std::vector<std::string>{"IDS_PROMPT"});
 }
 
 // ---- The files that ship ---------------------------------------------------------------

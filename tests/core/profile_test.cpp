@@ -1,5 +1,6 @@
 // INI reading and writing as files made for the Win32 private-profile functions expect.
 #include "i18n/profile.h"
+#include "util/file_io.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -409,6 +410,9 @@ TEST_F(ProfileTest, WriteFailureIsReportedAndLeavesFileAlone) {
     ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
     // A bit for each check that went wrong; the child of AsNobody reports by its status.
     const auto checks = [&] {
+        // Where a rewrite in place keeps the old content while it runs, as a program's
+        // start sets it.
+        tavrik::file_io::SetRescueFolder(dir_ + "/rescue");
         int wrong = 0;
         if (WriteString("setup", "com", "2", path)) {
             wrong |= 1;  // a protected file was written

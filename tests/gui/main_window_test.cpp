@@ -1,5 +1,11 @@
 // The main window: commands and keys, translation of the menu and the form, tool tips, the
 // port pane, the file commands with their questions, and start-up of the real program.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHelpEvent>
 #include <QLabel>
@@ -12,9 +18,13 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+
 #include "../fixtures/raw_image.h"
 #include "app/application.h"
 #include "app/main_window.h"
+#include "common/language_choice.h"
 #include "common/translate.h"
 #include "editor/channel_model.h"
 #include "editor/tavrik_view.h"
@@ -72,6 +82,69 @@ IDS_OFF=Aus
 IDS_ChText1=Empfang
 )";
 
+// Every text the window shows: title, menus, the form's labels and lists, the grid's
+// headers and first row.
+QStringList WindowTexts(MainWindow& window) {
+    QStringList texts{window.windowTitle()};
+    for (QAction* menu : window.menuBar()->actions()) {
+        texts << menu->text();
+        for (QAction* item : menu->menu()->actions()) {
+            texts << item->text();
+        }
+    }
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        texts << button->text();
+    }
+    for (QGroupBox* group : window.findChildren<QGroupBox*>()) {
+        texts << group->title();
+    }
+    for (QComboBox* list : window.findChildren<QComboBox*>()) {
+        for (int i = 0; i < list->count(); ++i) {
+            texts << list->itemText(i);
+        }
+    }
+    ChannelModel* model = window.View()->Model();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        texts << model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()
+              << model->index(0, column).data().toString();
+    }
+    return texts;
+}
+
+// Sets the modification time of path (not of what a link names) seconds into the past.
+bool AgeBy(const QString& path, int seconds) {
+    timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) ==
+           0;
+}
+
+// Bytes that hold no line of a language file: a fixed pseudo-random run with NULs in it.
+QByteArray Junk(int size) {
+    QByteArray bytes(size, '\0');
+    quint32 x = 12345;
+    for (char& c : bytes) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    return bytes;
+}
+
+// A language file whose texts would be usable, made longer than a language file may be.
+QByteArray OversizeLanguage() {
+    QByteArray bytes = kTestLanguage;
+    const QByteArray comment = "; " + QByteArray(1000, 'x') + "\n";
+    while (bytes.size() <= 4 * 1024 * 1024) {
+        bytes += comment;
+    }
+    return bytes;
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -86,6 +159,63 @@ class MainWindowTest : public QObject {
     QList<bool> m_dialogSaveFlags;
 
     CTavrikDoc& Doc() { return m_window->Document(); }
+
+    // A file of the program folder that exists but cannot be read: a FIFO, a folder, or a
+    // symbolic link that names itself.
+    QString MakeUnreadable(const QString& kind) {
+        const QString path = m_folder->Path(kind + QStringLiteral(".8Q"));
+        const QByteArray local = QFile::encodeName(path);
+        if (kind == QLatin1String("fifo")) {
+            [&] { QCOMPARE(::mkfifo(local.constData(), 0600), 0); }();
+        } else if (kind == QLatin1String("folder")) {
+            [&] { QVERIFY(QDir().mkdir(path)); }();
+        } else {
+            [&] { QCOMPARE(::symlink(local.constData(), local.constData()), 0); }();
+        }
+        return path;
+    }
+    // What the core says of such a file, in the current language: the command line's words.
+    static QString ReasonFor(const QString& kind, const QString& path) {
+        const std::string local = QFile::encodeName(path).toStdString();
+        return QString::fromStdString(
+            kind == QLatin1String("loop")
+                ? FormatText(LookupText("IDS_ERR_FILE_OPEN"), {local, std::strerror(ELOOP)})
+                : FormatText(LookupText("IDS_ERR_FILE_NOT_REGULAR"), {local}));
+    }
+
+    struct ProgramRun {
+        int exitCode = -1;
+        QString err;
+    };
+    // The program itself on the test's program folder, up to its first frame; its message
+    // boxes close themselves.
+    ProgramRun RunProgram(const QStringList& args) {
+        QTemporaryDir config;
+        QTemporaryDir data;
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TAVRIK_MESSAGE_TIMEOUT_MS"), QStringLiteral("50"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(TAVRIK_BIN_DIR "/tavrik"),
+                      QStringList{QStringLiteral("--folder"), m_folder->Folder(),
+                                  QStringLiteral("--quit-after-first-paint")} +
+                          args);
+        ProgramRun run;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            return run;
+        }
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.err = QString::fromLocal8Bit(process.readAllStandardError());
+        return run;
+    }
+    static bool ProgramBuilt() {
+        return QFileInfo(QStringLiteral(TAVRIK_BIN_DIR "/tavrik")).isExecutable();
+    }
 
     void MakeWindow() {
         m_window.reset();
@@ -254,6 +384,91 @@ class MainWindowTest : public QObject {
         QCOMPARE(label->text(), QStringLiteral("Bereich"));
         QCOMPARE(keep->text(), QStringLiteral("kept"));
         QCOMPARE(CtrlId(view->findChild<QTableView*>()), 1016);
+    }
+
+    // ---- Language files that cannot be used
+
+    void unusableLanguageFileGivesEnglishAndOneWarning_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("atStartUp");  // else at a switch of the language
+        QTest::newRow("over 4 MiB, at a switch") << "chinese.lang" << OversizeLanguage() << false;
+        QTest::newRow("junk, at a switch") << "chinese.lang" << Junk(65536) << false;
+        QTest::newRow("empty, at a switch") << "chinese.lang" << QByteArray() << false;
+        QTest::newRow("over 4 MiB, at start-up") << "chinese.lang" << OversizeLanguage() << true;
+        QTest::newRow("junk, at start-up") << "chinese.lang" << Junk(65536) << true;
+        QTest::newRow("empty, at start-up") << "chinese.lang" << QByteArray() << true;
+        QTest::newRow("blank lines only")
+            << "chinese.lang" << QByteArray("\xEF\xBB\xBF\r\n \n") << false;
+        QTest::newRow("no text of the program")
+            << "chinese.lang" << QByteArray("[Face]\ndisp=X\n[String]\nGreeting=Hello\n") << false;
+        // Then only the copy built into the program is left.
+        QTest::newRow("the shipped English file itself") << "english.lang" << Junk(65536) << true;
+    }
+    void unusableLanguageFileGivesEnglishAndOneWarning() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, atStartUp);
+        const QStringList english = WindowTexts(*m_window);
+        m_folder->Write(file, bytes);
+        const QString path = m_folder->Path(file);
+        m_folder->UseLanguage(QFileInfo(file).completeBaseName());
+        test::BoxAnswerer answers({QStringLiteral("OK"), QStringLiteral("OK")});
+        QString warning;
+        if (atStartUp) {
+            // As the program starts: the file is checked, then the window is made.
+            warning = UseLanguageFile(LanguagePath());
+            MakeWindow();
+        } else {
+            m_window->ApplyLanguage();
+            QCOMPARE(answers.Count(), 1);
+            QCOMPARE(answers.Seen()[0].icon, QMessageBox::Warning);
+            warning = answers.Seen()[0].text;
+        }
+        QVERIFY2(warning.startsWith(Lookup("IDS_WARN_LANGUAGE_FILE")) && warning.contains(path),
+                 qPrintable(warning));
+        // Later refreshes of the texts use the English ones without a word.
+        m_window->ApplyLanguage();
+        QCOMPARE(answers.Count(), atStartUp ? 0 : 1);
+        QCOMPARE(WindowTexts(*m_window), english);
+        if (file == QLatin1String("chinese.lang")) {
+            QCOMPARE(LanguagePath(),
+                     QFile::encodeName(m_folder->Path("english.lang")).toStdString());
+        } else {
+            QVERIFY(LanguagePath() != QFile::encodeName(path).toStdString());
+        }
+    }
+
+    void partialLanguageFileKeepsItsOwnTexts() {
+        m_folder->Write("test.lang", kTestLanguage);
+        const std::string path = QFile::encodeName(m_folder->Path("test.lang")).toStdString();
+        QVERIFY(UseLanguageFile(path).isEmpty());
+        QCOMPARE(LanguagePath(), path);
+        test::BoxAnswerer answers({QStringLiteral("OK")});
+        m_window->ApplyLanguage();
+        QCOMPARE(answers.Count(), 0);
+        QCOMPARE(LanguagePath(), path);
+        QCOMPARE(m_window->menuBar()->actions()[0]->text(), QStringLiteral("Datei"));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Test window"));
+    }
+
+    void unusableLanguageFileIsToldOnceAtStartUp_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("over 4 MiB") << OversizeLanguage();
+        QTest::newRow("junk") << Junk(65536);
+        QTest::newRow("empty") << QByteArray();
+    }
+    void unusableLanguageFileIsToldOnceAtStartUp() {
+        QFETCH(QByteArray, bytes);
+        if (!ProgramBuilt()) {
+            QSKIP("the tavrik program is not built");
+        }
+        m_folder->SetSetup("language", "chinese");
+        m_folder->Write("chinese.lang", bytes);
+        const ProgramRun run = RunProgram({});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err.count(Lookup("IDS_WARN_LANGUAGE_FILE")), 1);
+        QCOMPARE(run.err.count(m_folder->Path("chinese.lang")), 1);
     }
 
     void languageSwitchPaintsTheFormOnce() {
@@ -564,6 +779,68 @@ class MainWindowTest : public QObject {
         QVERIFY(answers.Seen()[0].text.contains(QStringLiteral("missing.8Q")));
     }
 
+    // A file that is there but cannot be read is reported with its own reason, whichever
+    // way it is opened and in either language; never as a missing file.
+    void openNamesTheRealReason_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("FIFO by File > Open") << "fifo"
+                                             << "open"
+                                             << "english";
+        QTest::newRow("folder by File > Open") << "folder"
+                                               << "open"
+                                               << "english";
+        QTest::newRow("symbolic link loop by File > Open") << "loop"
+                                                           << "open"
+                                                           << "english";
+        QTest::newRow("FIFO dropped") << "fifo"
+                                      << "drop"
+                                      << "english";
+        QTest::newRow("folder dropped, in Chinese") << "folder"
+                                                    << "drop"
+                                                    << "chinese";
+        QTest::newRow("symbolic link loop from the recent list, in Chinese") << "loop"
+                                                                             << "recent"
+                                                                             << "chinese";
+    }
+    void openNamesTheRealReason() {
+        QFETCH(QString, kind);
+        QFETCH(QString, way);
+        QFETCH(QString, language);
+        m_folder->UseLanguage(language);
+        const QString path = MakeUnreadable(kind);
+        if (way == QLatin1String("recent")) {
+            QSettings(QString::fromLatin1(kProfileKey), QApplication::applicationName())
+                .setValue(QStringLiteral("Recent File List/File1"), path);
+            MakeWindow();
+            QCOMPARE(m_window->RecentFiles(), QStringList{path});
+        }
+        test::BoxAnswerer answers({QStringLiteral("OK")});
+        if (way == QLatin1String("open")) {
+            m_nextFileName = path;
+            m_window->FileOpen();
+        } else if (way == QLatin1String("drop")) {
+            QMimeData mime;
+            mime.setUrls({QUrl::fromLocalFile(path)});
+            const QPoint at(100, 100);
+            QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(m_window.get(), &enter);
+            QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(m_window.get(), &drop);
+        } else {
+            m_window->Action(kCmdFileRecent)->trigger();
+        }
+        QTRY_COMPARE(answers.Count(), 1);
+        const test::SeenBox& box = answers.Seen()[0];
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.text, Lookup("IDS_ERROR_OPENFILE") + ReasonFor(kind, path));
+        QVERIFY2(!box.text.contains(QStringLiteral("no such file"), Qt::CaseInsensitive),
+                 qPrintable(box.text));
+        QVERIFY(DocPath().isEmpty());
+        QVERIFY(m_window->RecentFiles().isEmpty());
+    }
+
     void openOffersToSaveFirst() {
         const QString path = SavedFileWithChannel5("five.8Q");
         tavrik::RawEdit(Doc())->SetSquelch(1);
@@ -611,6 +888,84 @@ class MainWindowTest : public QObject {
         QApplication::sendEvent(m_window.get(), &drop);
         QTRY_COMPARE(DocPath(), path);
         QVERIFY(!Doc().Image().IsRxEmpty(5));
+    }
+
+    // ---- Qt's temporaries beside the recent-file list
+
+    void staleSettingsTemporariesAreRemoved_data() {
+        QTest::addColumn<QString>("name");  // NAME: the store's own file name
+        QTest::addColumn<QString>("kind");  // file, folder or link
+        QTest::addColumn<int>("ageSeconds");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("killed save") << "NAME.AbC123"
+                                     << "file" << 120 << true;
+        QTest::newRow("letters only, an hour old") << "NAME.dDtCOA"
+                                                   << "file" << 3600 << true;
+        QTest::newRow("another copy saving now") << "NAME.AbC123"
+                                                 << "file" << 20 << false;
+        QTest::newRow("Qt's lock file") << "NAME.lock"
+                                        << "file" << 120 << false;
+        QTest::newRow("five characters") << "NAME.AbC12"
+                                         << "file" << 120 << false;
+        QTest::newRow("seven characters") << "NAME.AbC1234"
+                                          << "file" << 120 << false;
+        QTest::newRow("not letters and digits") << "NAME.AbC-12"
+                                                << "file" << 120 << false;
+        QTest::newRow("another store's") << "other.conf.AbC123"
+                                         << "file" << 120 << false;
+        QTest::newRow("the name inside another") << "xNAME.AbC123"
+                                                 << "file" << 120 << false;
+        QTest::newRow("a folder") << "NAME.AbC123"
+                                  << "folder" << 120 << false;
+        QTest::newRow("a symbolic link") << "NAME.AbC123"
+                                         << "link" << 120 << false;
+    }
+    void staleSettingsTemporariesAreRemoved() {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(int, ageSeconds);
+        QFETCH(bool, removed);
+        QTemporaryDir folder;
+        const QString store = folder.filePath(QStringLiteral("tavrik.conf"));
+        const QString target = folder.filePath(QStringLiteral("kept"));
+        for (const QString& file : {store, target}) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[General]\n");
+        }
+        const QString path =
+            folder.filePath(name.replace(QLatin1String("NAME"), QStringLiteral("tavrik.conf")));
+        if (kind == QLatin1String("file")) {
+            QVERIFY(QFile::copy(store, path));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(path));
+        } else {
+            QVERIFY(QFile::link(target, path));
+        }
+        for (const QString& file : {store, target, path}) {
+            QVERIFY(AgeBy(file, file == path ? ageSeconds : 3600));
+        }
+        QCOMPARE(RemoveStaleSettingsTemporaries(store), removed ? 1 : 0);
+        QCOMPARE(QFileInfo(path).exists() || QFileInfo(path).isSymLink(), !removed);
+        QVERIFY(QFileInfo::exists(store));
+        QVERIFY(QFileInfo::exists(target));
+    }
+
+    void windowRemovesStaleSettingsTemporariesOnceItIsUp() {
+        const QString store = RecentFilesStore();
+        QVERIFY2(store.startsWith(m_userSettings.path()), qPrintable(store));
+        QVERIFY(QDir().mkpath(QFileInfo(store).absolutePath()));
+        const QString stale = store + QStringLiteral(".AbC123");
+        const QString fresh = store + QStringLiteral(".XyZ789");
+        for (const QString& file : {stale, fresh}) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(AgeBy(stale, 120));
+        MakeWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(stale), 30000);
+        QVERIFY(QFileInfo::exists(fresh));
+        QFile::remove(fresh);
     }
 
     // ---- Closing
@@ -715,6 +1070,35 @@ class MainWindowTest : public QObject {
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), exitCode);
         QVERIFY(QString::fromLocal8Bit(process.readAllStandardError()).contains(message));
+    }
+
+    void commandLineFileNamesTheRealReason_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("FIFO") << "fifo"
+                              << "english";
+        QTest::newRow("folder") << "folder"
+                                << "english";
+        QTest::newRow("symbolic link loop") << "loop"
+                                            << "english";
+        QTest::newRow("FIFO, in Chinese") << "fifo"
+                                          << "chinese";
+    }
+    void commandLineFileNamesTheRealReason() {
+        QFETCH(QString, kind);
+        QFETCH(QString, language);
+        if (!ProgramBuilt()) {
+            QSKIP("the tavrik program is not built");
+        }
+        m_folder->SetSetup("language", language.toLatin1());
+        m_folder->UseLanguage(language);
+        const QString path = MakeUnreadable(kind);
+        const ProgramRun run = RunProgram({path});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(Lookup("IDS_ERROR_OPENFILE") + ReasonFor(kind, path)),
+                 qPrintable(run.err));
+        QVERIFY2(!run.err.contains(QStringLiteral("no such file"), Qt::CaseInsensitive),
+                 qPrintable(run.err));
     }
 
     // ---- A look at the window (TAVRIK_SCREENSHOT_DIR=folder writes PNGs)

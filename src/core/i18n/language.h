@@ -28,4 +28,11 @@ std::string ErrorText(const Error& error);
 // The \n and \t escapes of the language files.
 std::string UnescapeText(std::string_view text);
 
+// Whether the file at path can give the program its texts. It is read as every language
+// file is (file_io::ReadFile, at most kMaxTextFileBytes), so the errors of ReadFile come
+// back as they are; BadContent is a file that is empty, or that has no text the program
+// looks up: no key named IDS_... or Menu_... with a value in its [String] section. An
+// older or partial translation passes; its missing keys read as in any file.
+Status CheckLanguageFile(const std::string& path);
+
 }  // namespace tavrik

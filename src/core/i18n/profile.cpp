@@ -228,6 +228,8 @@ constexpr size_t kMaxCachedFiles = 64;
 
 std::mutex gCacheMutex;
 std::unordered_map<std::string, CacheEntry> gCache;
+// Files built into the program, by the path they stand in for; under gCacheMutex.
+std::unordered_map<std::string, std::shared_ptr<const ParsedFile>> gBuiltIn;
 
 bool StampTrustedAt(const FileStamp& stamp, const timespec& readTime) {
     const timespec& changed =
@@ -269,11 +271,14 @@ void Forget(const std::string& path) {
     ForgetCached(path);
 }
 
-// The parsed file as it is on disk now, or null when it cannot be read.
+// The parsed file as it is on disk now (or built in), or null when it cannot be read.
 std::shared_ptr<const ParsedFile> LoadFromDisk(const std::string& path) {
     CacheEntry cached;
     {
         std::lock_guard<std::mutex> lock(gCacheMutex);
+        if (auto builtIn = gBuiltIn.find(path); builtIn != gBuiltIn.end()) {
+            return builtIn->second;
+        }
         auto it = gCache.find(path);
         if (it != gCache.end()) {
             cached = it->second;
@@ -358,6 +363,13 @@ ReadSnapshot::~ReadSnapshot() {
     if (m_files) {
         tActiveSnapshot = nullptr;
     }
+}
+
+void ProvideBuiltInFile(const std::string& path, std::string bytes) {
+    std::shared_ptr<const ParsedFile> parsed = Parse(std::move(bytes));
+    std::lock_guard<std::mutex> lock(gCacheMutex);
+    gBuiltIn[path] = std::move(parsed);
+    gCache.erase(path);
 }
 
 int ReadString(std::string_view section, std::string_view key, std::string_view def,

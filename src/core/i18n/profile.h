@@ -54,6 +54,11 @@ class ReadSnapshot {
     std::unique_ptr<Files> m_files;  // null in a nested snapshot
 };
 
+// From now on the reads of path take bytes in place of whatever the disk holds there: for
+// a copy of a shipped file that is built into the program. Writes to path are not affected;
+// a later call for the same path replaces the bytes.
+void ProvideBuiltInFile(const std::string& path, std::string bytes);
+
 // Section names, and the key names of one section, in file order; the first of equal
 // names only. Empty when the file or section is missing.
 std::vector<std::string> SectionNames(const std::string& file);

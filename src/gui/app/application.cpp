@@ -11,10 +11,16 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/main_window.h"
+#include "common/language_choice.h"
+#include "common/message_box.h"
 #include "common/program_icon.h"
+#include "exchange/file_care.h"
 #include "i18n/app_paths.h"
+#include "i18n/language.h"
 #include "version.h"
 
 namespace tavrik::gui {
@@ -164,19 +170,39 @@ tavrik::settings::WriteResult RememberWindowPlace(const QWidget& window) {
                                            window.saveGeometry().toBase64().toStdString());
 }
 
-void ShowFatalMessage(const QString& text) {
+namespace {
+
+void ShowStartupMessage(QMessageBox::Icon icon, const QString& text, const char* objectName) {
     std::fprintf(stderr, "%s: %s\n", qPrintable(QApplication::applicationName()), qPrintable(text));
     UseProgramIcon();
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text,
-                    QMessageBox::NoButton);
+    QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::NoButton);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.setObjectName(QStringLiteral("tavrikFatal"));
+    box.setObjectName(QString::fromLatin1(objectName));
     bool ok = false;
     const int timeoutMs = qEnvironmentVariableIntValue("TAVRIK_MESSAGE_TIMEOUT_MS", &ok);
     if (ok && timeoutMs >= 0) {
         QTimer::singleShot(timeoutMs, &box, &QMessageBox::reject);
     }
     box.exec();
+}
+
+// Whether a data file named on the command line can be read at all: the error of reading
+// it, or success also for a file that is read but is no data file, which the window's open
+// refuses with its own warning.
+Status ReadableDataFile(const QString& path) {
+    CTavrikDoc probe(SettingsPath());
+    const Status loaded = probe.LoadFile(QFile::encodeName(path).toStdString());
+    return loaded.ok() || loaded.error().code == ErrorCode::BadContent ? Status::Ok() : loaded;
+}
+
+}  // namespace
+
+void ShowFatalMessage(const QString& text) {
+    ShowStartupMessage(QMessageBox::Critical, text, "tavrikFatal");
+}
+
+void ShowStartupWarning(const QString& text) {
+    ShowStartupMessage(QMessageBox::Warning, text, "tavrikStartupWarning");
 }
 
 int RunApplication(int argc, char** argv) {
@@ -212,16 +238,35 @@ int RunApplication(int argc, char** argv) {
         ShowFatalMessage(QStringLiteral("Can not find the file setting.ini!"));
         return 1;
     }
+    // Before the window is made, so that its texts come from the file that will be used.
     ChooseLanguageAtStartup();
+    if (const QString warning = UseLanguageFile(LanguagePath()); !warning.isEmpty()) {
+        ShowStartupWarning(warning);
+    }
 
     AppContext context;
     MainWindow window(context);
+    // Before a file is opened: a save that a crash cut short is put right first, and what
+    // killed saves left in the folders the program knows (its recent files' too) goes.
+    std::vector<std::string> recentFolders;
+    for (const QString& recent : window.RecentFiles()) {
+        recentFolders.push_back(QFile::encodeName(QFileInfo(recent).absolutePath()).toStdString());
+    }
+    QStringList notices;
+    for (const Error& notice : StartFileCare(recentFolders)) {
+        notices << QString::fromStdString(ErrorText(notice));
+    }
+    if (!notices.isEmpty()) {
+        ShowStartupWarning(notices.join(QLatin1Char('\n')));
+    }
     if (!options.file.isEmpty()) {
         const QString path = QFileInfo(options.file).absoluteFilePath();
-        if (!QFileInfo(path).isFile()) {
-            // A named file that does not exist ends the program, as a failed start does.
-            ShowFatalMessage(
-                QStringLiteral("Cannot open %1: no such file").arg(QDir::toNativeSeparators(path)));
+        // A named file that cannot be read ends the program, as a failed start does, with
+        // the reason the command line gives too; one that is read but refused gets the
+        // window's own warning from the open.
+        if (const Status readable = ReadableDataFile(path); !readable) {
+            ShowFatalMessage(Text("IDS_ERROR_OPENFILE") +
+                             QString::fromStdString(ErrorText(readable.error())));
             return 1;
         }
         window.OpenDocumentFile(path);

@@ -101,6 +101,8 @@ tavrik::settings::WriteResult RememberWindowPlace(const QWidget& window);
 // environment variable TAVRIK_MESSAGE_TIMEOUT_MS holds a number, the box closes itself
 // after that many milliseconds, so that unattended runs cannot hang on it.
 void ShowFatalMessage(const QString& text);
+// The same for a warning after which the program goes on.
+void ShowStartupWarning(const QString& text);
 
 // The whole program; returns the process exit code.
 int RunApplication(int argc, char** argv);

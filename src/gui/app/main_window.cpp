@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,6 +17,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
@@ -25,6 +28,7 @@
 
 #include "app/application.h"
 #include "app/edit_commands.h"
+#include "common/language_choice.h"
 #include "common/message_box.h"
 #include "common/translate.h"
 #include "dialogs/backup_dialog.h"
@@ -51,6 +55,9 @@ namespace {
 
 constexpr const char* kCommandProperty = "cmdId";
 constexpr const char* kRecentGroup = "Recent File List";
+// A save of the store leaves its temporary file for moments; one older than this belongs
+// to a save that was killed.
+constexpr qint64 kStaleTemporarySeconds = 60;
 constexpr int kDefaultWidth = 900;
 constexpr int kDefaultHeight = 800;
 
@@ -265,7 +272,10 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
     ShowPort(ConfiguredPortNumber(SettingsPath()));
     setWindowTitle(LookupQ("IDS_WINDOWNAME"));
     m_pruner = std::make_unique<BackupPruner>(this);
-    m_afterFirstPaint = std::make_unique<AfterFirstPaint>([this] { m_pruner->Start(); });
+    m_afterFirstPaint = std::make_unique<AfterFirstPaint>([this] {
+        m_pruner->Start();
+        RemoveStaleSettingsTemporaries(RecentFilesStore());
+    });
     installEventFilter(m_afterFirstPaint.get());
 }
 
@@ -578,10 +588,19 @@ void MainWindow::GoToChannel() {
 }
 
 void MainWindow::ApplyLanguage() {
-    const TextChangeBatch batch(this);
-    TranslateMenu();
-    m_findBar->Translate();
-    m_doc.RefreshViews();
+    // A file that cannot give the texts is replaced by the English ones before anything is
+    // translated; the fallback is then current, so the warning comes once, not at every
+    // later refresh of the texts.
+    const QString warning = UseLanguageFile(LanguagePath());
+    {
+        const TextChangeBatch batch(this);
+        TranslateMenu();
+        m_findBar->Translate();
+        m_doc.RefreshViews();
+    }
+    if (!warning.isEmpty()) {
+        ShowWarning(this, warning, "tavrikLanguageWarning");
+    }
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -947,6 +966,28 @@ QString MainWindow::AskFileName(bool save) {
 }
 
 // ---- Recent files
+
+QString RecentFilesStore() {
+    return QSettings(QString::fromLatin1(kProfileKey), QApplication::applicationName()).fileName();
+}
+
+int RemoveStaleSettingsTemporaries(const QString& store) {
+    const QFileInfo storeInfo(store);
+    // QSaveFile's name for the new content: the file's name, a dot and six letters or digits.
+    const QRegularExpression temporary(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$")
+                                           .arg(QRegularExpression::escape(storeInfo.fileName())));
+    const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-kStaleTemporarySeconds);
+    int removed = 0;
+    QDirIterator it(storeInfo.absolutePath(), QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        if (entry.isFile() && temporary.match(entry.fileName()).hasMatch() &&
+            entry.lastModified().toUTC() < stale && QFile::remove(entry.filePath())) {
+            ++removed;
+        }
+    }
+    return removed;
+}
 
 QStringList MainWindow::RecentFiles() const {
     QSettings settings(QString::fromLatin1(kProfileKey), QApplication::applicationName());

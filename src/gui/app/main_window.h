@@ -78,6 +78,15 @@ enum Command : int {
 // program keeps lives in setting.ini.
 inline constexpr const char* kProfileKey = "ZQ-470 radio program software";
 
+// The file of the recent-file list (QSettings under kProfileKey and the program's name).
+QString RecentFilesStore();
+
+// A save of that file that was killed (Qt writes the new content beside it and renames it
+// over) leaves a temporary NAME.XXXXXX there, six letters or digits after the file's own
+// name. Removes those of store's name that are older than a minute; a younger one may be
+// the save of another copy of the program that is running. Returns how many went.
+int RemoveStaleSettingsTemporaries(const QString& store);
+
 class MainWindow : public QMainWindow, public Shell {
     Q_OBJECT
   public:

@@ -18,7 +18,8 @@ class Shell {
     virtual QWidget* Window() = 0;
     // "COM%d" in the status bar.
     virtual void ShowPort(int portNumber) = 0;
-    // Menu texts again, then the document's RefreshViews.
+    // Menu texts again, then the document's RefreshViews; a current language file that
+    // cannot give the texts is first replaced by English, with a warning (UseLanguageFile).
     virtual void ApplyLanguage() = 0;
 };
 
