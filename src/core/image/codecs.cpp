@@ -69,7 +69,9 @@ std::string FormatFrequency(int32_t tenHz) {
 
 std::string NormaliseFrequencyText(std::string_view text) {
     std::string s(text);
-    size_t point = s.find('.');
+    // A comma is the decimal mark where the desktop writes one: 146,525 is 146.525 MHz,
+    // not 146525 MHz clamped to the upper limit.
+    size_t point = s.find_first_of(".,");
     if (point == std::string::npos) {
         point = s.size();
         s += ".00000";

@@ -32,6 +32,7 @@ struct Limits {
 std::string FormatFrequency(int32_t tenHz);
 
 // The normalised text of TextToBcd step 2: the digits before its point are 10 Hz units.
+// The first '.' or ',' of the text is its decimal mark.
 std::string NormaliseFrequencyText(std::string_view text);
 
 // Leading digits of the normalised text as a number of 10 Hz units (0 when none).

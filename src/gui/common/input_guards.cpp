@@ -82,6 +82,11 @@ QValidator::State FieldTextValidator::validate(QString& input, int& pos) const {
         if (kept.size() >= room) {
             break;
         }
+        // A comma typed or pasted into a frequency is its decimal mark (146,525 is
+        // 146.525 MHz); dropped, it would make the text a thousand times too high.
+        if (frequency && c == QLatin1Char(',')) {
+            c = QLatin1Char('.');
+        }
         if (!Allowed(c) || (c == QLatin1Char('.') && point)) {
             continue;
         }
@@ -93,7 +98,7 @@ QValidator::State FieldTextValidator::validate(QString& input, int& pos) const {
         // refused whole, so the selection it would replace stays.
         return Invalid;
     }
-    if (kept.size() != inserted.size()) {
+    if (kept != inserted) {
         input = head + kept + tail;
         pos = static_cast<int>(head.size() + kept.size());
     }

@@ -5,7 +5,7 @@
 // such character of a paste or a drop, while the valid rest of it is kept ("A B?" pasted
 // into a name gives "A B", "146.5 " into a frequency 146.5). The length limit is kept by
 // the same rule: what does not fit is dropped from the inserted text, never from the text
-// that was there.
+// that was there. In a frequency a comma is the decimal mark and becomes its point.
 //
 // Drop-down lists: a mouse wheel turned over a list the user has not focused goes to the
 // form around it instead of changing the list; a list takes the focus by a click or Tab.
@@ -23,7 +23,7 @@ class FieldTextValidator : public QValidator {
     Q_OBJECT
   public:
     enum class Alphabet {
-        Frequency,  // digits and at most one '.'
+        Frequency,  // digits and at most one '.' (a ',' typed is taken as one)
         Name,       // digits, 'A'-'Z', 'a'-'z', blank and '-'
     };
     FieldTextValidator(Alphabet alphabet, int limit, QObject* parent);

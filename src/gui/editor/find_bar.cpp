@@ -16,9 +16,11 @@ namespace {
 
 // The column of the channel that matches the text, or 0.
 int MatchingColumn(const ChannelCells& cells, const QString& text) {
+    // A comma is a frequency's decimal mark, as in the frequency cells.
+    const QString asFrequency = QString(text).replace(QLatin1Char(','), QLatin1Char('.'));
     for (int column : {ChannelModel::kRxFreq, ChannelModel::kTxFreq}) {
         const QString frequency = QString::fromStdString(cells.text[column]);
-        if (!frequency.isEmpty() && frequency.startsWith(text)) {
+        if (!frequency.isEmpty() && frequency.startsWith(asFrequency)) {
             return column;
         }
     }
