@@ -7,6 +7,7 @@ PACKAGES=(
     libgtest-dev libbenchmark-dev # the tests and the benchmarks
     qt6-base-dev libgl-dev        # Widgets, PrintSupport, Test; Qt's CMake files want OpenGL
     fonts-wqy-microhei            # Chinese texts on screen and in the printed PDF
+    qt6-translations-l10n         # Qt's own dialogs and buttons in Chinese
     poppler-utils                 # the print test reads its PDF back (pdfinfo, pdftotext)
     tzdata                        # backup times across the clock changes of several zones
     xvfb                          # the start-up benchmark's figures under X

@@ -8,9 +8,11 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHelpEvent>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
 #include <QTableView>
@@ -26,7 +28,9 @@
 #include "app/main_window.h"
 #include "common/language_choice.h"
 #include "common/translate.h"
+#include "dialogs/about_help.h"
 #include "editor/channel_model.h"
+#include "editor/channel_table.h"
 #include "editor/tavrik_view.h"
 #include "i18n/app_paths.h"
 #include "i18n/language.h"
@@ -34,6 +38,7 @@
 #include "link/serial_port.h"
 #include "mainwin_test_support.h"
 #include "settings/settings_panels.h"
+#include "version.h"
 
 using namespace tavrik;
 using namespace tavrik::gui;
@@ -366,6 +371,57 @@ class MainWindowTest : public QObject {
         m_window->ApplyLanguage();
         QCOMPARE(bar[0]->text(), Lookup("Menu_File"));
         QCOMPARE(m_window->windowTitle(), Lookup("IDS_WINDOWNAME"));
+    }
+
+    // Qt's own dialogs and buttons follow the Chinese window, the About box names the
+    // program's version in the window's language, and back in English both are English.
+    void qtTextsAndTheAboutBoxFollowTheLanguage() {
+        m_folder->UseLanguage("chinese");
+        m_window->ApplyLanguage();
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+        {
+            AboutDialog about;
+            const QList<QLabel*> labels = about.findChildren<QLabel*>();
+            QStringList texts;
+            for (const QLabel* label : labels) {
+                texts << label->text();
+            }
+            QVERIFY2(texts.contains(QStringLiteral("Tavrik 对讲机写频软件 " TAVRIK_VERSION)),
+                     qPrintable(texts.join('|')));
+            for (const QString& text : texts) {
+                QVERIFY2(!text.contains(QStringLiteral("radio programmer")), qPrintable(text));
+            }
+        }
+        m_folder->UseLanguage("english");
+        m_window->ApplyLanguage();
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    }
+
+    // A channel number beyond the grid is refused as typed, not cut to one that exists.
+    void goToChannelRefusesNumbersBeyondTheGrid() {
+        QStringList warnings;
+        int rounds = 0;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible()) {
+                    continue;
+                }
+                if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                    warnings << box->text();
+                    box->buttons().first()->click();
+                } else if (auto* input = qobject_cast<QInputDialog*>(w)) {
+                    input->setIntValue(rounds++ == 0 ? 150 : 50);
+                    input->accept();
+                }
+            }
+        });
+        answer.start(10);
+        m_window->Action(kCmdViewGoto)->trigger();
+        answer.stop();
+        QCOMPARE(warnings,
+                 QStringList{"There is no channel 150: the channels are numbered 1 to 99."});
+        QCOMPARE(ChannelModel::ChannelOfRow(m_window->View()->Table()->currentIndex().row()), 50);
     }
 
     void formControlsTranslatedByNumber() {

@@ -568,14 +568,28 @@ void MainWindow::GoToChannel() {
     dialog.setWindowTitle(LookupQ("IDS_GOTO_TITLE"));
     dialog.setLabelText(LookupQ("IDS_GOTO_LABEL").arg(kChannelCount));
     dialog.setInputMode(QInputDialog::IntInput);
-    dialog.setIntRange(1, kChannelCount);
+    // Three digits may be typed, so that 150 is refused as 150 and not kept as 15.
+    dialog.setIntRange(0, 999);
     dialog.setIntValue(current.isValid() ? ChannelModel::ChannelOfRow(current.row()) : 1);
-    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setOkButtonText(Text("IDS_OK", "OK"));
     dialog.setCancelButtonText(LookupQ("IDS_CANCEL"));
-    if (dialog.exec() != QDialog::Accepted) {
-        return;
+    int channel = 0;
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted) {
+            return;
+        }
+        channel = dialog.intValue();
+        if (channel >= 1 && channel <= kChannelCount) {
+            break;
+        }
+        ShowWarning(this,
+                    Text("IDS_GOTO_RANGE",
+                         "There is no channel %1: the channels are numbered "
+                         "1 to %2.")
+                        .arg(channel)
+                        .arg(kChannelCount),
+                    "tavrikGoToRange");
     }
-    const int channel = dialog.intValue();
     if (!table->GoToChannel(channel)) {
         // Hidden as an empty channel: asked for by number, it is shown with the others.
         if (QAction* hide = Action(kCmdViewHideEmpty)) {

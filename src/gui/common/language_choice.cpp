@@ -1,6 +1,9 @@
 #include "common/language_choice.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include "common/message_box.h"
 #include "i18n/app_paths.h"
@@ -44,13 +47,38 @@ QString UseLanguageFile(const std::string& path) {
     const Status usable = path == kBuiltInEnglish ? Status::Ok() : CheckLanguageFile(path);
     if (usable.ok()) {
         SetLanguagePath(path);
+        UseQtTranslation();
         return {};
     }
     SetLanguagePath(FallbackLanguagePath());
+    UseQtTranslation();
     return Text("IDS_WARN_LANGUAGE_FILE",
                 "The language file cannot be used, so the program shows its English texts "
                 "instead:\n") +
            QString::fromStdString(ErrorText(usable.error()));
+}
+
+void UseQtTranslation() {
+    static QTranslator* installed = nullptr;
+    const QString name =
+        QString::fromStdString(profile::ReadString("Face", "qt", "", 32, LanguagePath())).trimmed();
+    if (installed != nullptr) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    if (name.isEmpty() || QCoreApplication::instance() == nullptr) {
+        return;
+    }
+    auto* translator = new QTranslator;
+    // A missing translation (the package not installed) leaves Qt's English, as before.
+    if (!translator->load(QStringLiteral("qtbase_") + name,
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
 }
 
 }  // namespace tavrik::gui

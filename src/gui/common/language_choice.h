@@ -18,4 +18,10 @@ std::string FallbackLanguagePath();
 // cannot be used, and why, naming it.
 QString UseLanguageFile(const std::string& path);
 
+// Qt's own texts (its file, print, page set-up and print preview dialogs, the buttons of
+// its standard boxes) in the language that key "qt" of [Face] of the current language
+// file names ("zh_CN"), from Qt's translations; none for a file without the key. Called
+// whenever the language file changes.
+void UseQtTranslation();
+
 }  // namespace tavrik::gui

@@ -24,6 +24,7 @@
 #include "i18n/language.h"
 #include "i18n/profile.h"
 #include "util/file_io.h"
+#include "version.h"
 
 namespace tavrik::gui {
 namespace {
@@ -74,7 +75,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     auto* version = new QLabel(QStringLiteral("VKL-8Q 1.01"), this);
     version->setTextFormat(Qt::PlainText);
     SetCtrlId(version, 1015);
-    auto* notice = new QLabel(QStringLiteral("Tavrik radio programmer — free software"), this);
+    auto* notice =
+        new QLabel(Text("IDS_ABOUT_NOTICE", "Tavrik radio programmer \u2014 free software"), this);
     notice->setTextFormat(Qt::PlainText);
 
     auto* texts = new QVBoxLayout;
@@ -88,6 +90,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setMinimumWidth(340);
 
     TranslateDialog(this, 100);
+    // The version is the program's own, whatever a language file was written for.
+    version->setText(version->text().replace(QStringLiteral("%1"), QStringLiteral(TAVRIK_VERSION)));
 }
 
 void AboutDialog::keyPressEvent(QKeyEvent* event) {
