@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHelpEvent>
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QSet>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolTip>
@@ -31,6 +33,7 @@
 #include "dialogs/about_help.h"
 #include "editor/channel_model.h"
 #include "editor/channel_table.h"
+#include "editor/find_bar.h"
 #include "editor/tavrik_view.h"
 #include "i18n/app_paths.h"
 #include "i18n/language.h"
@@ -395,6 +398,37 @@ class MainWindowTest : public QObject {
         m_folder->UseLanguage("english");
         m_window->ApplyLanguage();
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    }
+
+    // Alt and a letter in the find bar never opens a menu instead, in either language.
+    void findBarMnemonicsDoNotClashWithTheMenus_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("english") << "english";
+        QTest::newRow("chinese") << "chinese";
+    }
+    void findBarMnemonicsDoNotClashWithTheMenus() {
+        QFETCH(QString, language);
+        m_folder->UseLanguage(language);
+        m_window->ApplyLanguage();
+        const auto mnemonic = [](const QString& text) {
+            const int at = text.indexOf(QLatin1Char('&'));
+            return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toUpper() : QChar();
+        };
+        QSet<QChar> menus;
+        for (const QAction* menu : m_window->menuBar()->actions()) {
+            menus.insert(mnemonic(menu->text()));
+        }
+        QStringList texts;
+        for (const QAbstractButton* b : m_window->Finder()->findChildren<QAbstractButton*>()) {
+            texts << b->text();
+        }
+        for (const QLabel* l : m_window->Finder()->findChildren<QLabel*>()) {
+            texts << l->text();
+        }
+        for (const QString& text : texts) {
+            const QChar key = mnemonic(text);
+            QVERIFY2(key.isNull() || !menus.contains(key), qPrintable(text));
+        }
     }
 
     // A channel number beyond the grid is refused as typed, not cut to one that exists.
