@@ -48,6 +48,7 @@ TEST_F(ChannelRulesTest, TransmitColumnStoresOffsetAndDirection) {
         {"145.003", 2, "00.00500", "145.00500"},  // snapped like a receive frequency
         {"600", 2, "28.99500", "173.99500"},      // above the model: the upper limit
         {"100", 1, "09.00000", "136.00000"},      // below it: the lower limit
+        {"144,4", 1, "00.60000", "144.40000"},    // a comma is the decimal mark
     };
     for (const Case& c : cases) {
         Program("145.00000", "000.00000", 0);
@@ -71,6 +72,10 @@ TEST_F(ChannelRulesTest, ReceiveColumnKeepsTheShownTransmitFrequency) {
     // A receive frequency above the model is the upper limit.
     channel::CommitFrequency(image, kChannel, true, "999", "144.40000");
     EXPECT_EQ(Rx(), "173.99500");
+    // Not so 146,525: its comma is the decimal mark.
+    channel::CommitFrequency(image, kChannel, true, "146,525", "144.40000");
+    EXPECT_EQ(Rx(), "146.52500");
+    EXPECT_EQ(image.GetTransmitText(kChannel), "144.40000");
 }
 
 TEST_F(ChannelRulesTest, ProgrammingAnEmptyChannelMakesItSimplex) {

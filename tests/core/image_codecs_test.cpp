@@ -29,6 +29,7 @@ TEST(FrequencyText, NormaliseMovesThePointToTenHertzUnits) {
         {"145.125", "14512500.000"}, {"145", "14500000."},
         {"45.5", "4550000.0"},       {"145.12345678", "14512345.67800000"},
         {".5", "50000.0"},           {"000.00000", "00000000.00000"},
+        {"146,525", "14652500.000"},  // a comma is the decimal mark as well
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NormaliseFrequencyText(c.in), c.out) << c.in;
@@ -41,6 +42,7 @@ TEST(FrequencyText, ParseReadsLeadingDigitsAndNeverOverflows) {
     EXPECT_EQ(ParseFrequency(""), 0);
     EXPECT_EQ(ParseFrequency("abc"), 0);
     EXPECT_EQ(ParseFrequency("14x.5"), 14);
+    EXPECT_EQ(ParseFrequency("146,525"), 14652500);
     EXPECT_EQ(ParseFrequency("99999999999999999999"), INT32_MAX);
 }
 

@@ -156,6 +156,9 @@ class ChannelTableTest : public QObject {
                                            << "173.99500";
         QTest::newRow("below lower limit") << "100"
                                            << "136.00000";
+        // Dropped, the comma made 146525 MHz, clamped to the upper limit without a word.
+        QTest::newRow("comma as the decimal mark") << "146,525"
+                                                   << "146.52500";
     }
     void typedFrequencyProgramsChannel() {
         QFETCH(QString, typed);
@@ -267,6 +270,10 @@ class ChannelTableTest : public QObject {
                                                  << "123456789";
         QTest::newRow("letters dropped") << "14a5x.5"
                                          << "145.5";
+        QTest::newRow("comma is the point") << "146,525"
+                                            << "146.525";
+        QTest::newRow("comma after the point dropped") << "145.1,25"
+                                                       << "145.125";
     }
     void frequencyEditorRefusesWrongCharacters() {
         QFETCH(QString, keys);
@@ -600,6 +607,8 @@ class ChannelTableTest : public QObject {
             << "146.52500";
         QTest::newRow("frequency with a second point") << int(Col::kRxFreq) << "146.5.2"
                                                        << "146.52000";
+        QTest::newRow("frequency with a decimal comma") << int(Col::kRxFreq) << "146,525"
+                                                        << "146.52500";
         QTest::newRow("nothing usable keeps the text") << int(Col::kRxFreq) << "abc"
                                                        << "145.00000";
     }

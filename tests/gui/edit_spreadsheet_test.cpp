@@ -94,22 +94,34 @@ class EditSpreadsheetTest : public QObject, test::EditFixture {
         QCOMPARE(QString::fromStdString(Doc().UndoName()), QStringLiteral("Edit of channel 4"));
     }
 
-    // F2 keeps the text and puts the caret after it; a typed character replaces it; one the
-    // field refuses opens nothing (an empty editor would clear the channel on Enter).
+    // F2 opens the cell with its text selected, so that what is typed next replaces it (a
+    // frequency typed after F2 was dropped: the caret sat after the nine characters the field
+    // holds); a typed character replaces the text; one the field refuses opens nothing (an
+    // empty editor would clear the channel on Enter).
     void f2AndTypingOpenTheCell_data() {
         QTest::addColumn<int>("column");
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("opens");
-        QTest::addColumn<QString>("text");  // what the editor then holds
+        QTest::addColumn<QString>("text");   // what the editor then holds
+        QTest::addColumn<bool>("selected");  // all of it selected
         QTest::newRow("F2 on a frequency")
-            << int(Col::kRxFreq) << int(Qt::Key_F2) << "" << true << "145.00000";
-        QTest::newRow("digit on a frequency") << int(Col::kRxFreq) << 0 << "7" << true << "7";
-        QTest::newRow("point on a frequency") << int(Col::kTxFreq) << 0 << "." << true << ".";
-        QTest::newRow("letter on a frequency") << int(Col::kRxFreq) << 0 << "x" << false << "";
-        QTest::newRow("F2 on a name") << int(Col::kName) << int(Qt::Key_F2) << "C" << true << "ABC";
-        QTest::newRow("letter on a name") << int(Col::kName) << 0 << "q" << true << "q";
-        QTest::newRow("question mark on a name") << int(Col::kName) << 0 << "?" << false << "";
+            << int(Col::kRxFreq) << int(Qt::Key_F2) << "" << true << "145.00000" << true;
+        QTest::newRow("F2 and a new frequency")
+            << int(Col::kRxFreq) << int(Qt::Key_F2) << "146.5" << true << "146.5" << false;
+        QTest::newRow("digit on a frequency")
+            << int(Col::kRxFreq) << 0 << "7" << true << "7" << false;
+        QTest::newRow("point on a frequency")
+            << int(Col::kTxFreq) << 0 << "." << true << "." << false;
+        QTest::newRow("letter on a frequency")
+            << int(Col::kRxFreq) << 0 << "x" << false << "" << false;
+        QTest::newRow("F2 on a name")
+            << int(Col::kName) << int(Qt::Key_F2) << "" << true << "AB" << true;
+        QTest::newRow("F2 and a new name")
+            << int(Col::kName) << int(Qt::Key_F2) << "C" << true << "C" << false;
+        QTest::newRow("letter on a name") << int(Col::kName) << 0 << "q" << true << "q" << false;
+        QTest::newRow("question mark on a name")
+            << int(Col::kName) << 0 << "?" << false << "" << false;
     }
     void f2AndTypingOpenTheCell() {
         QFETCH(int, column);
@@ -117,6 +129,7 @@ class EditSpreadsheetTest : public QObject, test::EditFixture {
         QFETCH(QString, typed);
         QFETCH(bool, opens);
         QFETCH(QString, text);
+        QFETCH(bool, selected);
         W().Program(5, "145.00000", "000.00000", 0, 0, "AB");
         const ImageBytes before = Doc().Image();
         StartAt(5, column);
@@ -134,15 +147,16 @@ class EditSpreadsheetTest : public QObject, test::EditFixture {
         }
         QVERIFY(LineEditor() != nullptr);
         QCOMPARE(LineEditor()->text(), text);
-        QVERIFY(!LineEditor()->hasSelectedText());  // the next key types on
-        Press(Qt::Key_Escape);                      // Esc cancels: nothing stored
+        // Selected, the next key replaces the text; else it types on.
+        QCOMPARE(LineEditor()->selectedText(), selected ? text : QString());
+        Press(Qt::Key_Escape);  // Esc cancels: nothing stored
         QTRY_VERIFY(!Table()->IsEditing());
         QVERIFY(Doc().Image() == before);
         QVERIFY(!Doc().CanUndo());
     }
 
     // A typed character on a list cell drops the list down at the first item beginning
-    // with it; Enter picks that item, Esc leaves the cell as it was.
+    // with it; Enter picks that item and moves down, Esc leaves the cell as it was.
     void typingOnAListCellDropsTheListDown() {
         W().Program(5, "145.00000");
         StartAt(5, Col::kPower);
@@ -163,7 +177,7 @@ class EditSpreadsheetTest : public QObject, test::EditFixture {
         QTest::keyClick(list->view(), Qt::Key_Return);
         QTRY_VERIFY(!Table()->IsEditing());
         QCOMPARE(Doc().Image().GetHighPower(5), 0);
-        QCOMPARE(Table()->currentIndex(), Cell(5, Col::kPower));
+        QCOMPARE(Table()->currentIndex(), Cell(6, Col::kPower));  // on down, as from a text
         // Offscreen, the closed drop-down leaves no window active and the focus nowhere.
         W().Reactivate();
         StartAt(5, Col::kPower);

@@ -64,6 +64,19 @@ int FindItemStartingWith(const QComboBox* list, const QString& text) {
     return -1;
 }
 
+int FindTypedItem(const QComboBox* list, const QString& typed) {
+    const QString text = QString(typed).replace(QLatin1Char(','), QLatin1Char('.'));
+    if (text.isEmpty()) {
+        return -1;
+    }
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->itemText(i).compare(text, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return FindItemStartingWith(list, text);
+}
+
 // ---- CFreqEdit
 
 CFreqEdit::CFreqEdit(QWidget* parent) : QLineEdit(parent) {

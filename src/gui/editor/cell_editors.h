@@ -120,4 +120,10 @@ class CCellCombo : public QComboBox {
 // Index of the first item of list that begins with text, case-insensitive; -1 when none.
 int FindItemStartingWith(const QComboBox* list, const QString& text);
 
+// The item that text typed into a list stands for, as a whole: the item that is the text,
+// else the first that begins with it (either case; a comma stands for the point, as in a
+// frequency). -1 when no item begins with it: a typed "88.6" finds no tone rather than a
+// neighbour of it.
+int FindTypedItem(const QComboBox* list, const QString& typed);
+
 }  // namespace tavrik::gui

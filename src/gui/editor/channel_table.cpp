@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -38,6 +39,8 @@ int ValueOf(const QModelIndex& index) {
 
 // Set on an editor whose commit goes to every selected channel of its column.
 constexpr const char* kForSelection = "tavrikForSelection";
+// Set on a list whose drop-down closed with a pick.
+constexpr const char* kPicked = "tavrikPicked";
 
 bool IsEnterKey(const QKeyEvent* event) {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -70,24 +73,46 @@ bool IsFrequencyColumn(int column) {
     return column == ChannelModel::kRxFreq || column == ChannelModel::kTxFreq;
 }
 
-// Ctrl+Enter in a list's drop-down picks the item for the whole selection: the drop-down
-// picks on any Enter, so the key is noted on the list before the pick arrives.
-class PopupSelectionKey : public QObject {
+// A printable character typed without Ctrl, Alt or Meta.
+bool IsTypedText(const QKeyEvent* event) {
+    const QString text = event->text();
+    return !text.isEmpty() && text.at(0).isPrint() &&
+           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+// The keys that commit a cell and move on from it.
+bool IsMovingCommitKey(const QKeyEvent* event) {
+    return IsEnterKey(event) || event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+}
+
+// The keys that move the current cell.
+bool IsCursorKey(int key) {
+    switch (key) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Hands the events of one object to a function.
+class EventHook : public QObject {
   public:
-    explicit PopupSelectionKey(QComboBox* list) : QObject(list), m_list(list) {}
+    EventHook(QObject* parent, std::function<bool(QEvent*)> handle)
+        : QObject(parent), m_handle(std::move(handle)) {}
 
   protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        // The drop-down takes Enter as early as the shortcut check.
-        if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
-            IsCtrlEnter(static_cast<QKeyEvent*>(event))) {
-            m_list->setProperty(kForSelection, true);
-        }
-        return false;
-    }
+    bool eventFilter(QObject*, QEvent* event) override { return m_handle(event); }
 
   private:
-    QComboBox* m_list;
+    std::function<bool(QEvent*)> m_handle;
 };
 
 enum class EditKey { None, Undo, Redo };
@@ -244,16 +269,25 @@ QWidget* ChannelDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
         // Picking an item commits it at once.
         connect(list, &QComboBox::activated, this, [this, list](int) {
             auto* self = const_cast<ChannelDelegate*>(this);
+            list->setProperty(kPicked, true);
             emit self->commitData(list);
             emit self->closeEditor(list, QAbstractItemDelegate::NoHint);
         });
-        list->view()->installEventFilter(new PopupSelectionKey(list));
+        // The drop-down's own keys: its Enter picks without moving on, Tab does nothing,
+        // and its type-ahead search starts afresh after a pause, so that the first digits
+        // of a tone were lost. The list's keys are handled here instead.
+        list->view()->installEventFilter(new EventHook(list, [this, list](QEvent* event) {
+            return const_cast<ChannelDelegate*>(this)->PopupKeyEvent(list, event);
+        }));
         // A drop-down closed without a pick (Esc, a click beside it) ends the edit as Esc
         // does. The pick itself arrives just after the drop-down closes, so the check waits
         // for it.
         const auto endUnpicked = [this, list] {
             QTimer::singleShot(0, list, [this, list] {
-                if (m_editor == list && list->isVisible() && !list->view()->isVisible()) {
+                // Closing an editor runs the events waiting for it, this check among them:
+                // an edit that ends with a pick is not ended a second time.
+                if (m_editor == list && list->isVisible() && !list->view()->isVisible() &&
+                    !list->property(kPicked).toBool()) {
                     auto* self = const_cast<ChannelDelegate*>(this);
                     emit self->closeEditor(list, QAbstractItemDelegate::RevertModelCache);
                 }
@@ -267,6 +301,7 @@ QWidget* ChannelDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
     }
     m_editor = editor;
     m_index = index;
+    m_typed.clear();
     return editor;
 }
 
@@ -329,6 +364,15 @@ bool ChannelDelegate::eventFilter(QObject* object, QEvent* event) {
             return true;
         }
     }
+    if (auto* list = qobject_cast<QComboBox*>(object);
+        list != nullptr && event->type() == QEvent::KeyPress &&
+        IsTypedText(static_cast<QKeyEvent*>(event))) {
+        // A character typed on the list before it drops down: left to the list, it would
+        // pick the first item that begins with that one character at once.
+        list->showPopup();
+        TypeIntoList(list, static_cast<QKeyEvent*>(event)->text());
+        return true;
+    }
     if (auto* editor = qobject_cast<QWidget*>(object);
         editor != nullptr && event->type() == QEvent::KeyPress) {
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
@@ -371,6 +415,86 @@ bool ChannelDelegate::eventFilter(QObject* object, QEvent* event) {
         }
     }
     return QStyledItemDelegate::eventFilter(object, event);
+}
+
+bool ChannelDelegate::PopupKeyEvent(QComboBox* list, QEvent* event) {
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The drop-down picks on Enter as early as the shortcut check; claimed here, the
+        // key comes back as a key press.
+        if (IsMovingCommitKey(key)) {
+            key->accept();
+            return true;
+        }
+        return false;
+    }
+    if (IsMovingCommitKey(key)) {
+        PickFromPopup(list, key);
+        return true;
+    }
+    if (key->key() == Qt::Key_Backspace) {
+        if (!m_typed.isEmpty()) {
+            m_typed.chop(1);
+            MarkTypedItem(list);
+        }
+        return true;
+    }
+    if (IsTypedText(key)) {
+        TypeIntoList(list, key->text());
+        return true;
+    }
+    if (IsCursorKey(key->key())) {
+        m_typed.clear();  // the mark moves on; what is typed next is a new search
+    }
+    return false;
+}
+
+void ChannelDelegate::TypeIntoList(QComboBox* list, const QString& text) const {
+    m_typed += text;
+    MarkTypedItem(list);
+}
+
+void ChannelDelegate::MarkTypedItem(QComboBox* list) const {
+    const int match = m_typed.isEmpty() ? list->currentIndex() : FindTypedItem(list, m_typed);
+    QAbstractItemView* view = list->view();
+    if (match < 0) {
+        // Nothing is marked, so that Enter cannot pick a tone other than the one typed.
+        view->selectionModel()->clear();
+        if (!m_typed.isEmpty()) {
+            QApplication::beep();
+        }
+        return;
+    }
+    const QModelIndex item =
+        list->model()->index(match, list->modelColumn(), list->rootModelIndex());
+    view->setCurrentIndex(item);
+    view->scrollTo(item);
+}
+
+void ChannelDelegate::PickFromPopup(QComboBox* list, const QKeyEvent* key) {
+    const QModelIndex marked = list->view()->currentIndex();
+    if (!marked.isValid() || !(marked.flags() & Qt::ItemIsEnabled)) {
+        QApplication::beep();
+        return;
+    }
+    // Ctrl+Enter gives the item to the selection and stays; the other keys move on as they
+    // do from a text cell.
+    const bool forSelection = IsCtrlEnter(key);
+    if (forSelection) {
+        list->setProperty(kForSelection, true);
+    }
+    list->setCurrentIndex(marked.row());
+    list->setProperty(kPicked, true);
+    list->hidePopup();
+    emit commitData(list);
+    emit closeEditor(list, QAbstractItemDelegate::NoHint);
+    if (!forSelection) {
+        const int across = key->key() == Qt::Key_Tab ? 1 : key->key() == Qt::Key_Backtab ? -1 : 0;
+        emit MoveAfterEdit(across == 0 ? 1 : 0, across);
+    }
 }
 
 // ---- ChannelTable
@@ -452,7 +576,8 @@ void ChannelTable::CancelPendingEdit() {
     }
 }
 
-std::vector<int> ChannelTable::SelectedChannels() const {
+std::vector<int> ChannelTable::SelectedChannels() {
+    RevealSelection();
     std::vector<int> channels;
     for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
         // A row out of sight is out of reach of the row commands too.
@@ -495,6 +620,15 @@ void ChannelTable::mousePressEvent(QMouseEvent* event) {
 
 QItemSelectionModel::SelectionFlags ChannelTable::selectionCommand(const QModelIndex& index,
                                                                    const QEvent* event) const {
+    if (event != nullptr && event->type() == QEvent::KeyPress &&
+        IsCursorKey(static_cast<const QKeyEvent*>(event)->key())) {
+        // The base class leaves the selection behind on a move with Ctrl (Ctrl+Home, Ctrl+End,
+        // Ctrl+arrows), so that Delete or Cut acted on cells far from the cursor. A moving
+        // key takes the selection along; Shift, with or without Ctrl, extends it.
+        return (static_cast<const QKeyEvent*>(event)->modifiers() & Qt::ShiftModifier)
+                   ? QItemSelectionModel::SelectCurrent
+                   : QItemSelectionModel::ClearAndSelect;
+    }
     QItemSelectionModel::SelectionFlags command = QTableView::selectionCommand(index, event);
     // The channel-number column stands for its row.
     if (index.isValid() && index.column() == ChannelModel::kNumber && event != nullptr &&
@@ -566,16 +700,21 @@ void ChannelTable::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (IsEnterKey(event)) {
         if (editable) {
+            scrollTo(current);
             edit(current);
         }
         event->accept();
         return;
     }
     if (event->key() == Qt::Key_F2 && modifiers == Qt::NoModifier) {
-        // F2 opens the cell with its text, the caret at the end of it.
+        // F2 opens the cell with its text selected, as Enter does: what is typed next
+        // replaces it, and Home, End or an arrow key puts the caret into it instead.
+        if (editable) {
+            scrollTo(current);
+        }
         if (editable && edit(current, AllEditTriggers, nullptr)) {
             if (auto* line = qobject_cast<QLineEdit*>(OpenEditor())) {
-                line->end(false);
+                line->selectAll();
             } else if (auto* list = qobject_cast<QComboBox*>(OpenEditor())) {
                 list->showPopup();
             }
@@ -596,15 +735,17 @@ void ChannelTable::keyPressEvent(QKeyEvent* event) {
 }
 
 bool ChannelTable::EditByTyping(QKeyEvent* event) {
-    const QString text = event->text();
-    if (text.isEmpty() || !text.at(0).isPrint() ||
-        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    if (!IsTypedText(event)) {
         return false;
     }
+    const QString text = event->text();
     // From here the character is the table's: whatever happens, it never moves the cell.
     const QModelIndex current = currentIndex();
-    if (!current.isValid() || !(current.flags() & Qt::ItemIsEditable) ||
-        !edit(current, AllEditTriggers, nullptr)) {
+    if (!current.isValid() || !(current.flags() & Qt::ItemIsEditable)) {
+        return true;
+    }
+    scrollTo(current);  // what is typed goes where it is seen
+    if (!edit(current, AllEditTriggers, nullptr)) {
         return true;
     }
     if (auto* line = qobject_cast<QLineEdit*>(OpenEditor())) {
@@ -617,15 +758,35 @@ bool ChannelTable::EditByTyping(QKeyEvent* event) {
             closeEditor(line, QAbstractItemDelegate::RevertModelCache);
         }
     } else if (auto* list = qobject_cast<QComboBox*>(OpenEditor())) {
-        // The list drops down with the first item that begins with the character marked;
-        // the cell changes only when an item is picked.
+        // The list drops down with the item the character names marked; the characters
+        // typed after it search on with it. The cell changes only when an item is picked.
         list->showPopup();
-        const int match = FindItemStartingWith(list, text);
-        if (match >= 0) {
-            list->view()->setCurrentIndex(list->model()->index(match, list->modelColumn()));
-        }
+        m_delegate->TypeIntoList(list, text);
     }
     return true;
+}
+
+void ChannelTable::RevealSelection() {
+    const QRect sight = viewport()->rect();
+    QModelIndex first;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
+        if (isRowHidden(index.row())) {
+            continue;
+        }
+        if (visualRect(index).intersects(sight)) {
+            return;
+        }
+        if (!first.isValid() || index.row() < first.row()) {
+            first = index;
+        }
+    }
+    const QModelIndex current = currentIndex();
+    if (first.isValid()) {
+        scrollTo(selectionModel()->isSelected(current) ? current : first);
+    } else if (current.isValid() && !isRowHidden(current.row()) &&
+               !visualRect(current).intersects(sight)) {
+        scrollTo(current);
+    }
 }
 
 QModelIndex ChannelTable::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
@@ -764,6 +925,7 @@ bool ChannelTable::CommitToSelection(QWidget* editor) {
 }
 
 void ChannelTable::ClearSelectedCells() {
+    RevealSelection();
     std::map<int, std::set<int>> cells;  // channel -> columns
     for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
         if (index.column() != ChannelModel::kNumber && !isRowHidden(index.row())) {

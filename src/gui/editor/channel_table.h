@@ -4,12 +4,17 @@
 // channel-number column selects whole rows (Shift and Ctrl extend), for the row commands
 // of the Edit menu; Shift and Ctrl also extend over data cells without opening an editor.
 //
-// The keys work as in a spreadsheet: F2 opens the current cell with its text, a typed
-// character opens it with that character (a list cell drops its list down), Enter commits
-// and moves down, Tab and Shift+Tab commit and move across, Esc cancels, Delete empties
-// the selected cells. Without an open editor Tab leaves the table, so that the keyboard
+// The keys work as in a spreadsheet: F2 opens the current cell with its text selected, a
+// typed character opens it with that character (a list cell drops its list down and marks
+// the item the typed text names), Enter commits and moves down, Tab and Shift+Tab commit
+// and move across, in a dropped-down list as well, Esc cancels, Delete empties the
+// selected cells. Without an open editor Tab leaves the table, so that the keyboard
 // reaches the other controls. Ctrl+Enter, or the grid's "Set for selected channels", gives
 // the committed value to every selected channel of the column, as one undo step.
+//
+// Every key that moves the current cell moves the selection with it, Shift extending it
+// from where it began, so that a command acts on the cells shown as selected; a command
+// whose selection is out of sight scrolls it into view first.
 #pragma once
 
 #include <QPersistentModelIndex>
@@ -17,6 +22,9 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <vector>
+
+class QComboBox;
+class QKeyEvent;
 
 namespace tavrik::gui {
 
@@ -41,6 +49,11 @@ class ChannelDelegate : public QStyledItemDelegate {
     QWidget* OpenEditor() const { return m_editor; }
     QModelIndex EditedIndex() const { return m_index; }
 
+    // Text typed into the open list: added to what was typed into it before, however long
+    // ago, and the item the whole text names is marked in the drop-down (none when no item
+    // begins with it). Enter, Tab or Shift+Tab then pick the marked item.
+    void TypeIntoList(QComboBox* list, const QString& text) const;
+
   signals:
     // The editor was committed and closed by a key that also moves the current cell.
     void MoveAfterEdit(int rows, int columns);
@@ -49,8 +62,17 @@ class ChannelDelegate : public QStyledItemDelegate {
     bool eventFilter(QObject* object, QEvent* event) override;
 
   private:
+    // Keys in the drop-down of the open list.
+    bool PopupKeyEvent(QComboBox* list, QEvent* event);
+    // Marks the item named by what was typed into the list, or none.
+    void MarkTypedItem(QComboBox* list) const;
+    // Picks the marked item of the dropped-down list, commits it and moves on as the key
+    // does. Nothing marked: the list stays open and nothing is stored.
+    void PickFromPopup(QComboBox* list, const QKeyEvent* key);
+
     mutable QPointer<QWidget> m_editor;
     mutable QPersistentModelIndex m_index;
+    mutable QString m_typed;
 };
 
 class ChannelTable : public QTableView {
@@ -68,8 +90,9 @@ class ChannelTable : public QTableView {
     void CancelPendingEdit();
 
     // The channels of the rows holding a selected cell, ascending; the current row's channel
-    // when nothing is selected; empty when there is no current row either.
-    std::vector<int> SelectedChannels() const;
+    // when nothing is selected; empty when there is no current row either. The row
+    // commands act on these: a selection out of sight is scrolled into view first.
+    std::vector<int> SelectedChannels();
     // Selects the whole rows of these channels and makes the first of them current.
     void SelectChannels(const std::vector<int>& channels);
 
@@ -114,6 +137,9 @@ class ChannelTable : public QTableView {
   private:
     // Opens the current cell for a typed character; false when the cell takes none.
     bool EditByTyping(QKeyEvent* event);
+    // Scrolls the selection (the current cell when nothing is selected) into view when no
+    // part of it is in sight.
+    void RevealSelection();
     bool CommitToSelection(QWidget* editor);
     void MoveCurrent(int rows, int columns);
     void UpdateHiddenRows();
