@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "exchange/channel_fill.h"
+#include "i18n/language.h"
 #include "image/channel_rules.h"
 #include "image/codecs.h"
 #include "image/radio_image.h"
@@ -248,6 +249,152 @@ TEST(ChannelFillTest, FillDownCopiesThroughEachChannelsRules) {
     RadioImage image = base;
     EXPECT_TRUE(FillDown(image, FillField::RxFreq, 3, {3, 2}).empty());
     EXPECT_TRUE(image == base);
+}
+
+// A frequency copied down a column or set for the selected channels never reaches a target
+// clamped to a limit or moved out of the gap: such a target is left as it is and reported,
+// the others are written. Both commands take the same cases.
+TEST(ChannelFillTest, CopiedFrequenciesTheModelCannotStoreAreLeftOut) {
+    struct Case {
+        const char* label;
+        Limits limits;
+        const char* sourceRx;
+        const char* sourceTx;  // "" for a receive-only source
+        FillField field;
+        std::vector<const char*> targets;  // receive frequencies of channels 2, 3, ...
+        std::vector<FrequencyRefusal> refused;
+    };
+    const Case cases[] = {
+        {"600 kHz down, below the lower limit",
+         kVhf,
+         "145.50000",
+         "144.90000",
+         FillField::TxFreq,
+         {"136.30000", "146.00000"},
+         {{2, FillFault::BelowLow, 13570000, true}}},
+        {"600 kHz up, into the gap of two bands",
+         kTwoBand,
+         "145.50000",
+         "146.10000",
+         FillField::TxFreq,
+         {"173.90000", "430.00000"},
+         {{2, FillFault::InGap, 17450000, true}}},
+        {"5 MHz up, above the upper limit",
+         kUhf,
+         "440.00000",
+         "445.00000",
+         FillField::TxFreq,
+         {"470.00000", "476.00000", "479.00000"},
+         {{3, FillFault::AboveHigh, 48100000, true}, {4, FillFault::AboveHigh, 48400000, true}}},
+        {"every target fits",
+         kVhf,
+         "145.50000",
+         "144.90000",
+         FillField::TxFreq,
+         {"146.00000", "147.00000"},
+         {}},
+        {"a receive-only source makes receive-only channels",
+         kVhf,
+         "145.50000",
+         "",
+         FillField::TxFreq,
+         {"136.30000"},
+         {}},
+        // A file of another model may hold a receive frequency this one cannot: it is not
+        // copied to the others as the nearer limit.
+        {"a source outside the model",
+         kVhf,
+         "180.00000",
+         "180.00000",
+         FillField::RxFreq,
+         {"146.00000", ""},
+         {{2, FillFault::AboveHigh, 18000000, false}, {3, FillFault::AboveHigh, 18000000, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RadioImage base = EmptyImage(c.limits);
+        base.SetFreqText(1, true, c.sourceRx);
+        base.SetTransmitOffset(1, ParseFrequency(c.sourceRx), ParseFrequency(c.sourceTx));
+        if (*c.sourceTx == '\0') {
+            CommitFrequency(base, 1, false, "", base.GetTransmitText(1));
+        }
+        std::vector<int> targets;
+        for (size_t i = 0; i < c.targets.size(); ++i) {
+            const int n = 2 + static_cast<int>(i);
+            targets.push_back(n);
+            if (*c.targets[i] != '\0') {
+                CommitFrequency(base, n, true, c.targets[i], "");
+            }
+        }
+        std::vector<int> taking;
+        for (int n : targets) {
+            bool out = false;
+            for (const FrequencyRefusal& r : c.refused) {
+                out = out || r.channel == n;
+            }
+            if (!out) {
+                taking.push_back(n);
+            }
+        }
+        // The targets that take the value read as if its transmit cell had been typed.
+        RadioImage expected = base;
+        for (int n : taking) {
+            CommitFrequency(expected, n, false, TransmitLike(expected, 1, n),
+                            expected.GetTransmitText(n));
+        }
+
+        for (const bool set : {false, true}) {
+            if (set && c.field == FillField::RxFreq) {
+                continue;  // a typed receive frequency follows the rule of the source's cell
+            }
+            SCOPED_TRACE(set ? "Set for selected channels" : "Fill down");
+            RadioImage image = base;
+            std::vector<FrequencyRefusal> refused;
+            std::vector<int> channels = targets;
+            channels.insert(channels.begin(), 1);
+            // The source's cell left as it was shown: its bytes stay.
+            const std::vector<int> written =
+                set ? SetForChannelsInRange(image, c.field, 1, {image.GetTransmitText(1), -1},
+                                            false, channels, &refused)
+                    : FillDown(image, c.field, 1, targets, &refused);
+            ASSERT_EQ(refused.size(), c.refused.size());
+            for (size_t i = 0; i < refused.size(); ++i) {
+                EXPECT_EQ(refused[i].channel, c.refused[i].channel);
+                EXPECT_EQ(refused[i].fault, c.refused[i].fault);
+                EXPECT_EQ(refused[i].frequency, c.refused[i].frequency);
+                EXPECT_EQ(refused[i].transmit, c.refused[i].transmit);
+                EXPECT_EQ(image.GetRecord(refused[i].channel), base.GetRecord(refused[i].channel));
+            }
+            std::vector<int> expectWritten = taking;
+            if (set) {
+                expectWritten.insert(expectWritten.begin(), 1);
+            }
+            EXPECT_EQ(written, expectWritten);
+            EXPECT_TRUE(image == expected);
+        }
+    }
+}
+
+TEST(ChannelFillTest, RefusalsAreNamedAndListed) {
+    RadioImage image = EmptyImage(kTwoBand);
+    std::vector<FrequencyRefusal> refused;
+    for (int n = 1; n <= 12; ++n) {
+        refused.push_back({n, FillFault::InGap, 17450000, true});
+    }
+    refused[0] = {4, FillFault::BelowLow, 13570000, true};
+    EXPECT_EQ(ErrorText(CopyRefused(image, CopyCommand::Fill, refused)),
+              "Nothing was filled: channel 4 would transmit on 135.70000 MHz, outside this "
+              "radio's range 136.00000 to 480.00000 MHz.");
+    EXPECT_EQ(ErrorText(CopyRefused(image, CopyCommand::Set, {refused[1]})),
+              "Nothing was set: channel 2 would transmit on 174.50000 MHz, between this radio's "
+              "two bands (174.00000 to 400.00000 MHz).");
+    // The first ten by name, the rest counted.
+    const std::string question = ErrorText(CopyQuestion(image, CopyCommand::Set, refused));
+    EXPECT_NE(question.find("\n    channel 10 would transmit on 174.50000 MHz"), std::string::npos)
+        << question;
+    EXPECT_EQ(question.find("channel 11 "), std::string::npos) << question;
+    EXPECT_NE(question.find("\n    ... and 2 more\n\nSet the other channels?"), std::string::npos)
+        << question;
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "exchange/stock_lists.h"
+#include "i18n/language.h"
+#include "image/channel_rules.h"
 #include "image/codecs.h"
 #include "image/tavrik_doc.h"
 
@@ -145,6 +147,101 @@ TEST(StockListsTest, RefusedWithoutRoomOrForAnUnknownName) {
         const Result<StockList> bad = LoadStockList(StockFolder(kRes), name, doc.Image());
         ASSERT_FALSE(bad.ok()) << name;
         EXPECT_EQ(bad.error().code, ErrorCode::NotFound);
+    }
+}
+
+// A channel of the list that the document already has, receiving and transmitting where it
+// does, is not added a second time; the count of those left out comes back.
+TEST(StockListsTest, ChannelsTheDocumentHasAreSkipped) {
+    struct Held {
+        int channel;
+        const char* rx;
+        const char* tx;  // "" for receive-only
+    };
+    struct Case {
+        const char* label;
+        int model;
+        const char* list;
+        std::vector<Held> held;
+        int filled;  // channels 1..filled programmed on 440.00000 besides
+        int skipped;
+        std::vector<const char*> added;  // receive frequencies written, in order
+    };
+    const Case cases[] = {
+        {"a simplex calling channel",
+         0,
+         "calling",
+         {{5, "146.52000", "146.52000"}},
+         0,
+         1,
+         {"145.50000"}},
+        {"a receive-only weather channel",
+         0,
+         "noaa",
+         {{9, "162.55000", ""}},
+         0,
+         1,
+         {"162.40000", "162.42500", "162.45000", "162.47500", "162.50000", "162.52500"}},
+        // The same receive frequency with a transmit frequency is another channel.
+        {"a weather frequency that transmits",
+         0,
+         "noaa",
+         {{9, "162.55000", "162.55000"}},
+         0,
+         0,
+         {"162.40000", "162.42500", "162.45000", "162.47500", "162.50000", "162.52500",
+          "162.55000"}},
+        // 15 empty channels: the list's 16 would not fit, the 15 that are new do.
+        {"room for the new ones only",
+         1,
+         "pmr446",
+         {{84, "446.00625", "446.00625"}},
+         83,
+         1,
+         {"446.01875", "446.03125", "446.04375", "446.05625", "446.06875", "446.08125", "446.09375",
+          "446.10625", "446.11875", "446.13125", "446.14375", "446.15625", "446.16875", "446.18125",
+          "446.19375"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CTavrikDoc doc(kRes + "/setting.ini");
+        NewModel(doc, c.model);
+        {
+            CTavrikDoc::StepScope step(doc, "Programmed");
+            for (int n = 1; n <= c.filled; ++n) {
+                channel::CommitFrequency(step.Image(), n, true, "440.00000", "");
+            }
+            for (const Held& h : c.held) {
+                channel::CommitFrequency(step.Image(), h.channel, true, h.rx, "");
+                channel::CommitFrequency(step.Image(), h.channel, false, h.tx,
+                                         step.Image().GetTransmitText(h.channel));
+            }
+        }
+        const Result<StockList> list = LoadStockList(StockFolder(kRes), c.list, doc.Image());
+        ASSERT_TRUE(list.ok());
+        const ImageBytes before = doc.Image();
+        int skipped = -1;
+        const Result<std::vector<int>> imported = ImportStockList(doc, list.value(), &skipped);
+        ASSERT_TRUE(imported.ok()) << ErrorText(imported.error());
+        EXPECT_EQ(skipped, c.skipped);
+        ASSERT_EQ(imported.value().size(), c.added.size());
+        for (size_t i = 0; i < c.added.size(); ++i) {
+            EXPECT_EQ(doc.Image().GetFreqText(imported.value()[i], true), c.added[i]);
+        }
+        for (const Held& h : c.held) {
+            EXPECT_EQ(doc.Image().GetRecord(h.channel), RadioImage(before).GetRecord(h.channel));
+        }
+        doc.Undo();
+        EXPECT_TRUE(doc.Image() == before);
+
+        // Again: every channel is there now, and nothing is written.
+        ASSERT_TRUE(ImportStockList(doc, list.value()).ok());
+        const ImageBytes full = doc.Image();
+        const Result<std::vector<int>> again = ImportStockList(doc, list.value(), &skipped);
+        ASSERT_FALSE(again.ok());
+        EXPECT_EQ(again.error().key, "IDS_STOCK_ALL_PRESENT");
+        EXPECT_EQ(skipped, static_cast<int>(list.value().fitting.size()));
+        EXPECT_TRUE(doc.Image() == full);
     }
 }
 

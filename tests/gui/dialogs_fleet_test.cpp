@@ -129,9 +129,13 @@ class FleetDialogTest : public QObject {
         dialog.VerifyBox()->setChecked(verify);
         QVERIFY(QFile::remove(cable));
         dialog.show();
+        QCOMPARE(dialog.CancelButton()->text(), QStringLiteral("Cancel"));
         QTest::mouseClick(dialog.StartButton(), Qt::LeftButton);
         QVERIFY(!dialog.StartButton()->isEnabled());
+        QCOMPARE(dialog.CancelButton()->text(), QStringLiteral("Cancel"));
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsRunning(), kTransferLimitMs);
+        // Nothing is left to cancel once the round is over.
+        QCOMPARE(dialog.CancelButton()->text(), QStringLiteral("Close"));
 
         QVERIFY(dialog.isVisible());
         const QString ok = dialog.RowResult(0)->text();
@@ -150,8 +154,12 @@ class FleetDialogTest : public QObject {
         QCOMPARE(kept.size(), size_t(1));
         QCOMPARE(kept[0].direction, backups::Direction::Write);
         QCOMPARE(QString::fromStdString(kept[0].port), QStringLiteral("COM1"));
-        // Start is offered again for another round.
+        // Start is offered again for another round, which can be cancelled again.
         QVERIFY(dialog.StartButton()->isEnabled());
+        QTest::mouseClick(dialog.StartButton(), Qt::LeftButton);
+        QCOMPARE(dialog.CancelButton()->text(), QStringLiteral("Cancel"));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsRunning(), kTransferLimitMs);
+        QCOMPARE(dialog.CancelButton()->text(), QStringLiteral("Close"));
         QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
     }

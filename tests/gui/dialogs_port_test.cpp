@@ -1,5 +1,6 @@
 // The port dialog against two virtual radios: the probe greys out ports that cannot be
-// opened, OK stores "com" only when the choice changed, the hidden search box writes at once.
+// opened, the keyboard starts on the ticked port, OK stores "com" only when the choice
+// changed, the hidden search box writes at once.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -49,6 +50,13 @@ class PortDialogTest : public QObject {
         QTest::mouseClick(FindCtrl<QPushButton>(&d, 1), Qt::LeftButton);
     }
 
+    // The control that has the keyboard once the dialog is open and active.
+    static QWidget* FocusOnOpening(PortDialog& d) {
+        d.show();
+        d.activateWindow();
+        return QTest::qWaitForWindowActive(&d) ? QApplication::focusWidget() : nullptr;
+    }
+
   private slots:
     void initTestCase() {
         m_sim1 = std::make_unique<Sim>(QStringList{});
@@ -95,6 +103,23 @@ class PortDialogTest : public QObject {
         // Each probe closed its port again.
         QCOMPARE(m_shell->Port().Open(2, 9600), 1);
         m_shell->Port().Close();
+    }
+
+    // The ticked port has the keyboard, so that Space or the arrow keys act from the choice
+    // as it stands; a ticked port that cannot be chosen leaves it on the first that can.
+    void focusStartsOnTheTickedPort_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("focused");
+        QTest::newRow("COM2") << QByteArray("com=2\n") << 2;
+        QTest::newRow("COM1") << QByteArray("com=1\n") << 1;
+        QTest::newRow("ticked port missing") << QByteArray("com=3\n") << 1;
+    }
+    void focusStartsOnTheTickedPort() {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, focused);
+        WriteSettings(stored);
+        PortDialog dialog(*m_shell);
+        QCOMPARE(FocusOnOpening(dialog), static_cast<QWidget*>(dialog.PortButton(focused)));
     }
 
     void okWritesComOnlyWhenTheChoiceChanged_data() {
@@ -262,6 +287,7 @@ class PortDialogTest : public QObject {
         QCOMPARE(again.OtherDevices()[0].portNumber, 9);
         QVERIFY(again.DeviceButton(0)->text().startsWith("COM9"));
         QVERIFY(again.DeviceButton(0)->isChecked());
+        QCOMPARE(FocusOnOpening(again), static_cast<QWidget*>(again.DeviceButton(0)));
         ::close(master);
     }
 

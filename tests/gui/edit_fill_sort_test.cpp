@@ -1,9 +1,13 @@
-// Many channels in one step through the real window: a band plan filled in (and refused
-// across the model's limit), a cell filled down, channels sorted and rows dragged with the
-// priority channel following its record, and a stock list imported. Each is one named undo
-// step that restores the image byte for byte.
+// Many channels in one step through the real window: a band plan filled in (refused
+// across the model's limit with the dialog kept open, asked about over programmed
+// channels), a cell filled down (never to a transmit frequency the model cannot store),
+// channels sorted and rows dragged with the priority channel following its record, and a
+// stock list imported without the channels the document has. Each is one named undo step
+// that restores the image byte for byte.
+#include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -31,6 +35,22 @@ class EditFillSortTest : public QObject, test::EditFixture {
         W().ClickNumber(last, Qt::ShiftModifier);
     }
     QString Name(int n) { return W().CellText(n, ChannelModel::kName); }
+    void CopyStockLists() {
+        QDir().mkpath(Folder().Path("stock"));
+        for (const char* name : {"pmr446", "frs", "noaa", "calling"}) {
+            const QString file = QStringLiteral("stock/%1.csv").arg(QLatin1String(name));
+            QVERIFY(
+                QFile::copy(QStringLiteral(TAVRIK_SOURCE_DIR "/res/") + file, Folder().Path(file)));
+        }
+    }
+    // Imports the stock list in row `row` of the dialog.
+    void ImportStock(int row) {
+        test::OnDialog<StockListDialog>([row](StockListDialog* d) {
+            d->Lists()->setCurrentRow(row);
+            d->ImportButton()->click();
+        });
+        W().Action(kCmdFileImportStock)->trigger();
+    }
 
   private slots:
     void initTestCase() { RedirectSettings(); }
@@ -42,26 +62,29 @@ class EditFillSortTest : public QObject, test::EditFixture {
         SelectRows(10, 15);
         Settle();
         const ImageBytes before = Doc().Image();
-        auto type = [](const char* start, const char* step) {
-            test::OnDialog<FillDialog>([start, step](FillDialog* d) {
-                d->StartField()->setText(QString::fromLatin1(start));
-                d->StepField()->setText(QString::fromLatin1(step));
-                d->accept();
-            });
-        };
-        type("173.9", "25");
-        test::BoxAnswerer boxes({"OK"});
+        bool stayed = false;
+        QString reason;
+        QString kept;
+        bool touched = true;
+        test::OnDialog<FillDialog>([&](FillDialog* d) {
+            d->StartField()->setText(QStringLiteral("173.9"));
+            d->StepField()->setText(QStringLiteral("25"));
+            d->OkButton()->click();
+            // Refused inside the dialog: the plan stays as typed, the reason beside it.
+            stayed = d->isVisible();
+            reason = d->Problem()->isVisible() ? d->Problem()->text() : QString();
+            kept = d->StartField()->text() + " " + d->StepField()->text();
+            touched = Doc().Image() != before;
+            d->StartField()->setText(QStringLiteral("145.0"));
+            d->StepField()->setText(QStringLiteral("12.5"));
+            d->OkButton()->click();
+        });
         W().Action(kCmdEditFill)->trigger();
-        QTRY_COMPARE(boxes.Count(), 1);
-        QVERIFY2(boxes.Seen()[0].text.contains("channel 14"), qPrintable(boxes.Seen()[0].text));
-        QVERIFY(boxes.Seen()[0].text.contains("174.00000"));
-        QVERIFY(Doc().Image() == before);
-        QVERIFY(!Doc().CanUndo());
-        QVERIFY(!Doc().IsModified());
-
-        W().Reactivate();
-        type("145.0", "12.5");
-        W().Action(kCmdEditFill)->trigger();
+        QVERIFY(stayed);
+        QVERIFY2(reason.contains("channel 14"), qPrintable(reason));
+        QVERIFY(reason.contains("174.00000"));
+        QCOMPARE(kept, QStringLiteral("173.9 25"));
+        QVERIFY(!touched);
         for (int n = 10; n <= 15; ++n) {
             QCOMPARE(W().CellText(n, ChannelModel::kRxFreq),
                      QString::fromStdString(FormatFrequency(14500000 + (n - 10) * 1250)));
@@ -70,6 +93,122 @@ class EditFillSortTest : public QObject, test::EditFixture {
         }
         QVERIFY(Doc().IsModified());
         QVERIFY2(W().UndoText().contains("fill frequencies of 6 channels"),
+                 qPrintable(W().UndoText()));
+        Doc().Undo();
+        QVERIFY(Doc().Image() == before);
+        QVERIFY(!Doc().CanUndo());
+    }
+
+    // Programmed channels among the selected ones are asked about, with their number; No
+    // goes back to the dialog with nothing written, Yes fills.
+    void fillOverProgrammedChannelsAsksFirst() {
+        W().Program(11, "145.60000", "000.60000", 1);
+        W().Program(13, "146.00000");
+        SelectRows(10, 15);
+        Settle();
+        const ImageBytes before = Doc().Image();
+        test::BoxAnswerer boxes({"&No", "&Yes"});
+        bool stayed = false;
+        bool touched = true;
+        test::OnDialog<FillDialog>([&](FillDialog* d) {
+            d->StartField()->setText(QStringLiteral("145.0"));
+            d->DirectionList()->setCurrentIndex(2);
+            d->OkButton()->click();  // No
+            stayed = d->isVisible();
+            touched = Doc().Image() != before;
+            d->OkButton()->click();  // Yes
+        });
+        W().Action(kCmdEditFill)->trigger();
+        QCOMPARE(boxes.Count(), 2);
+        QVERIFY2(boxes.Seen()[0].text.contains("2 of the 6 channels are already programmed"),
+                 qPrintable(boxes.Seen()[0].text));
+        QCOMPARE(boxes.Seen()[0].buttons, (QStringList{"&No", "&Yes"}));
+        QVERIFY(stayed);
+        QVERIFY(!touched);
+        QCOMPARE(W().CellText(11, ChannelModel::kRxFreq), QStringLiteral("145.01250"));
+        QCOMPARE(W().CellText(11, ChannelModel::kTxFreq), QStringLiteral("145.61250"));
+        QVERIFY(W().UndoText().contains("fill frequencies of 6 channels"));
+        Doc().Undo();
+        QVERIFY(Doc().Image() == before);
+
+        // Empty channels alone are filled without a question.
+        W().Reactivate();
+        SelectRows(14, 15);
+        test::OnDialog<FillDialog>([](FillDialog* d) { d->OkButton()->click(); });
+        W().Action(kCmdEditFill)->trigger();
+        QCOMPARE(boxes.Count(), 2);
+        QVERIFY(!Doc().Image().IsRxEmpty(14));
+    }
+
+    // A transmit frequency filled down as the source's offset: a target that cannot
+    // transmit there is never given a clamped or gap-moved frequency. Alone it refuses the
+    // fill; beside others it is asked about, and Yes writes only the others.
+    void fillDownLeavesOutTransmitFrequenciesTheModelCannotStore_data() {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<int>("shift");            // of the source, 145.50000 with 600 kHz
+        QTest::addColumn<QStringList>("targets");  // receive frequencies of channels 4, 5, ...
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QStringList>("transmit");  // of the targets after; none: unchanged
+        const QString below =
+            "channel 4 would transmit on 135.70000 MHz, outside this radio's "
+            "range 136.00000 to ";
+        QTest::newRow("the only target, below the limit")
+            << 0 << 1 << QStringList{"136.30000"} << "OK"
+            << "Nothing was filled: " + below << QStringList{};
+        QTest::newRow("beside another, No")
+            << 0 << 1 << QStringList{"136.30000", "146.00000"} << "&No" << below << QStringList{};
+        QTest::newRow("beside another, Yes")
+            << 0 << 1 << QStringList{"136.30000", "146.00000"} << "&Yes" << below
+            << QStringList{"136.30000", "145.40000"};
+        QTest::newRow("into the gap of two bands")
+            << 3 << 2 << QStringList{"173.90000"} << "OK"
+            << "channel 4 would transmit on 174.50000 MHz, between this radio's two bands"
+            << QStringList{};
+        QTest::newRow("two bands, one above the limit, Yes")
+            << 3 << 2 << QStringList{"479.90000", "430.00000"} << "&Yes"
+            << "channel 4 would transmit on 480.50000 MHz, outside"
+            << QStringList{"479.90000", "430.60000"};
+    }
+    void fillDownLeavesOutTransmitFrequenciesTheModelCannotStore() {
+        QFETCH(int, model);
+        QFETCH(int, shift);
+        QFETCH(QStringList, targets);
+        QFETCH(QString, answer);
+        QFETCH(QString, named);
+        QFETCH(QStringList, transmit);
+        if (model != 0) {
+            Doc().SelectModel(model);
+        }
+        W().Program(3, "145.50000", "000.60000", shift);
+        const int last = 3 + static_cast<int>(targets.size());
+        for (int n = 4; n <= last; ++n) {
+            W().Program(n, qPrintable(targets[n - 4]));
+        }
+        Settle();
+        const ImageBytes before = Doc().Image();
+        const test::Record refusedRecord = test::RecordOf(Doc(), 4);
+        auto* cells = W().Table()->model();
+        W().Table()->setFocus();
+        W().Table()->selectionModel()->select(
+            QItemSelection(cells->index(ChannelModel::RowOfChannel(3), ChannelModel::kTxFreq),
+                           cells->index(ChannelModel::RowOfChannel(last), ChannelModel::kTxFreq)),
+            QItemSelectionModel::ClearAndSelect);
+        test::BoxAnswerer boxes({answer});
+        W().Key(QKeySequence("Ctrl+D"));
+        QTRY_COMPARE(boxes.Count(), 1);
+        QVERIFY2(boxes.Seen()[0].text.contains(named), qPrintable(boxes.Seen()[0].text));
+        if (transmit.isEmpty()) {
+            QVERIFY(Doc().Image() == before);
+            QVERIFY(!Doc().CanUndo());
+            QVERIFY(!Doc().IsModified());
+            return;
+        }
+        for (int n = 4; n <= last; ++n) {
+            QCOMPARE(W().CellText(n, ChannelModel::kTxFreq), transmit[n - 4]);
+        }
+        QCOMPARE(test::RecordOf(Doc(), 4), refusedRecord);  // not one byte of it
+        QVERIFY2(W().UndoText().contains(QStringLiteral("fill down %1 channels").arg(last - 2)),
                  qPrintable(W().UndoText()));
         Doc().Undo();
         QVERIFY(Doc().Image() == before);
@@ -156,12 +295,7 @@ class EditFillSortTest : public QObject, test::EditFixture {
     }
 
     void stockListDialogOffersWhatFitsTheModel() {
-        QDir().mkpath(Folder().Path("stock"));
-        for (const char* name : {"pmr446", "frs", "noaa", "calling"}) {
-            const QString file = QStringLiteral("stock/%1.csv").arg(QLatin1String(name));
-            QVERIFY(
-                QFile::copy(QStringLiteral(TAVRIK_SOURCE_DIR "/res/") + file, Folder().Path(file)));
-        }
+        CopyStockLists();
         Settle();
         const ImageBytes before = Doc().Image();
         QStringList enabled;
@@ -182,6 +316,37 @@ class EditFillSortTest : public QObject, test::EditFixture {
         }
         QCOMPARE(W().Table()->SelectedChannels(), (std::vector<int>{2, 3, 4, 5, 6, 7, 8}));
         QVERIFY2(W().UndoText().contains("import stock list"), qPrintable(W().UndoText()));
+        Doc().Undo();
+        QVERIFY(Doc().Image() == before);
+    }
+
+    // A channel the document has (the same receive and transmit frequency) is not added a
+    // second time, and the user hears how many were left out; a list the document holds
+    // whole is refused.
+    void stockListLeavesOutChannelsTheDocumentHas() {
+        CopyStockLists();
+        W().Program(5, "146.52000");  // simplex, as the calling list has it
+        Settle();
+        const ImageBytes before = Doc().Image();
+        const test::Record held = test::RecordOf(Doc(), 5);
+        test::BoxAnswerer boxes({"OK", "OK"});
+        ImportStock(3);  // calling: 146.520 and 145.500 fit model 0
+        QTRY_COMPARE(boxes.Count(), 1);
+        QVERIFY2(boxes.Seen()[0].text.startsWith("1 channel of the list is already in the "
+                                                 "document"),
+                 qPrintable(boxes.Seen()[0].text));
+        QCOMPARE(W().CellText(2, ChannelModel::kRxFreq), QStringLiteral("145.50000"));
+        QVERIFY(Doc().Image().IsRxEmpty(3));
+        QCOMPARE(test::RecordOf(Doc(), 5), held);
+        QCOMPARE(W().Table()->SelectedChannels(), (std::vector<int>{2}));
+        const ImageBytes imported = Doc().Image();
+
+        W().Reactivate();
+        ImportStock(3);
+        QTRY_COMPARE(boxes.Count(), 2);
+        QVERIFY2(boxes.Seen()[1].text.contains("Every channel of the list calling is already"),
+                 qPrintable(boxes.Seen()[1].text));
+        QVERIFY(Doc().Image() == imported);
         Doc().Undo();
         QVERIFY(Doc().Image() == before);
     }

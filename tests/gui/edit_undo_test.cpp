@@ -44,7 +44,8 @@ class EditUndoTest : public QObject, test::EditFixture {
         QVERIFY(list != nullptr);
         QTest::keyClick(list, Qt::Key_End);
         QTRY_VERIFY(!grid->indexWidget(cell));
-        dialog.close();
+        // The presets are stored by OK alone.
+        dialog.accept();
         W().Reactivate();
     }
 

@@ -1,5 +1,5 @@
 // The FM presets dialog on a real document: the current frequency list, the preset grid
-// and its in-place list, and that every choice is in the image before the dialog closes.
+// and its in-place list, and that the choices reach the image on OK only, as one step.
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -98,39 +98,96 @@ class FmPresetsTest : public QObject {
         QCOMPARE(m_dialog->FrequencyList()->currentIndex(), -1);
     }
 
-    void currentFrequencyIsStoredAtOnce() {
+    // A frequency picked with the keyboard (Down Down, as a user moves through the list)
+    // and preset 15 picked in its in-place list: shown at once, stored only by OK, as one
+    // undo step named by what changed; every other way out leaves each byte as it was.
+    void choicesAreStoredOnOkOnly_data() {
+        QTest::addColumn<bool>("frequency");
+        QTest::addColumn<bool>("preset");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("step");
+        const QString both = "0x7CD: 00->02 0x7FC: 00->01 0x7FD: 00->AE ";
+        QTest::newRow("frequency, OK") << true << false << "OK"
+                                       << "0x7CD: 00->02 "
+                                       << "Edit of FM frequency";
+        QTest::newRow("preset, OK") << false << true << "OK"
+                                    << "0x7FC: 00->01 0x7FD: 00->AE "
+                                    << "Edit of FM preset 15";
+        QTest::newRow("both, OK") << true << true << "OK" << both << "Edit of FM presets";
+        QTest::newRow("both, Cancel") << true << true << "Cancel"
+                                      << ""
+                                      << "";
+        QTest::newRow("both, Esc") << true << true << "Esc"
+                                   << ""
+                                   << "";
+        QTest::newRow("both, close box") << true << true << "close"
+                                         << ""
+                                         << "";
+        QTest::newRow("frequency, Esc") << true << false << "Esc"
+                                        << ""
+                                        << "";
+    }
+    void choicesAreStoredOnOkOnly() {
+        QFETCH(bool, frequency);
+        QFETCH(bool, preset);
+        QFETCH(QString, end);
+        QFETCH(QString, stored);
+        QFETCH(QString, step);
         Open();
         const ImageBytes before = Doc().Image();
-        tavrik::gui::test::Choose(m_dialog->FrequencyList(), 225);  // 87M5
-        QCOMPARE(m_dialog->FrequencyList()->currentText(), QString("87M5"));
-        QCOMPARE(ImageDiff(before, Doc().Image()), QString("0x7CD: 00->E1 "));
-        QVERIFY(Doc().IsModified());
-        Doc().Undo();
-        QCOMPARE(ImageDiff(before, Doc().Image()), QString());
+        QComboBox* current = m_dialog->FrequencyList();
+        if (preset) {
+            QComboBox* list = EditPreset(15);
+            QVERIFY(list);
+            QCOMPARE(list->currentText(), QString("65M0"));
+            QTest::keyClick(list, Qt::Key_End);  // a choice in the list: 108M0
+            QTRY_VERIFY(!Grid()->indexWidget(Grid()->model()->index(14, 1)));
+            QCOMPARE(Cell(15), QString("108M0"));
+        }
+        if (frequency) {
+            current->setFocus();
+            QTest::keyClick(current, Qt::Key_Down);
+            QTest::keyClick(current, Qt::Key_Down);
+            QCOMPARE(current->currentText(), QString("65M2"));
+        }
+        QCOMPARE(ImageDiff(before, Doc().Image()), QString());  // nothing before OK
+        QVERIFY(!Doc().IsModified());
+
+        if (end == "OK") {
+            QTest::mouseClick(Ctrl<QPushButton>(m_dialog.get(), 1), Qt::LeftButton);
+        } else if (end == "Cancel") {
+            QTest::mouseClick(Ctrl<QPushButton>(m_dialog.get(), 2), Qt::LeftButton);
+        } else if (end == "Esc") {
+            QTest::keyClick(frequency ? static_cast<QWidget*>(current) : m_dialog.get(),
+                            Qt::Key_Escape);
+        } else {
+            m_dialog->close();
+        }
+        QVERIFY(!m_dialog->isVisible());
+        QCOMPARE(m_dialog->result(), int(end == "OK" ? QDialog::Accepted : QDialog::Rejected));
+        QCOMPARE(ImageDiff(before, Doc().Image()), stored);
+        QCOMPARE(Doc().IsModified(), !stored.isEmpty());
+        QCOMPARE(QString::fromStdString(Doc().UndoName()), step);
+        if (!stored.isEmpty()) {
+            Doc().Undo();
+            QCOMPARE(ImageDiff(before, Doc().Image()), QString());
+            QVERIFY(!Doc().CanUndo());
+        }
     }
 
-    void presetChoiceIsStoredAtOnceAndCancelKeepsIt() {
+    // OK with everything as it was shown stores nothing and makes no step.
+    void okWithoutChangesIsNoStep() {
         Open();
         const ImageBytes before = Doc().Image();
-        QComboBox* list = EditPreset(15);
-        QVERIFY(list);
-        QCOMPARE(list->currentText(), QString("65M0"));
-
-        QTest::keyClick(list, Qt::Key_End);  // a choice in the list: 108M0
-
-        QTRY_VERIFY(!Grid()->indexWidget(Grid()->model()->index(14, 1)));
-        QCOMPARE(Word(0x7FC), 0x01AE);
-        QCOMPARE(ImageDiff(before, Doc().Image()), QString("0x7FC: 00->01 0x7FD: 00->AE "));
-        QCOMPARE(Cell(15), QString("108M0"));
-        QVERIFY(Doc().IsModified());
-        QCOMPARE(QString::fromStdString(Doc().UndoName()), QString("Edit of FM preset 15"));
-
-        QTest::mouseClick(Ctrl<QPushButton>(m_dialog.get(), 2), Qt::LeftButton);
-        QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
-        QVERIFY(!m_dialog->isVisible());
-        QCOMPARE(Word(0x7FC), 0x01AE);
-        Doc().Undo();
+        QVERIFY(EditPreset(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // the word it held
+        QTRY_VERIFY(!Grid()->indexWidget(Grid()->model()->index(0, 1)));
+        QTest::mouseClick(Ctrl<QPushButton>(m_dialog.get(), 1), Qt::LeftButton);
+        QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
         QCOMPARE(ImageDiff(before, Doc().Image()), QString());
+        QVERIFY(!Doc().CanUndo());
+        QVERIFY(!Doc().IsModified());
     }
 
     // Esc ends the edit with the word the cell showed, whatever the list had moved to;
@@ -176,6 +233,7 @@ class FmPresetsTest : public QObject {
         QCOMPARE(Word(0x7EC), 100);
         QCOMPARE(Cell(7), QString("75M0"));
         QVERIFY(m_dialog->isVisible());
+        QVERIFY(!Doc().IsModified());
     }
 
     void blankCellLeftWithoutChoiceStaysBlank() {

@@ -67,10 +67,11 @@ TEST_F(CliVerifyTest, AReadBackThatDiffersIsNamedAndHasItsOwnExitCode) {
     const Case cases[] = {
         {"", 0, ""},
         // Each area named by what it means: an option, an FM preset, and a byte of an
-        // empty channel's record, which has no field to show, by address and channel.
+        // empty channel's record, which has no value to show, by the field of the record
+        // it holds and its address.
         {"0x7C2:9", 9, "option squelch: 5 -> 9"},
         {"0x7F0", 9, "FM preset 9"},
-        {"0x3C", 9, "byte 0x03C (channel 3)"},
+        {"0x3C", 9, "channel 3 name (byte 0x03C): FF -> "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.corrupt);
@@ -84,10 +85,14 @@ TEST_F(CliVerifyTest, AReadBackThatDiffersIsNamedAndHasItsOwnExitCode) {
         // The read-back is a session of its own, wake-up and all.
         EXPECT_EQ(testing::CountLog(dir / "sim.log", "wake"), 2) << ReadFile(dir / "sim.log");
         if (c.status != 0) {
-            EXPECT_NE(r.LastLine().find("tavrik-cli: verification failed:"), std::string::npos)
+            // One sentence, as the window shows it.
+            EXPECT_EQ(r.LastLine().rfind("tavrik-cli: Verification failed: the radio does not "
+                                         "hold what was written (written -> read back): ",
+                                         0),
+                      0u)
                 << r.LastLine();
             EXPECT_NE(r.LastLine().find(c.named), std::string::npos) << r.LastLine();
-            EXPECT_NE(r.LastLine().find("(1 in all)"), std::string::npos) << r.LastLine();
+            EXPECT_TRUE(r.LastLine().ends_with(" (1 in all).")) << r.LastLine();
         }
     }
 }
@@ -101,8 +106,8 @@ TEST_F(CliVerifyTest, AReadBackThatFailsTellsThatTheWriteWentThrough) {
     EXPECT_EQ(r.status, 9) << r.err;
     EXPECT_EQ(testing::CountLog(dir / "sim.log", "wake"), 2) << ReadFile(dir / "sim.log");
     EXPECT_EQ(r.LastLine(),
-              "tavrik-cli: verification failed: the write went through, but reading the radio "
-              "back failed: reading failed at block 0x0200");
+              "tavrik-cli: Verification failed: the write went through, but reading the radio "
+              "back failed: reading failed at block 0x0200.");
 }
 
 TEST_F(CliVerifyTest, WithoutVerifyTheSameRadioPassesAfterOneSession) {

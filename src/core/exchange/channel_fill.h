@@ -1,7 +1,9 @@
 // Many channels programmed in one go: a band plan of evenly spaced receive frequencies,
-// and one cell's value copied down a column. Each channel is written through the channel
-// table's own commit rules (image/channel_rules.h), so a filled channel reads exactly as if
-// its cells had been typed. The caller opens the undo step and refreshes the views.
+// one cell's value copied down a column, one value set for the selected channels. Each
+// channel is written through the channel table's own commit rules (image/channel_rules.h),
+// so a filled channel reads exactly as if its cells had been typed; but where typing would
+// clamp a frequency to the model's limit or move it out of the gap, these refuse the
+// channel instead. The caller opens the undo step and refreshes the views.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "image/channel_set.h"
+#include "util/result.h"
 
 namespace tavrik {
 class RadioImage;
@@ -57,12 +60,49 @@ FillResult FillFrequencies(RadioImage& image, const std::vector<int>& channels,
 // The editable fields of a channel row, in the order of the table's columns.
 using FillField = Field;
 
+// A channel that cannot take the frequency a copy would give it, and why.
+struct FrequencyRefusal {
+    int channel = 0;
+    FillFault fault = FillFault::None;
+    int64_t frequency = 0;  // the receive or transmit frequency that is out
+    bool transmit = false;
+};
+
 // Copies the source channel's field to each target: a receive frequency (also into empty
 // channels, which it programs as simplex ones), a tone, bandwidth, power or name to each
 // programmed target (a transmit tone only where the target transmits), a transmit
 // frequency as the source's offset and direction from each target's own receive frequency.
-// An empty source field has nothing to copy. Returns the targets written.
+// An empty source field has nothing to copy. A target whose receive or transmit frequency
+// would fall outside the model or into its gap is left as it is and listed in *refused:
+// its frequency is never clamped to a limit or moved out of the gap. Returns the targets
+// written.
 std::vector<int> FillDown(RadioImage& image, FillField field, int source,
-                          const std::vector<int>& targets);
+                          const std::vector<int>& targets,
+                          std::vector<FrequencyRefusal>* refused = nullptr);
+
+// "Set for selected channels" (SetForChannels) with the checks of FillDown: the source's
+// cell is committed as typed, the other channels of `channels` whose new transmit frequency
+// the model cannot store are left as they are and listed in *refused. Returns the channels
+// written, the source first.
+std::vector<int> SetForChannelsInRange(RadioImage& image, Field field, int source,
+                                       const FieldValue& value, bool commitSource,
+                                       const std::vector<int>& channels,
+                                       std::vector<FrequencyRefusal>* refused = nullptr);
+
+// Why one channel cannot take its frequency: "channel 12 would transmit on 135.70000 MHz,
+// outside this radio's range 136.00000 to 174.00000 MHz" (keys IDS_TARGET_*).
+Error RefusalReason(const RadioImage& image, const FrequencyRefusal& refusal);
+
+// The command whose targets were refused, for the words of its message: one of the fills
+// (Fill frequencies, Fill down), or Set for selected channels.
+enum class CopyCommand { Fill, Set };
+
+// A copy that no target can take: the command refused whole, naming the first channel.
+Error CopyRefused(const RadioImage& image, CopyCommand command,
+                  const std::vector<FrequencyRefusal>& refused);
+// A copy that only some targets cannot take: the question whether to write the others,
+// listing those that would stay as they are (the first ten, then how many more).
+Error CopyQuestion(const RadioImage& image, CopyCommand command,
+                   const std::vector<FrequencyRefusal>& refused);
 
 }  // namespace tavrik::channel

@@ -1,7 +1,8 @@
 // Stock channel lists: CSV files shipped in the program's stock folder, written from the
 // public band plans (PMR446, FRS, NOAA weather, the amateur calling frequencies). A list is
 // offered when at least one of its channels lies inside the current model's limits; its
-// channels go into the first empty channels, so nothing the user programmed is overwritten.
+// channels go into the first empty channels, so nothing the user programmed is overwritten,
+// and a channel the document already has is not added a second time.
 #pragma once
 
 #include <string>
@@ -40,9 +41,12 @@ StockList ReadStockList(const std::string& name, std::string_view text, const Ra
 std::vector<int> EmptyChannels(const RadioImage& image);
 
 // Stores the list's fitting channels in the first empty channels as one undo step
-// ("Import stock list") and marks the document modified. Refused, changing nothing, when no
-// channel fits the model or there are fewer empty channels than channels to store. Returns
+// ("Import stock list") and marks the document modified. A channel the document already
+// holds (the same receive and transmit frequency) is left out and counted in *skipped.
+// Refused, changing nothing, when no channel fits the model, when the document already
+// holds every one, or when there are fewer empty channels than channels to store. Returns
 // the channels written.
-Result<std::vector<int>> ImportStockList(CTavrikDoc& doc, const StockList& list);
+Result<std::vector<int>> ImportStockList(CTavrikDoc& doc, const StockList& list,
+                                         int* skipped = nullptr);
 
 }  // namespace tavrik

@@ -1,5 +1,5 @@
-// How a read-back that disagrees with what was written is told: the first few differences
-// by what they mean, then how many there are in all.
+// How a read-back that disagrees with what was written is told, in one sentence: the
+// first few differences by what they mean, then how many there are in all.
 #pragma once
 
 #include <string>
@@ -14,7 +14,9 @@ namespace tavrik {
 constexpr size_t kVerifyNamed = 3;
 
 // "channel 12 receive frequency: 145.12500 -> 146.00000; option squelch: 3 -> 5" for
-// the first kVerifyNamed differences (written value first, the radio's second).
+// the first kVerifyNamed differences (written value first, the radio's second). Bytes
+// that the comparison gives only by address are named by the field of the channel record
+// they hold, where they are all of one: "channel 3 name (byte 0x03C): FF -> 41".
 std::string VerifyDetails(const std::vector<Difference>& differences, const DiffWords& words);
 
 // Error key IDS_ERR_LINK_VERIFY with the details as %1 and the count as %2.

@@ -17,6 +17,7 @@
 #include "exchange/channel_fill.h"
 #include "exchange/channel_order.h"
 #include "exchange/channel_rows.h"
+#include "i18n/language.h"
 #include "image/codecs.h"
 #include "image/tavrik_doc.h"
 
@@ -33,6 +34,7 @@ constexpr StepKey kStepKeys[] = {
     {"Edit of channel %1", "IDS_STEP_CHANNEL"},
     {"Edit of FM preset %1", "IDS_STEP_FM_PRESET"},
     {"Edit of FM frequency", "IDS_STEP_FM_FREQ"},
+    {"Edit of FM presets", "IDS_STEP_FM_PRESETS"},
     {"Change of frequency range", "IDS_STEP_RANGE"},
     {"Edit of squelch level", "IDS_STEP_SQUELCH"},
     {"Edit of VOX level", "IDS_STEP_VOX"},
@@ -275,12 +277,8 @@ void RowCommands::FillFrequencies() {
         return;
     }
     CTavrikDoc& doc = m_shell.Document();
-    const RadioImage& image = doc.Image();
-    const int first = rows.front();
-    FillDialog dialog(
-        QString::fromStdString(image.IsRxEmpty(first) ? image.GetLimitText(0)
-                                                      : image.GetFreqText(first, true)),
-        static_cast<int>(rows.size()), m_shell.Window());
+    // The dialog tries the plan itself and stays open while it is refused.
+    FillDialog dialog(doc.Image(), rows, m_shell.Window());
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
@@ -292,50 +290,70 @@ void RowCommands::FillFrequencies() {
         result = channel::FillFrequencies(step.Image(), rows, dialog.Plan());
     }
     if (result.fault != channel::FillFault::None) {
-        const char* key = result.fault == channel::FillFault::InGap ? "IDS_FILL_IN_GAP"
-                          : result.transmit                         ? "IDS_FILL_TX_OUTSIDE"
-                                                                    : "IDS_FILL_OUTSIDE";
-        const QString text = Text(key)
-                                 .arg(result.channel)
-                                 .arg(QString::fromStdString(
-                                     FormatFrequency(static_cast<int32_t>(result.frequency))))
-                                 .arg(QString::fromStdString(image.GetLimitText(0)),
-                                      QString::fromStdString(image.GetLimitText(1)),
-                                      QString::fromStdString(FormatFrequency(image.GapLow())),
-                                      QString::fromStdString(FormatFrequency(image.GapHigh())));
-        ShowWarning(m_shell.Window(), text, "tavrikFillRefused");
+        const channel::FrequencyRefusal refusal{result.channel, result.fault, result.frequency,
+                                                result.transmit};
+        ShowWarning(m_shell.Window(),
+                    QString::fromStdString(ErrorText(
+                        channel::CopyRefused(doc.Image(), channel::CopyCommand::Fill, {refusal}))),
+                    "tavrikFillRefused");
         return;
     }
     Finish(doc.Image() != before, rows);
 }
 
 void RowCommands::FillDown() {
-    CTavrikDoc& doc = m_shell.Document();
-    const ImageBytes before = doc.Image();
-    std::vector<int> touched;
-    {
-        // Whole rows selected fill every column; a column with one selected cell has
-        // nothing below it to fill.
-        std::vector<std::pair<int, std::vector<int>>> columns;
-        std::set<int> rows;
-        for (int column = ChannelModel::kRxFreq; column <= ChannelModel::kName; ++column) {
-            std::vector<int> channels = m_table.SelectedChannelsIn(column);
-            if (channels.size() >= 2) {
-                rows.insert(channels.begin(), channels.end());
-                columns.emplace_back(column, std::move(channels));
-            }
+    // Whole rows selected fill every column; a column with one selected cell has nothing
+    // below it to fill.
+    std::vector<std::pair<int, std::vector<int>>> columns;
+    std::set<int> rows;
+    for (int column = ChannelModel::kRxFreq; column <= ChannelModel::kName; ++column) {
+        std::vector<int> channels = m_table.SelectedChannelsIn(column);
+        if (channels.size() >= 2) {
+            rows.insert(channels.begin(), channels.end());
+            columns.emplace_back(column, std::move(channels));
         }
-        if (columns.empty()) {
-            return;
-        }
-        touched.assign(rows.begin(), rows.end());
-        CTavrikDoc::StepScope step(doc,
-                                   "Fill down " + std::to_string(touched.size()) + " channels");
+    }
+    if (columns.empty()) {
+        return;
+    }
+    // In column order, so that a transmit frequency follows a receive frequency filled in
+    // the same go.
+    auto fill = [&columns](RadioImage& image, std::vector<channel::FrequencyRefusal>* refused) {
+        bool writes = false;
         for (const auto& [column, channels] : columns) {
             const auto field = static_cast<channel::FillField>(column - ChannelModel::kRxFreq);
-            channel::FillDown(step.Image(), field, channels.front(),
-                              std::vector<int>(channels.begin() + 1, channels.end()));
+            const std::vector<int> targets(channels.begin() + 1, channels.end());
+            if (!channel::FillDown(image, field, channels.front(), targets, refused).empty()) {
+                writes = true;
+            }
         }
+        return writes;
+    };
+    CTavrikDoc& doc = m_shell.Document();
+    // Tried on a copy first: the targets that cannot take their frequency are asked about
+    // before anything is written.
+    RadioImage trial = doc.Image();
+    std::vector<channel::FrequencyRefusal> refused;
+    const bool writes = fill(trial, &refused);
+    if (!refused.empty()) {
+        if (!writes) {
+            ShowWarning(m_shell.Window(),
+                        QString::fromStdString(ErrorText(channel::CopyRefused(
+                            doc.Image(), channel::CopyCommand::Fill, refused))),
+                        "tavrikFillDownRefused");
+            return;
+        }
+        if (!AskFillQuestion(m_shell.Window(),
+                             QString::fromStdString(ErrorText(channel::CopyQuestion(
+                                 doc.Image(), channel::CopyCommand::Fill, refused))),
+                             "tavrikFillDownQuestion")) {
+            return;
+        }
+    }
+    const ImageBytes before = doc.Image();
+    {
+        CTavrikDoc::StepScope step(doc, "Fill down " + std::to_string(rows.size()) + " channels");
+        fill(step.Image(), nullptr);
     }
     if (doc.Image() != before) {
         doc.SetModifiedFlag(true);

@@ -61,9 +61,13 @@ class RowCommands {
     void Move(bool up);
 
     // Edit > Fill frequencies: a band plan asked in a dialog, programmed into the selected
-    // channels in order; refused whole, with a message, when it leaves the model's range.
+    // channels in order. The dialog refuses a plan that leaves the model's range, and asks
+    // before programmed channels are overwritten.
     void FillFrequencies();
     // Ctrl+D: in each column, the first selected cell's value copied down the selection.
+    // Targets that cannot receive or transmit where the copy would put them are left as
+    // they are: alone they refuse the fill with a message, beside others they are listed
+    // in a question whether to fill the rest.
     void FillDown();
     // The selected channels sorted among their own numbers (byFrequency, else by name).
     void Sort(bool byFrequency);

@@ -228,6 +228,7 @@ void FleetDialog::Start() {
     m_verify->setEnabled(false);
     m_backupFirst->setEnabled(false);
     m_watch->setEnabled(false);
+    m_cancel->setText(Text("IDS_CANCEL", "Cancel"));
     UpdateStartButton();
     m_ticks = 0;
     m_timer.start();
@@ -289,6 +290,8 @@ void FleetDialog::Poll() {
         m_verify->setEnabled(true);
         m_backupFirst->setEnabled(true);
         m_watch->setEnabled(true);
+        // Nothing left to stop: the button only closes the dialog.
+        m_cancel->setText(Text("IDS_FLEET_CLOSE", "Close"));
         ShowSummary();
         UpdateStartButton();
     }

@@ -2,7 +2,7 @@
 // one worker per port, one progress bar and result line each. In production mode radios
 // are written as their cables are plugged in, until Cancel. A 20 ms timer turns the
 // workers' states into bars and texts; Cancel stops them all and the dialog closes once
-// every worker has returned.
+// every worker has returned. Once a round is over the button says Close.
 #pragma once
 
 #include <QDialog>
@@ -45,6 +45,7 @@ class FleetDialog : public QDialog {
     QCheckBox* WatchBox() const { return m_watch; }
     QCheckBox* BackupFirstBox() const { return m_backupFirst; }
     QPushButton* StartButton() const { return m_start; }
+    // Cancel before and during a round, Close after it.
     QPushButton* CancelButton() const { return m_cancel; }
     QLabel* Summary() const { return m_summary; }
 

@@ -104,6 +104,12 @@ PortDialog::PortDialog(Shell& shell, QWidget* parent, SystemRoots roots)
     ProbePorts(present);
     ListOtherDevices(present);
     m_search->setChecked(PortSearchEnabled(SettingsPath()));
+    // The keyboard starts on the port the transfers use, where the arrow keys move the
+    // choice from; a port that cannot be chosen leaves it on the first that can.
+    if (QAbstractButton* checked = m_choice->checkedButton();
+        checked != nullptr && checked->isEnabled()) {
+        checked->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QRadioButton* PortDialog::PortButton(int portNumber) const {

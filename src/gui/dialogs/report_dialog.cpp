@@ -5,6 +5,10 @@
 #include <QGridLayout>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStyle>
+#include <QTextDocument>
+#include <algorithm>
+#include <cmath>
 
 #include "common/message_box.h"
 #include "exchange/channel_csv.h"
@@ -34,11 +38,11 @@ ReportDialog::ReportDialog(const ImportReport& report, const QString& caption, Q
     if (count > 0) {
         const std::vector<std::string> numbers = {std::to_string(count),
                                                   std::to_string(report.issues.size())};
-        text +=
-            QLatin1Char('\n') +
-            (report.unlisted > 0
-                 ? Format("IDS_CSV_ISSUES_LISTED", "%1 issues, the first %2 listed below:", numbers)
-                 : Format("IDS_CSV_ISSUES", "%1 issues, listed below:", numbers));
+        text += QLatin1Char('\n') +
+                (report.unlisted > 0 ? Format("IDS_CSV_ISSUES_LISTED",
+                                              "%1 issues, the first %2 listed below:", numbers)
+                 : count == 1 ? Format("IDS_CSV_ISSUES_ONE", "1 issue, listed below:", numbers)
+                              : Format("IDS_CSV_ISSUES", "%1 issues, listed below:", numbers));
     }
     setText(text);
     setTextFormat(Qt::PlainText);
@@ -51,8 +55,10 @@ ReportDialog::ReportDialog(const ImportReport& report, const QString& caption, Q
         lines << QString::fromStdString(line);
     }
     if (report.unlisted > 0) {
-        lines << Format("IDS_CSV_UNLISTED", "... and %1 more issues not listed",
-                        {std::to_string(report.unlisted)});
+        const std::vector<std::string> more = {std::to_string(report.unlisted)};
+        lines << (report.unlisted == 1
+                      ? Format("IDS_CSV_UNLISTED_ONE", "... and 1 more issue not listed", more)
+                      : Format("IDS_CSV_UNLISTED", "... and %1 more issues not listed", more));
     }
     m_list = new QPlainTextEdit(this);
     m_list->setObjectName(QStringLiteral("tavrikReportIssues"));
@@ -60,14 +66,36 @@ ReportDialog::ReportDialog(const ImportReport& report, const QString& caption, Q
     m_list->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_list->setPlainText(lines.join(QLatin1Char('\n')));
 
-    // The box sizes itself to its contents: the list's minimum size is what bounds it, a
-    // share of the screen at most.
+    // Sized to its text, so that a short report shows every line with no scroll bar in the
+    // way; a share of the screen at most, where the scroll bars take their own room rather
+    // than cover a line.
     const QRect screen =
         (parent != nullptr ? parent->screen() : this->screen())->availableGeometry();
     const QFontMetrics metrics(m_list->font());
+    int widest = 0;
+    for (const QString& line : lines) {
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    const int margins = 2 * (m_list->frameWidth() +
+                             static_cast<int>(std::ceil(m_list->document()->documentMargin())));
     const int shown = static_cast<int>(std::min<qsizetype>(lines.size(), kVisibleLines));
-    m_list->setMinimumSize(std::min(metrics.averageCharWidth() * 72, screen.width() * 3 / 5),
-                           std::min(metrics.lineSpacing() * (shown + 1) + 12, screen.height() / 2));
+    // A line's cursor is drawn past its last character.
+    const int textWidth = widest + margins + m_list->cursorWidth() + 1;
+    const int textHeight = metrics.lineSpacing() * shown + margins;
+    const int maxWidth = screen.width() * 3 / 5;
+    const int maxHeight = screen.height() / 2;
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_list);
+    const bool scrollsDown = lines.size() > kVisibleLines || textHeight > maxHeight;
+    int width = textWidth + (scrollsDown ? scrollBar : 0);
+    const bool scrollsAcross = width > maxWidth;
+    int height = textHeight + (scrollsAcross ? scrollBar : 0);
+    width = std::clamp(width, metrics.averageCharWidth() * 40, maxWidth);
+    height = std::min(height, maxHeight);
+    m_list->setMinimumSize(width, height);
+    m_list->setHorizontalScrollBarPolicy(scrollsAcross ? Qt::ScrollBarAlwaysOn
+                                                       : Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(scrollsDown ? Qt::ScrollBarAlwaysOn
+                                                   : Qt::ScrollBarAlwaysOff);
 
     // Under the text, above the buttons, across the whole width.
     auto* grid = qobject_cast<QGridLayout*>(layout());

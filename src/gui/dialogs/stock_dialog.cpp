@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -93,13 +94,30 @@ std::vector<int> RunStockListDialog(Shell& shell) {
     if (dialog.exec() != QDialog::Accepted || dialog.Chosen() == nullptr) {
         return {};
     }
-    const Result<std::vector<int>> written = ImportStockList(doc, *dialog.Chosen());
+    int skipped = 0;
+    const Result<std::vector<int>> written = ImportStockList(doc, *dialog.Chosen(), &skipped);
     if (!written) {
         ShowWarning(shell.Window(), QString::fromStdString(ErrorText(written.error())),
                     "tavrikStockRefused");
         return {};
     }
     doc.RefreshViews();
+    if (skipped > 0) {
+        const QString text =
+            skipped == 1
+                ? Text("IDS_STOCK_SKIPPED_ONE",
+                       "1 channel of the list is already in the document (the same receive and "
+                       "transmit frequency) and was not added again.")
+                : Text("IDS_STOCK_SKIPPED",
+                       "%1 channels of the list are already in the document (the same receive "
+                       "and transmit frequencies) and were not added again.")
+                      .arg(skipped);
+        QMessageBox box(QMessageBox::Information, Text("IDS_STOCK_TITLE"), text,
+                        QMessageBox::NoButton, shell.Window());
+        box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box.setObjectName(QStringLiteral("tavrikStockSkipped"));
+        box.exec();
+    }
     return written.value();
 }
 

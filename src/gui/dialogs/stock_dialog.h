@@ -30,7 +30,8 @@ class StockListDialog : public QDialog {
     QPushButton* m_import;
 };
 
-// Runs the dialog and imports the chosen list as one undo step. Returns the channels
+// Runs the dialog and imports the chosen list as one undo step, then says how many of its
+// channels were left out because the document already has them. Returns the channels
 // written (none when cancelled or refused).
 std::vector<int> RunStockListDialog(Shell& shell);
 

@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <string>
+#include <vector>
 
 #include "common/grid_geometry.h"
 #include "common/input_guards.h"
@@ -46,11 +47,12 @@ void SelectByText(QComboBox* list, const QString& text) {
     list->setCurrentIndex(text.isEmpty() ? -1 : list->findText(text, Qt::MatchStartsWith));
 }
 
-// The in-place list of the preset cells. A choice is stored the moment it is made; Enter
-// keeps it; Esc and a list left without any choice store nothing.
+// The in-place list of the preset cells. A choice goes into the dialog's words the moment
+// it is made; Enter keeps it; Esc and a list left without any choice change nothing.
 class PresetDelegate : public QStyledItemDelegate {
   public:
-    PresetDelegate(Shell& shell, QObject* parent) : QStyledItemDelegate(parent), m_shell(shell) {}
+    PresetDelegate(CFmPresetDlg::Words& words, QObject* parent)
+        : QStyledItemDelegate(parent), m_words(words) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                           const QModelIndex&) const override {
@@ -80,14 +82,8 @@ class PresetDelegate : public QStyledItemDelegate {
             // Nothing chosen in a blank cell: its word stays as it is.
             return;
         }
-        const int preset = index.row() + 1;
-        CTavrikDoc& doc = m_shell.Document();
-        settings::EditStep(doc, "Edit of FM preset " + std::to_string(preset),
-                           [&](RadioImage& image) {
-                               image.SetWordBE(CFmPresetDlg::kPresetBase, preset, position);
-                           });
-        model->setData(index, QString::fromStdString(FmListText(
-                                  doc.Image().GetWordBE(CFmPresetDlg::kPresetBase, preset))));
+        m_words[static_cast<size_t>(index.row()) + 1] = position;
+        model->setData(index, QString::fromStdString(FmListText(position)));
     }
 
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
@@ -96,7 +92,7 @@ class PresetDelegate : public QStyledItemDelegate {
     }
 
   private:
-    Shell& m_shell;
+    CFmPresetDlg::Words& m_words;
 };
 
 // A grid that edits its focus cell on a click or on Enter, and keeps Enter away from the
@@ -132,7 +128,7 @@ CFmPresetDlg::CFmPresetDlg(Shell& shell, QWidget* parent) : QDialog(parent), m_s
 
     m_grid = new PresetGrid(kPresetCount, 2, this);
     SetCtrlId(m_grid, 1049);
-    m_grid->setItemDelegateForColumn(1, new PresetDelegate(shell, m_grid));
+    m_grid->setItemDelegateForColumn(1, new PresetDelegate(m_words, m_grid));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -158,7 +154,7 @@ CFmPresetDlg::CFmPresetDlg(Shell& shell, QWidget* parent) : QDialog(parent), m_s
     ok->setDefault(true);
     auto* cancel = new QPushButton(QString::fromUtf8("取消"), this);
     SetCtrlId(cancel, 2);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ok, &QPushButton::clicked, this, &CFmPresetDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* frequencyRow = new QHBoxLayout;
@@ -178,18 +174,46 @@ CFmPresetDlg::CFmPresetDlg(Shell& shell, QWidget* parent) : QDialog(parent), m_s
 
     TranslateDialog(this, kDialogNumber);
     FillGrid();
-    CTavrikDoc& doc = m_shell.Document();
-    settings::FillList(m_frequency, FmListTexts(), doc.Image().GetWordBE(kFrequencyBase, 1));
-    // Stored when the user picks a frequency, not whenever the index changes.
+    // Kept when the user picks a frequency, not whenever the index changes.
     connect(m_frequency, &QComboBox::activated, this, [this](int position) {
-        if (position < 0) {
-            return;
+        if (position >= 0) {
+            m_words[0] = position;
         }
-        CTavrikDoc& doc = m_shell.Document();
-        settings::EditStep(doc, "Edit of FM frequency", [&](RadioImage& image) {
-            image.SetWordBE(kFrequencyBase, 1, position);
-        });
     });
+}
+
+void CFmPresetDlg::accept() {
+    CTavrikDoc& doc = m_shell.Document();
+    const Words stored = ImageWords();
+    std::vector<int> changed;  // 0: the frequency, k: preset k
+    for (size_t i = 0; i < m_words.size(); ++i) {
+        if (m_words[i] != stored[i]) {
+            changed.push_back(static_cast<int>(i));
+        }
+    }
+    if (!changed.empty()) {
+        const std::string name = changed.size() > 1 ? "Edit of FM presets"
+                                 : changed[0] == 0
+                                     ? "Edit of FM frequency"
+                                     : "Edit of FM preset " + std::to_string(changed[0]);
+        settings::EditStep(doc, name, [&](RadioImage& image) {
+            for (int i : changed) {
+                image.SetWordBE(i == 0 ? kFrequencyBase : kPresetBase, i == 0 ? 1 : i,
+                                m_words[static_cast<size_t>(i)]);
+            }
+        });
+    }
+    QDialog::accept();
+}
+
+CFmPresetDlg::Words CFmPresetDlg::ImageWords() const {
+    const RadioImage& image = m_shell.Document().Image();
+    Words words{};
+    words[0] = image.GetWordBE(kFrequencyBase, 1);
+    for (int k = 1; k <= kPresetCount; ++k) {
+        words[static_cast<size_t>(k)] = image.GetWordBE(kPresetBase, k);
+    }
+    return words;
 }
 
 void CFmPresetDlg::FillGrid() {
@@ -204,9 +228,9 @@ void CFmPresetDlg::FillGrid() {
         }
         headers << previous;
     }
+    m_words = ImageWords();
     m_grid->setUpdatesEnabled(false);
     m_grid->setHorizontalHeaderLabels(headers);
-    const CTavrikDoc& doc = m_shell.Document();
     for (int k = 1; k <= kPresetCount; ++k) {
         auto* number = new QTableWidgetItem(QString::number(k));
         number->setFlags(Qt::ItemIsEnabled);
@@ -214,12 +238,13 @@ void CFmPresetDlg::FillGrid() {
         number->setBackground(palette().button());
         m_grid->setItem(k - 1, 0, number);
         auto* preset = new QTableWidgetItem(
-            QString::fromStdString(FmListText(doc.Image().GetWordBE(kPresetBase, k))));
+            QString::fromStdString(FmListText(m_words[static_cast<size_t>(k)])));
         preset->setFlags(Qt::ItemIsEnabled | Qt::ItemIsEditable);
         preset->setTextAlignment(Qt::AlignCenter);
         m_grid->setItem(k - 1, 1, preset);
     }
     m_grid->setUpdatesEnabled(true);
+    settings::FillList(m_frequency, FmListTexts(), m_words[0]);
 }
 
 void RunFmPresetsDialog(Shell& shell) {

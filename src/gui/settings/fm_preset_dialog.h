@@ -1,8 +1,10 @@
-// The FM broadcast receiver's current frequency and its 15 presets. Every choice is
-// written into the image at once, so OK and Cancel both only close the dialog.
+// The FM broadcast receiver's current frequency and its 15 presets. The choices are kept
+// in the dialog until OK, which stores those that changed as one undo step; Cancel, Esc
+// and the close box leave every byte of the image as it was.
 #pragma once
 
 #include <QDialog>
+#include <array>
 
 #include "image/layout.h"
 
@@ -20,16 +22,26 @@ class CFmPresetDlg : public QDialog {
     static constexpr int kFrequencyBase = kFmFrequencyBase;  // word 1: 0x7CC
     static constexpr int kPresetBase = kFmPresetBase;        // word k: 0x7E0 + 2 (k - 1)
 
+    // The words as chosen: [0] the current frequency, [k] preset k.
+    using Words = std::array<int, kPresetCount + 1>;
+
     explicit CFmPresetDlg(Shell& shell, QWidget* parent = nullptr);
 
-    // Writes the headers and every preset row from the image again.
+    // Writes the headers, every preset row and the frequency from the image again; choices
+    // not yet stored are dropped.
     void FillGrid();
 
     QComboBox* FrequencyList() const { return m_frequency; }
     QTableWidget* Grid() const { return m_grid; }
 
+  public slots:
+    void accept() override;
+
   private:
+    Words ImageWords() const;
+
     Shell& m_shell;
+    Words m_words{};
     QComboBox* m_frequency = nullptr;  // 1051
     QTableWidget* m_grid = nullptr;    // 1049
 };
