@@ -1,12 +1,14 @@
 // The channel grid worked like a spreadsheet, with the keyboard first: keys that open,
 // commit, move and empty cells, one value for several selected channels, find, go to,
 // hiding the empty channels, and the count of programmed channels in the status bar.
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSpinBox>
 #include <QtTest>
 
@@ -363,6 +365,60 @@ class EditSpreadsheetTest : public QObject, test::EditFixture {
         QVERIFY(Doc().Image().IsRxEmpty(12));
         QCOMPARE(Table()->currentIndex(), Cell(10, Col::kTxFreq));  // Ctrl+Enter stays
         QCOMPARE(QString::fromStdString(Doc().UndoName()), QStringLiteral("Set 3 channels"));
+    }
+
+    // A transmit frequency set for the selection that one channel's model cannot store: the
+    // question names it, and it keeps what it had whatever the answer.
+    void transmitForSelectionAsksWhereTheModelCannotTakeIt_data() {
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("agreed") << true;
+    }
+    void transmitForSelectionAsksWhereTheModelCannotTakeIt() {
+        QFETCH(bool, agree);
+        W().Program(10, "145.00000");
+        W().Program(11, "136.30000");
+        W().Program(13, "147.00000");
+        const ImageBytes before = Doc().Image();
+        StartAt(10, Col::kTxFreq);
+        W().ClickCell(11, Col::kTxFreq, Qt::ControlModifier);
+        W().ClickCell(13, Col::kTxFreq, Qt::ControlModifier);
+        Table()->setFocus(Qt::OtherFocusReason);
+        Table()->selectionModel()->setCurrentIndex(Cell(10, Col::kTxFreq),
+                                                   QItemSelectionModel::NoUpdate);
+        QStringList asked;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (box != nullptr && box->isVisible() && !box->property("answered").toBool()) {
+                    box->setProperty("answered", true);
+                    asked << box->text();
+                    for (QAbstractButton* b : box->buttons()) {
+                        if (b->text() ==
+                            (agree ? QStringLiteral("OK") : QStringLiteral("Cancel"))) {
+                            b->click();
+                        }
+                    }
+                }
+            }
+        });
+        answer.start(10);
+        Type(QStringLiteral("144.4"));
+        Press(Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY(!Table()->IsEditing());
+        QTRY_COMPARE(asked.size(), 1);
+        answer.stop();
+        QVERIFY2(asked[0].contains("channel 11 would transmit on 135.70000 MHz"),
+                 qPrintable(asked[0]));
+        if (!agree) {
+            QVERIFY(Doc().Image() == before);
+            return;
+        }
+        QCOMPARE(W().CellText(10, Col::kTxFreq), QStringLiteral("144.40000"));
+        QCOMPARE(W().CellText(13, Col::kTxFreq), QStringLiteral("146.40000"));
+        QCOMPARE(W().CellText(11, Col::kTxFreq), QStringLiteral("136.30000"));
+        QCOMPARE(QString::fromStdString(Doc().UndoName()), QStringLiteral("Set 2 channels"));
     }
 
     // The grid's context menu: the row commands, and "Set for selected channels", whose

@@ -25,6 +25,8 @@
 #include "common/message_box.h"
 #include "editor/cell_editors.h"
 #include "editor/channel_model.h"
+#include "exchange/channel_fill.h"
+#include "i18n/language.h"
 #include "image/channel_set.h"
 #include "image/tavrik_doc.h"
 
@@ -877,6 +879,9 @@ void ChannelTable::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHi
 }
 
 bool ChannelTable::CommitToSelection(QWidget* editor) {
+    if (m_askingForSelection) {
+        return true;
+    }
     const QModelIndex cell = m_delegate->EditedIndex();
     if (!cell.isValid() || editor != m_delegate->OpenEditor()) {
         return false;
@@ -910,17 +915,48 @@ bool ChannelTable::CommitToSelection(QWidget* editor) {
         }
         value.position = list->currentIndex();
     }
-    std::vector<int> written;
-    {
-        CTavrikDoc::StepScope step(doc, "Set " + std::to_string(takers) + " channels");
-        written = channel::SetForChannels(step.Image(), field, source, value, changed, channels);
-        for (int n : written) {
+    // Tried on a copy first: a channel whose transmit frequency the model cannot store
+    // keeps what it has, and the user hears of it before anything is written.
+    RadioImage trial = doc.Image();
+    std::vector<channel::FrequencyRefusal> refused;
+    const std::vector<int> would =
+        channel::SetForChannelsInRange(trial, field, source, value, changed, channels, &refused);
+    const int column = cell.column();
+    const auto apply = [this, field, source, value, changed, channels, would, column] {
+        CTavrikDoc& document = m_model->Document();
+        int count = 1;
+        for (int n : would) {
+            count += n != source ? 1 : 0;
+        }
+        CTavrikDoc::StepScope step(document, "Set " + std::to_string(count) + " channels");
+        for (int n : channel::SetForChannelsInRange(step.Image(), field, source, value, changed,
+                                                    channels)) {
             m_model->FillChannelRow(n);
         }
-        if (IsFrequencyColumn(cell.column())) {
+        if (IsFrequencyColumn(column)) {
             m_model->RunFrequencyCommitHook();
         }
+    };
+    if (refused.empty()) {
+        apply();
+        return true;
     }
+    // The question waits until the editor is gone: a box opened while it commits takes the
+    // keyboard from it, and the editor would close under the commit still running.
+    const bool othersTake =
+        std::any_of(would.begin(), would.end(), [source](int n) { return n != source; });
+    const QString text = QString::fromStdString(ErrorText(
+        othersTake ? channel::CopyQuestion(doc.Image(), channel::CopyCommand::Set, refused)
+                   : channel::CopyRefused(doc.Image(), channel::CopyCommand::Set, refused)));
+    m_askingForSelection = true;
+    QTimer::singleShot(0, this, [this, text, othersTake, apply] {
+        m_askingForSelection = false;
+        if (!othersTake) {
+            ShowError(this, text, Text("IDS_ERROR"));
+        } else if (AskOkCancel(this, text, Text("IDS_PROMPT"))) {
+            apply();
+        }
+    });
     return true;
 }
 

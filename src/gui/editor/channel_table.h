@@ -146,6 +146,9 @@ class ChannelTable : public QTableView {
 
     Qt::KeyboardModifiers m_pressModifiers;
     bool m_hideEmpty = false;
+    // A question of CommitToSelection is open: the editor losing the keyboard to it must
+    // not commit the same value a second time.
+    bool m_askingForSelection = false;
     std::vector<QAction*> m_contextActions;
     ChannelModel* m_model;
     ChannelDelegate* m_delegate;
