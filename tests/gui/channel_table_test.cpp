@@ -5,18 +5,22 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
 #include <QtTest>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "../fixtures/raw_image.h"
+#include "app/edit_commands.h"
 #include "app/main_window.h"
 #include "editor/cell_editors.h"
 #include "editor/channel_model.h"
 #include "editor/channel_table.h"
 #include "editor/tavrik_view.h"
+#include "i18n/app_paths.h"
 #include "i18n/profile.h"
 #include "image/tavrik_doc.h"
 #include "mainwin_test_support.h"
@@ -548,12 +552,53 @@ class ChannelTableTest : public QObject {
         QCOMPARE(reset.size(), 0);
     }
 
+    // Each cell's step names its field, and the name reads in the window's language.
+    void eachCellsStepNamesItsField() {
+        tavrik::RawEdit(Doc())->SetFreqText(3, true, "145.50000");
+        tavrik::RawEdit(Doc())->SetFreqText(3, false, "000.00000");
+        const struct {
+            std::function<void()> edit;
+            const char* english;
+            const char* chinese;
+        } cases[] = {
+            {[&] { Model()->CommitTone(3, true, 5); }, "Edit of channel 3 receive tone",
+             "编辑信道 3 接收亚音"},
+            {[&] { Model()->CommitTone(3, false, 7); }, "Edit of channel 3 transmit tone",
+             "编辑信道 3 发射亚音"},
+            // Both choices in turn: one of them is a change, whatever the record held.
+            {[&] {
+                 Model()->CommitChoice(3, Col::kBandwidth, 0);
+                 Model()->CommitChoice(3, Col::kBandwidth, 1);
+             },
+             "Edit of channel 3 bandwidth", "编辑信道 3 带宽"},
+            {[&] {
+                 Model()->CommitChoice(3, Col::kPower, 0);
+                 Model()->CommitChoice(3, Col::kPower, 1);
+             },
+             "Edit of channel 3 power", "编辑信道 3 功率"},
+            {[&] { Model()->CommitName(3, QStringLiteral("AB")); }, "Edit of channel 3 name",
+             "编辑信道 3 名称"},
+            {[&] { Model()->CommitFrequency(3, false, QStringLiteral("146.1")); },
+             "Edit of channel 3 transmit frequency", "编辑信道 3 发射频率"},
+        };
+        const std::string english = LanguagePath();
+        const auto restore = qScopeGuard([&] { SetLanguagePath(english); });
+        for (const auto& c : cases) {
+            c.edit();
+            QCOMPARE(QString::fromStdString(Doc().UndoName()), QString::fromUtf8(c.english));
+            SetLanguagePath(TAVRIK_SOURCE_DIR "/res/chinese.lang");
+            QCOMPARE(StepNameText(Doc().UndoName()), QString::fromUtf8(c.chinese));
+            SetLanguagePath(english);
+        }
+    }
+
     void editIsOneUndoStep() {
         const ImageBytes before = Doc().Image();
         EnterFrequency(15, Col::kRxFreq, QStringLiteral("145.5"));
         QTRY_VERIFY(!Doc().Image().IsRxEmpty(15));
         QVERIFY(Doc().CanUndo());
-        QCOMPARE(QString::fromStdString(Doc().UndoName()), QStringLiteral("Edit of channel 15"));
+        QCOMPARE(QString::fromStdString(Doc().UndoName()),
+                 QStringLiteral("Edit of channel 15 receive frequency"));
         Doc().Undo();
         QVERIFY(Doc().Image() == before);
         QVERIFY(CellText(15, Col::kRxFreq).isEmpty());

@@ -93,7 +93,8 @@ class EditSpreadsheetTest : public QObject, test::EditFixture {
         QCOMPARE(Table()->currentIndex(), Cell(5, Col::kRxFreq));
         QCOMPARE(Focus(), static_cast<QWidget*>(Table()));
         // Each channel its own step.
-        QCOMPARE(QString::fromStdString(Doc().UndoName()), QStringLiteral("Edit of channel 4"));
+        QCOMPARE(QString::fromStdString(Doc().UndoName()),
+                 QStringLiteral("Edit of channel 4 receive frequency"));
     }
 
     // F2 opens the cell with its text selected, so that what is typed next replaces it (a

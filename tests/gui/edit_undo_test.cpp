@@ -71,7 +71,7 @@ class EditUndoTest : public QObject, test::EditFixture {
         };
 
         TypeIntoCell(12, ChannelModel::kRxFreq, QStringLiteral("145.125"));
-        step("Edit of channel 12");
+        step("Edit of channel 12 receive frequency");
         Ctrl<QCheckBox>(view, 1039)->click();
         step("Edit of key beep");
         QComboBox* vfoPower = Ctrl<QComboBox>(W().Window().View()->VfoA(), 1102);

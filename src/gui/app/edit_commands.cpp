@@ -32,6 +32,13 @@ struct StepKey {
 };
 constexpr StepKey kStepKeys[] = {
     {"Edit of channel %1", "IDS_STEP_CHANNEL"},
+    {"Edit of channel %1 receive frequency", "IDS_STEP_CHANNEL_RXFREQ"},
+    {"Edit of channel %1 receive tone", "IDS_STEP_CHANNEL_RXTONE"},
+    {"Edit of channel %1 transmit frequency", "IDS_STEP_CHANNEL_TXFREQ"},
+    {"Edit of channel %1 transmit tone", "IDS_STEP_CHANNEL_TXTONE"},
+    {"Edit of channel %1 bandwidth", "IDS_STEP_CHANNEL_WIDE"},
+    {"Edit of channel %1 power", "IDS_STEP_CHANNEL_POWER"},
+    {"Edit of channel %1 name", "IDS_STEP_CHANNEL_NAME"},
     {"Edit of FM preset %1", "IDS_STEP_FM_PRESET"},
     {"Edit of FM frequency", "IDS_STEP_FM_FREQ"},
     {"Edit of FM presets", "IDS_STEP_FM_PRESETS"},

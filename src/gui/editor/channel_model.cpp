@@ -14,8 +14,27 @@ namespace {
 // Column headers are read into 30-byte buffers.
 constexpr int kHeaderCapacity = 30;
 
-std::string StepName(int channel) {
-    return "Edit of channel " + std::to_string(channel);
+// "Edit of channel 8 receive tone": the step names the cell it changed.
+std::string StepName(int channel, int column) {
+    const std::string base = "Edit of channel " + std::to_string(channel);
+    switch (column) {
+        case ChannelModel::kRxFreq:
+            return base + " receive frequency";
+        case ChannelModel::kRxTone:
+            return base + " receive tone";
+        case ChannelModel::kTxFreq:
+            return base + " transmit frequency";
+        case ChannelModel::kTxTone:
+            return base + " transmit tone";
+        case ChannelModel::kBandwidth:
+            return base + " bandwidth";
+        case ChannelModel::kPower:
+            return base + " power";
+        case ChannelModel::kName:
+            return base + " name";
+        default:
+            return base;
+    }
 }
 
 }  // namespace
@@ -176,7 +195,7 @@ void ChannelModel::FillChannelRow(int channel) {
 
 void ChannelModel::CommitFrequency(int channel, bool receiveColumn, const QString& typed) {
     {
-        CTavrikDoc::StepScope step(m_doc, StepName(channel));
+        CTavrikDoc::StepScope step(m_doc, StepName(channel, receiveColumn ? kRxFreq : kTxFreq));
         channel::CommitFrequency(step.Image(), channel, receiveColumn, typed.toStdString(),
                                  Cells(channel).text[kTxFreq]);
         FillChannelRow(channel);
@@ -187,7 +206,7 @@ void ChannelModel::CommitFrequency(int channel, bool receiveColumn, const QStrin
 }
 
 void ChannelModel::CommitTone(int channel, bool receive, int toneCode) {
-    CTavrikDoc::StepScope step(m_doc, StepName(channel));
+    CTavrikDoc::StepScope step(m_doc, StepName(channel, receive ? kRxTone : kTxTone));
     if (channel::CommitTone(step.Image(), channel, receive, toneCode)) {
         FillChannelRow(channel);
     }
@@ -197,7 +216,7 @@ void ChannelModel::CommitChoice(int channel, int column, int position) {
     if (column != kBandwidth && column != kPower) {
         return;
     }
-    CTavrikDoc::StepScope step(m_doc, StepName(channel));
+    CTavrikDoc::StepScope step(m_doc, StepName(channel, column));
     const channel::Choice choice =
         column == kBandwidth ? channel::Choice::Bandwidth : channel::Choice::Power;
     if (channel::CommitChoice(step.Image(), channel, choice, position)) {
@@ -210,7 +229,7 @@ void ChannelModel::CommitName(int channel, const QString& text) {
     if (!channel::IsNameChange(m_doc.Image(), channel, typed)) {
         return;
     }
-    CTavrikDoc::StepScope step(m_doc, StepName(channel));
+    CTavrikDoc::StepScope step(m_doc, StepName(channel, kName));
     channel::CommitName(step.Image(), channel, typed);
     FillChannelRow(channel);
 }
