@@ -39,13 +39,15 @@ TEST(DeviceWatchTest, ReportsEachSerialDeviceOnceWhenItAppears) {
         {{}, {}, {}},                                          // still there: not again
         {{}, {"ttyUSB0"}, {}},                                 // gone
         {{"ttyUSB0", "ttyUSB1"}, {}, {"ttyUSB0", "ttyUSB1"}},  // back, and a new one
+        // Pulled and plugged in again before the watch looked: a new radio all the same.
+        {{"ttyUSB1"}, {"ttyUSB1"}, {"ttyUSB1"}},
     };
     for (const auto& step : steps) {
-        for (const auto& name : step.add) {
-            testing::WriteFile(dev / name, "");
-        }
         for (const auto& name : step.remove) {
             std::filesystem::remove(dev / name);
+        }
+        for (const auto& name : step.add) {
+            testing::WriteFile(dev / name, "");
         }
         // A change wakes the wait at once; without one it only lasts the timeout.
         const bool change = !step.add.empty() || !step.remove.empty();

@@ -72,7 +72,10 @@ DeviceWatch::DeviceWatch(const std::string& settingsPath, std::string dev)
         // A folder that cannot be watched (missing, not readable) is still looked at after
         // each timeout.
         for (const auto& folder : folders) {
-            ::inotify_add_watch(m_inotify, folder.c_str(), kEvents);
+            const int watch = ::inotify_add_watch(m_inotify, folder.c_str(), kEvents);
+            if (watch >= 0) {
+                m_folders[watch] = folder;
+            }
         }
     }
     for (const auto& d : Present()) {
@@ -145,7 +148,19 @@ std::vector<WatchedDevice> DeviceWatch::WaitForNew(std::chrono::milliseconds tim
         const int ready = ::poll(&fd, 1, static_cast<int>(timeout.count()));
         if (ready > 0) {
             alignas(inotify_event) char buffer[4096];
-            while (::read(m_inotify, buffer, sizeof buffer) > 0) {
+            ssize_t n = 0;
+            while ((n = ::read(m_inotify, buffer, sizeof buffer)) > 0) {
+                for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                    // A cable pulled and plugged in again between two looks is present at
+                    // both, yet a new radio: what went away is forgotten.
+                    const auto folder = m_folders.find(event->wd);
+                    if ((event->mask & (IN_DELETE | IN_MOVED_FROM)) != 0 && event->len > 0 &&
+                        folder != m_folders.end()) {
+                        m_known.erase(folder->second + "/" + event->name);
+                    }
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                }
             }
         }
     } else {

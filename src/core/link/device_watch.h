@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,7 +40,8 @@ class DeviceWatch {
     std::string m_dev;
     std::vector<std::pair<int, std::string>> m_mapped;  // port number, mapped path
     int m_inotify = -1;
-    std::set<std::string> m_known;  // devices seen present at the last scan
+    std::map<int, std::string> m_folders;  // inotify watch -> the folder it watches
+    std::set<std::string> m_known;         // devices seen present at the last scan
 };
 
 }  // namespace tavrik
