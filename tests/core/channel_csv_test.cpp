@@ -809,3 +809,25 @@ TEST_F(ChannelCsvTest, ReportTextsComeFromTheLanguageFile) {
 
 }  // namespace
 }  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+// The count of issues past the listed ones reads as a count: one issue, or several.
+TEST(ChannelCsvReportTest, TheUnlistedIssuesAreCountedInTheirNumber) {
+    for (const auto& [past, line] :
+         {std::pair<int, std::string>{1, "... and 1 more issue not listed"},
+          {3, "... and 3 more issues not listed"}}) {
+        ImportReport report;
+        for (size_t i = 0; i < ImportReport::kListedIssues + static_cast<size_t>(past); ++i) {
+            ImportIssue issue;
+            issue.line = static_cast<int>(i) + 2;
+            issue.message = Error(ErrorCode::BadContent, "", "a row that is not one");
+            report.Add(issue);
+        }
+        EXPECT_NE(report.Text().find("\n" + line + "\n"), std::string::npos) << past;
+    }
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -57,6 +57,25 @@ class EditFillSortTest : public QObject, test::EditFixture {
     void init() { OpenWindow(); }
     void cleanup() { CloseWindow(); }
 
+    // A band plan typed the European way: the comma is the decimal mark, in the start and
+    // the offset alike.
+    void aCommaInAPlanIsTheDecimalMark() {
+        SelectRows(20, 21);
+        Settle();
+        bool typed = false;
+        test::OnDialog<FillDialog>([&](FillDialog* d) {
+            d->StartField()->clear();
+            QTest::keyClicks(d->StartField(), QStringLiteral("146,525"));
+            typed = d->StartField()->text() == QStringLiteral("146,525");
+            d->StepField()->setText(QStringLiteral("25"));
+            d->OkButton()->click();
+        });
+        W().Action(kCmdEditFill)->trigger();
+        QVERIFY(typed);
+        QCOMPARE(W().CellText(20, ChannelModel::kRxFreq), QStringLiteral("146.52500"));
+        QCOMPARE(W().CellText(21, ChannelModel::kRxFreq), QStringLiteral("146.55000"));
+    }
+
     void fillAcrossTheLimitIsRefusedThenAPlanIsOneStep() {
         // Model 0 ends at 173.995 MHz: 173.900 + 4 x 25 kHz is past it at channel 14.
         SelectRows(10, 15);

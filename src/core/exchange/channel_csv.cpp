@@ -917,8 +917,8 @@ std::string ImportReport::Text() const {
         out += line + "\n";
     }
     if (unlisted > 0) {
-        out += ErrorText(Message("IDS_CSV_UNLISTED", "... and %1 more issues not listed",
-                                 {std::to_string(unlisted)})) +
+        out += Counted(unlisted, "IDS_CSV_UNLISTED_ONE", "... and 1 more issue not listed",
+                       "IDS_CSV_UNLISTED", "... and %1 more issues not listed") +
                "\n";
     }
     return out + Summary() + "\n";

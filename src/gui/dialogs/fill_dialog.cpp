@@ -17,10 +17,11 @@
 namespace tavrik::gui {
 namespace {
 
-// A frequency as the cell editors take it: MHz with at most five decimals.
+// A frequency as the cell editors take it: MHz with at most five decimals, the decimal
+// mark a point or a comma.
 QValidator* FrequencyValidator(QObject* parent) {
     return new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\d{1,3}(\\.\\d{0,5})?")), parent);
+        QRegularExpression(QStringLiteral("\\d{1,3}([.,]\\d{0,5})?")), parent);
 }
 
 }  // namespace
