@@ -6,24 +6,13 @@
 #include "util/file_io.h"
 
 namespace tavrik {
-namespace {
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-}  // namespace
 
 std::string RescueFolderPath() {
     const std::string data = settings::UserDataFolder();
     return data.empty() ? std::string() : data + "/rescue";
 }
 
-std::vector<Error> StartFileCare(const std::vector<std::string>& extraFolders) {
+std::vector<Error> RecoverCutSaves() {
     file_io::SetRescueFolder(RescueFolderPath());
     std::vector<Error> notices;
     for (const file_io::Recovery& r : file_io::RecoverInterruptedRewrites()) {
@@ -36,14 +25,27 @@ std::vector<Error> StartFileCare(const std::vector<std::string>& extraFolders) {
             notices.push_back(r.error);
         }
     }
-    std::vector<std::string> folders = {FolderOf(SettingsPath()), settings::UserConfigFolder(),
-                                        backups::DefaultFolder()};
+    return notices;
+}
+
+std::vector<std::string> SaveLeftoverFolders(const std::vector<std::string>& extraFolders) {
+    std::vector<std::string> folders = {file_io::FolderOf(SettingsPath()),
+                                        settings::UserConfigFolder(), backups::DefaultFolder()};
     folders.insert(folders.end(), extraFolders.begin(), extraFolders.end());
+    return folders;
+}
+
+void RemoveSaveLeftovers(const std::vector<std::string>& folders) {
     for (const std::string& folder : folders) {
         if (!folder.empty()) {
             file_io::RemoveLeftoverTemporaries(folder);
         }
     }
+}
+
+std::vector<Error> StartFileCare() {
+    std::vector<Error> notices = RecoverCutSaves();
+    RemoveSaveLeftovers(SaveLeftoverFolders());
     return notices;
 }
 

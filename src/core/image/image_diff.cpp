@@ -453,15 +453,19 @@ std::string DescribeValue(const std::string& value, const DiffWords& words) {
     return text;
 }
 
+std::string AddressText(int address, int length) {
+    char text[32];
+    if (length > 1) {
+        std::snprintf(text, sizeof text, "0x%03X-0x%03X", address, address + length - 1);
+    } else {
+        std::snprintf(text, sizeof text, "0x%03X", address);
+    }
+    return text;
+}
+
 std::string DescribePlace(const Difference& d, const DiffWords& words) {
     using Area = Difference::Area;
-    char address[32];
-    if (d.length > 1) {
-        std::snprintf(address, sizeof address, "0x%03X-0x%03X", d.address,
-                      d.address + d.length - 1);
-    } else {
-        std::snprintf(address, sizeof address, "0x%03X", d.address);
-    }
+    const std::string address = AddressText(d.address, d.length);
     switch (d.area) {
         case Area::Channel:
             return words("channel") + " " + std::to_string(d.index) + " " + words(d.field);

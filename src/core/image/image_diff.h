@@ -43,6 +43,9 @@ std::vector<Difference> CompareImages(const RadioImage& before, const RadioImage
 using DiffWords = std::function<std::string(std::string_view key)>;
 std::string EnglishDiffWord(std::string_view key);
 
+// "0x03C" for one byte, "0x640-0x64F" for a run of length bytes from address.
+std::string AddressText(int address, int length);
+
 // Where the difference lies: "channel 12 receive frequency", "option squelch",
 // "bytes 0x0640-0x064F".
 std::string DescribePlace(const Difference& difference, const DiffWords& words);

@@ -1,6 +1,5 @@
 #include "link/verify.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -84,13 +83,7 @@ std::string ChannelFieldPlace(const Difference& d, const DiffWords& words) {
         }
         field = here;
     }
-    char address[32];
-    if (d.length > 1) {
-        std::snprintf(address, sizeof address, "0x%03X-0x%03X", d.address,
-                      d.address + d.length - 1);
-    } else {
-        std::snprintf(address, sizeof address, "0x%03X", d.address);
-    }
+    const std::string address = AddressText(d.address, d.length);
     return words("channel") + " " + std::to_string(channel) + " " + words(field) + " (" +
            words(d.length > 1 ? "bytes" : "byte") + " " + address + ")";
 }

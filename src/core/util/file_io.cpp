@@ -79,14 +79,6 @@ Error NotRegularWriting(const std::string& path) {
                  {path});
 }
 
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string NameOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -258,8 +250,8 @@ bool ReadAllAt(int fd, std::string* out) {
     }
 }
 
-bool WriteAllAt(int fd, std::string_view data) {
-    off_t at = 0;
+// data at offset at of the file, whatever its position.
+bool WriteAllAt(int fd, std::string_view data, off_t at = 0) {
     while (!data.empty()) {
         const ssize_t n = ::pwrite(fd, data.data(), data.size(), at);
         if (n < 0 && errno == EINTR) {
@@ -292,22 +284,11 @@ bool Reserve(int fd, off_t oldSize, off_t size) {
         errno = r;
         return false;
     }
-    const std::string zeros(static_cast<size_t>(size - oldSize), '\0');
-    off_t at = oldSize;
-    std::string_view rest = zeros;
-    while (!rest.empty()) {
-        const ssize_t n = ::pwrite(fd, rest.data(), rest.size(), at);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            const int error = n == 0 ? EIO : errno;
-            (void)::ftruncate(fd, oldSize);
-            errno = error;
-            return false;
-        }
-        rest.remove_prefix(static_cast<size_t>(n));
-        at += n;
+    if (!WriteAllAt(fd, std::string(static_cast<size_t>(size - oldSize), '\0'), oldSize)) {
+        const int error = errno;
+        (void)::ftruncate(fd, oldSize);
+        errno = error;
+        return false;
     }
     return ::fsync(fd) == 0;
 }
@@ -463,6 +444,14 @@ std::string InfoValue(const std::string& info, const std::string& key) {
 }
 
 }  // namespace
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 bool IsTemporaryName(std::string_view name) {
     if (name.size() < 1 + 1 + kTempMark.size() + kTempRandomLength || name.front() != '.') {

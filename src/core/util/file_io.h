@@ -70,6 +70,9 @@ std::vector<Recovery> RecoverInterruptedRewrites();
 // holds, whatever their age (a start of the program looks at the folders it knows).
 void RemoveLeftoverTemporaries(const std::string& folder);
 
+// The folder part of a path: "." for a bare name, "/" for a file in the root.
+std::string FolderOf(const std::string& path);
+
 // True when name has the form of this module's temporary files (for tests and tools).
 bool IsTemporaryName(std::string_view name);
 

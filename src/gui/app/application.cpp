@@ -11,8 +11,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <string>
-#include <vector>
 
 #include "app/main_window.h"
 #include "common/language_choice.h"
@@ -246,14 +244,10 @@ int RunApplication(int argc, char** argv) {
 
     AppContext context;
     MainWindow window(context);
-    // Before a file is opened: a save that a crash cut short is put right first, and what
-    // killed saves left in the folders the program knows (its recent files' too) goes.
-    std::vector<std::string> recentFolders;
-    for (const QString& recent : window.RecentFiles()) {
-        recentFolders.push_back(QFile::encodeName(QFileInfo(recent).absolutePath()).toStdString());
-    }
+    // Before a file is opened: a save that a crash cut short is put right first. What killed
+    // saves left behind goes once the window is up.
     QStringList notices;
-    for (const Error& notice : StartFileCare(recentFolders)) {
+    for (const Error& notice : RecoverCutSaves()) {
         notices << QString::fromStdString(ErrorText(notice));
     }
     if (!notices.isEmpty()) {

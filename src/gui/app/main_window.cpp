@@ -44,6 +44,7 @@
 #include "editor/row_drag.h"
 #include "editor/tavrik_view.h"
 #include "exchange/channel_csv.h"
+#include "exchange/file_care.h"
 #include "i18n/app_paths.h"
 #include "i18n/language.h"
 #include "i18n/profile.h"
@@ -273,7 +274,14 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
     setWindowTitle(LookupQ("IDS_WINDOWNAME"));
     m_pruner = std::make_unique<BackupPruner>(this);
     m_afterFirstPaint = std::make_unique<AfterFirstPaint>([this] {
-        m_pruner->Start();
+        // The folders are worked out here, on the window's thread; the pruner's thread only
+        // lists them.
+        std::vector<std::string> recentFolders;
+        for (const QString& recent : RecentFiles()) {
+            recentFolders.push_back(
+                QFile::encodeName(QFileInfo(recent).absolutePath()).toStdString());
+        }
+        m_pruner->Start(SaveLeftoverFolders(recentFolders));
         RemoveStaleSettingsTemporaries(RecentFilesStore());
     });
     installEventFilter(m_afterFirstPaint.get());

@@ -9,6 +9,7 @@
 #include "common/message_box.h"
 #include "common/shell.h"
 #include "exchange/backups.h"
+#include "exchange/file_care.h"
 #include "i18n/app_paths.h"
 #include "i18n/language.h"
 #include "image/tavrik_doc.h"
@@ -68,7 +69,7 @@ BackupPruner::~BackupPruner() {
     }
 }
 
-void BackupPruner::Start() {
+void BackupPruner::Start(std::vector<std::string> leftoverFolders) {
     if (m_started || m_window == nullptr) {
         return;
     }
@@ -76,22 +77,23 @@ void BackupPruner::Start() {
     // The thread has its own copies of what it needs; it reaches the window only by an
     // event, which the window, alive until the thread has been waited for, receives on its
     // own thread or drops with itself.
-    m_thread = std::thread(
-        [window = m_window, folder = backups::DefaultFolder(), now = std::time(nullptr)] {
-            const backups::PruneResult pruned = backups::Prune(now, backups::kKeepDays, folder);
-            if (pruned.failures.empty()) {
-                return;
-            }
-            QMetaObject::invokeMethod(
-                window,
-                [window, failure = pruned.failures.front()] {
-                    ShowInStatusBar(window, Text("IDS_BACKUP_PRUNE_FAILED",
-                                                 "An old backup could not be "
-                                                 "removed: %1")
-                                                .arg(QString::fromStdString(failure)));
-                },
-                Qt::QueuedConnection);
-        });
+    m_thread = std::thread([window = m_window, folder = backups::DefaultFolder(),
+                            now = std::time(nullptr), leftovers = std::move(leftoverFolders)] {
+        RemoveSaveLeftovers(leftovers);
+        const backups::PruneResult pruned = backups::Prune(now, backups::kKeepDays, folder);
+        if (pruned.failures.empty()) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            window,
+            [window, failure = pruned.failures.front()] {
+                ShowInStatusBar(window, Text("IDS_BACKUP_PRUNE_FAILED",
+                                             "An old backup could not be "
+                                             "removed: %1")
+                                            .arg(QString::fromStdString(failure)));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void SaveTransferLog(Shell& shell, const QString& fileName) {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <QString>
 
@@ -47,8 +48,9 @@ class BackupPruner {
     BackupPruner(const BackupPruner&) = delete;
     BackupPruner& operator=(const BackupPruner&) = delete;
 
-    // Once; later calls do nothing.
-    void Start();
+    // Once; later calls do nothing. The same thread then removes the temporaries of killed
+    // saves from leftoverFolders (see RemoveSaveLeftovers).
+    void Start(std::vector<std::string> leftoverFolders = {});
 
   private:
     QWidget* m_window;
