@@ -10,18 +10,25 @@
 #include "exchange/stock_lists.h"
 #include "i18n/app_paths.h"
 #include "i18n/language.h"
+#include "image/codecs.h"
 #include "image/tavrik_doc.h"
 
 namespace tavrik::cli {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: tavrik-cli import FILE.8Q IN.csv -o OUT.8Q\n"
+    "usage: tavrik-cli import FILE.8Q IN.csv [--first-empty | --at N] -o OUT.8Q\n"
+    "       tavrik-cli import FILE.8Q IN.csv [--first-empty | --at N] --dry-run\n"
     "       tavrik-cli import FILE.8Q --stock NAME -o OUT.8Q\n\n"
     "Loads FILE.8Q, replaces the channels named in the Location column of IN.csv (a\n"
     "channel list in the generic channel CSV format) and saves the result as OUT.8Q.\n"
     "Other channels and all settings stay as they are in FILE.8Q. Frequencies are checked\n"
-    "against the radio version of FILE.8Q as setting.ini describes it.\n\n"
+    "against the radio version of FILE.8Q as setting.ini describes it. Lists separated\n"
+    "by commas, semicolons or tabs are read, with a point or a comma as decimal mark.\n\n"
+    "With --first-empty the rows go, in the list's order, into the empty channels of\n"
+    "FILE.8Q; with --at N into channels N, N+1, ... whatever they hold. Their Location\n"
+    "cells are then not looked at, so lists numbered from 0 can be placed. A list that\n"
+    "does not fit is refused whole.\n\n"
     "Every row that cannot be taken is reported on standard error with its line number,\n"
     "and the other rows are still imported. The exit status is 1 when no row could be\n"
     "imported (OUT.8Q is then not written).\n\n"
@@ -30,11 +37,19 @@ constexpr char kUsage[] =
     "version's range are stored, the others are reported. Nothing is written when no\n"
     "channel fits or too few channels are empty.\n\n"
     "  -o, --output OUT.8Q   the data file to write (may be FILE.8Q itself)\n"
+    "      --first-empty     the rows into the first empty channels\n"
+    "      --at N            the rows into channels N (1 to 99) onwards\n"
+    "      --dry-run         print the report on standard output and write nothing\n"
     "      --stock NAME      import the stock list NAME in place of IN.csv\n";
 
 bool FileExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int DryRunEnd() {
+    std::fputs("dry run: nothing written\n", stdout);
+    return 0;
 }
 
 int Store(CTavrikDoc& doc, const std::string& output) {
@@ -45,24 +60,47 @@ int Store(CTavrikDoc& doc, const std::string& output) {
     return 0;
 }
 
-int ImportStock(CTavrikDoc& doc, const std::string& name, const std::string& output) {
+int ImportStock(CTavrikDoc& doc, const std::string& name, const std::string& output, bool dryRun) {
     const Result<StockList> list =
         LoadStockList(StockFolder(tavrik::ProgramFolder()), name, doc.Image());
     if (!list) {
         return Fail(ErrorText(list.error()));
     }
+    // The document is only the loaded copy: a dry run imports into it and stores nothing.
     const Result<std::vector<int>> imported = ImportStockList(doc, list.value());
     if (!imported) {
-        return Fail(ErrorText(imported.error()) + "; " + output + " not written");
+        return Fail(ErrorText(imported.error()) + "; " + (dryRun ? "nothing" : output) +
+                    " not written");
     }
+    FILE* report = dryRun ? stdout : stderr;
     // Rows of another band are what a stock list brings on a one-band radio: listed, not
     // fatal.
     for (const std::string& line : list.value().report.IssueLines()) {
-        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fprintf(report, "%s\n", line.c_str());
     }
-    std::fprintf(stderr, "%zu channels imported into channels %d to %d\n", imported.value().size(),
+    std::fprintf(report, "%zu channels imported into channels %d to %d\n", imported.value().size(),
                  imported.value().front(), imported.value().back());
-    return Store(doc, output);
+    return dryRun ? DryRunEnd() : Store(doc, output);
+}
+
+// --first-empty or --at N; nothing when neither is given. False for a usage error.
+bool TakePlacement(std::vector<std::string>& args, ImportPlacement* placement) {
+    const bool firstEmpty = TakeFlag(args, {"--first-empty"});
+    std::string at;
+    const bool startingAt = TakeOption(args, {"--at"}, &at);
+    if (firstEmpty && startingAt) {
+        return false;
+    }
+    if (firstEmpty) {
+        *placement = ImportPlacement::FirstEmpty();
+    } else if (startingAt) {
+        int first = 0;
+        if (!ParseNumber(at, 1, kChannelCount, &first)) {
+            return false;
+        }
+        *placement = ImportPlacement::StartingAt(first);
+    }
+    return true;
 }
 
 int RunImport(std::vector<std::string>& args) {
@@ -70,7 +108,12 @@ int RunImport(std::vector<std::string>& args) {
     TakeOption(args, {"-o", "--output"}, &output);
     std::string stock;
     const bool isStock = TakeOption(args, {"--stock"}, &stock);
-    if (args.size() != (isStock ? 1u : 2u) || output.empty() || (isStock && stock.empty())) {
+    const bool dryRun = TakeFlag(args, {"--dry-run"});
+    ImportPlacement placement;
+    const bool placed = TakePlacement(args, &placement);
+    const bool placing = placement.kind != ImportPlacement::Kind::AtLocations;
+    if (!placed || args.size() != (isStock ? 1u : 2u) || (output.empty() && !dryRun) ||
+        (isStock && (stock.empty() || placing))) {
         std::fputs(kUsage, stderr);
         return 2;
     }
@@ -86,17 +129,22 @@ int RunImport(std::vector<std::string>& args) {
         return Fail(ErrorText(loaded.error()));
     }
     if (isStock) {
-        return ImportStock(doc, stock, output);
+        return ImportStock(doc, stock, output, dryRun);
     }
-    const Result<ImportReport> imported = ImportChannelsCsvFile(doc, args[1]);
-    if (!imported) {
-        return Fail(ErrorText(imported.error()));
+    const Result<ImportPlan> plan = PlanChannelsCsvFile(doc.Image(), args[1], placement);
+    if (!plan) {
+        return Fail(ErrorText(plan.error()));
     }
-    const ImportReport& report = imported.value();
-    std::fputs(report.Text().c_str(), stderr);
+    const ImportReport& report = plan.value().report;
+    std::fputs(report.Text().c_str(), dryRun ? stdout : stderr);
     if (report.imported == 0) {
-        return Fail("nothing imported; " + output + " not written");
+        return Fail(std::string("nothing imported; ") + (dryRun ? "nothing" : output) +
+                    " not written");
     }
+    if (dryRun) {
+        return DryRunEnd();
+    }
+    ApplyImportPlan(doc, plan.value());
     return Store(doc, output);
 }
 

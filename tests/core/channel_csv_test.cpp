@@ -295,12 +295,17 @@ TEST_F(ChannelCsvTest, MatchesColumnsByNameInAnyOrderAndCase) {
     auto doc = NewDoc();
     const ImportReport report = ImportChannelsCsv(*doc, Fixture("reordered_columns.csv"));
     EXPECT_EQ(report.imported, 3) << report.Text();
-    ASSERT_EQ(report.issues.size(), 1u) << report.Text();
-    EXPECT_EQ(report.issues[0].line, 3);
+    ASSERT_EQ(report.issues.size(), 2u) << report.Text();
+    EXPECT_EQ(report.issues[0].line, 2);
     EXPECT_FALSE(report.issues[0].isError);
-    EXPECT_NE(ErrorText(report.issues[0].message).find("\"Rpt, 2\" stored as \"RPT\""),
+    EXPECT_NE(ErrorText(report.issues[0].message).find("\"Home\" stored as \"HOME\""),
               std::string::npos)
         << ErrorText(report.issues[0].message);
+    EXPECT_EQ(report.issues[1].line, 3);
+    EXPECT_FALSE(report.issues[1].isError);
+    EXPECT_NE(ErrorText(report.issues[1].message).find("\"Rpt, 2\" stored as \"RPT\""),
+              std::string::npos)
+        << ErrorText(report.issues[1].message);
 
     EXPECT_EQ(doc->Image().GetFreqText(10, true), "145.50000");
     EXPECT_EQ(doc->Image().GetWide(10), 0);
@@ -328,7 +333,7 @@ TEST_F(ChannelCsvTest, ReportsEachRefusedRowByLineAndImportsTheRest) {
          "receive frequency 600.000000 MHz is outside the radio's range 136.00000 to "
          "479.99500 MHz"},
         {4, true, "rToneFreq \"88.6\" is not one of the radio's CTCSS tones"},
-        {5, true, "Location \"0\" is not a channel number"},
+        {5, true, "Location 0: this radio's channels are numbered from 1"},
         {6, true, "Location \"abc\" is not a channel number"},
         {7, true, "the row has 5 cells where the header has 21"},
         {8, true, "Duplex \"x\""},
@@ -553,7 +558,7 @@ TEST_F(ChannelCsvTest, ClearChannelEmptiesTheRecordLikeTheTable) {
     Program(*doc, 12, {"145.50000", "144.90000", kD754I, k100_0, false, false, "AB"});
     RawEdit(*doc).Bytes()[16 * 12 + 11] = 0x5A;  // not used in channels: left alone
     RawEdit(*doc).Bytes()[16 * 12 + 10] |= 0x04;
-    ClearChannel(RawEdit(*doc).Image(), 12);
+    EmptyChannel(RawEdit(*doc).Image(), 12);
     const Record expected = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF,
                              0xFF, 0x00, 0xC0, 0x5A, 0xFF, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(RecordOf(*doc, 12), expected);
@@ -563,7 +568,7 @@ TEST_F(ChannelCsvTest, ClearChannelEmptiesTheRecordLikeTheTable) {
     ParsedChannel row;
     row.rxFreq = 14500000;
     for (int n : {0, 100, 121, -1}) {
-        ClearChannel(RawEdit(*doc).Image(), n);
+        EmptyChannel(RawEdit(*doc).Image(), n);
         ApplyChannel(RawEdit(*doc).Image(), n, row);
     }
     EXPECT_EQ(doc->Image(), before);

@@ -93,12 +93,21 @@ TEST(StockListsTest, ChannelsReadBackAsThePlansGiveThem) {
     const Expect cases[] = {
         {"pmr446", 0, "446.00625", false, false, false, "PM01"},
         {"pmr446", 15, "446.19375", false, false, false, "PM16"},
-        {"frs", 0, "462.56250", false, true, true, "FR01"},
+        // Every FRS channel is narrowband with at most 2 W.
+        {"frs", 0, "462.56250", false, false, false, "FR01"},
+        {"frs", 6, "462.71250", false, false, false, "FR07"},
         {"frs", 7, "467.56250", false, false, false, "FR08"},
         {"frs", 13, "467.71250", false, false, false, "FR14"},
-        {"frs", 21, "462.72500", false, true, true, "FR22"},
-        {"noaa", 0, "162.40000", true, true, true, "WX1"},
-        {"noaa", 6, "162.55000", true, true, true, "WX7"},
+        {"frs", 14, "462.55000", false, false, false, "FR15"},
+        {"frs", 21, "462.72500", false, false, false, "FR22"},
+        // The weather channels in their usual numbering, not in frequency order.
+        {"noaa", 0, "162.55000", true, true, true, "WX1"},
+        {"noaa", 1, "162.40000", true, true, true, "WX2"},
+        {"noaa", 2, "162.47500", true, true, true, "WX3"},
+        {"noaa", 3, "162.42500", true, true, true, "WX4"},
+        {"noaa", 4, "162.45000", true, true, true, "WX5"},
+        {"noaa", 5, "162.50000", true, true, true, "WX6"},
+        {"noaa", 6, "162.52500", true, true, true, "WX7"},
         {"calling", 0, "146.52000", false, true, true, "2M"},
         {"calling", 1, "446.00000", false, true, true, "70CM"},
     };
@@ -181,7 +190,7 @@ TEST(StockListsTest, ChannelsTheDocumentHasAreSkipped) {
          {{9, "162.55000", ""}},
          0,
          1,
-         {"162.40000", "162.42500", "162.45000", "162.47500", "162.50000", "162.52500"}},
+         {"162.40000", "162.47500", "162.42500", "162.45000", "162.50000", "162.52500"}},
         // The same receive frequency with a transmit frequency is another channel.
         {"a weather frequency that transmits",
          0,
@@ -189,8 +198,8 @@ TEST(StockListsTest, ChannelsTheDocumentHasAreSkipped) {
          {{9, "162.55000", "162.55000"}},
          0,
          0,
-         {"162.40000", "162.42500", "162.45000", "162.47500", "162.50000", "162.52500",
-          "162.55000"}},
+         {"162.55000", "162.40000", "162.47500", "162.42500", "162.45000", "162.50000",
+          "162.52500"}},
         // 15 empty channels: the list's 16 would not fit, the 15 that are new do.
         {"room for the new ones only",
          1,

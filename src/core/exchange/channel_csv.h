@@ -27,7 +27,8 @@ struct ParsedChannel {
     int txTone = 0;      // ToneCode, encode
     bool wide = true;
     bool highPower = true;
-    std::string name;  // upper case, 0..4 characters of the name alphabet
+    std::string name;   // upper case, 0..4 characters of the name alphabet
+    std::string given;  // the name as the row wrote it
 };
 
 struct ImportIssue {
@@ -40,6 +41,7 @@ struct ImportIssue {
     Error message;
     bool isError = true;      // an error refuses; a note only tells what was changed
     bool rowSkipped = false;  // the error left its row out
+    bool isWarning = false;   // a note the user should act on (names that became equal)
 };
 
 struct ImportReport {
@@ -79,7 +81,9 @@ enum class CsvLocations {
     Ignored,   // a paste: rows go to consecutive channels from where the user pastes
 };
 
-// Reads rows against the model limits of the image without changing it. Rows that cannot be
+// Reads rows against the model limits of the image without changing it. The separator
+// (comma, semicolon or tab) and the decimal mark are taken from the header and the first
+// rows. Rows that cannot be
 // taken are reported and left out of *out; the others are appended to it.
 ImportReport ParseChannelsCsv(std::string_view text, const RadioImage& image,
                               std::vector<ParsedChannel>* out,
@@ -88,23 +92,62 @@ ImportReport ParseChannelsCsv(std::string_view text, const CTavrikDoc& doc,
                               std::vector<ParsedChannel>* out,
                               CsvLocations locations = CsvLocations::Required);
 
+// Where the rows of a list go.
+struct ImportPlacement {
+    enum class Kind {
+        AtLocations,  // each row into the channel its Location names
+        FirstEmpty,   // the rows in file order into the empty channels, lowest first
+        StartingAt,   // the rows in file order into channels first, first + 1, ...
+    };
+    Kind kind = Kind::AtLocations;
+    int first = 1;  // StartingAt: the first channel (1..99)
+
+    static ImportPlacement AtLocations() { return {}; }
+    static ImportPlacement FirstEmpty() { return {Kind::FirstEmpty, 1}; }
+    static ImportPlacement StartingAt(int channel) { return {Kind::StartingAt, channel}; }
+};
+
+// What an import would do, worked out without changing anything: the report, and the
+// channel each stored row goes into. A list that does not fit where it is placed is refused
+// whole (an error in the report, no rows), so that no part of it lands where the user did
+// not expect it.
+struct ImportPlan {
+    ImportReport report;              // imported counts the channels the rows would fill
+    std::vector<ParsedChannel> rows;  // in file order
+    std::vector<int> channels;        // rows[i] goes into channels[i]
+};
+
+ImportPlan PlanChannelsCsv(std::string_view text, const RadioImage& image,
+                           const ImportPlacement& placement = {});
+// The plan's rows into their channels as one undo step ("Import channels"); marks the
+// document modified when a row was stored. Returns the plan's report.
+ImportReport ApplyImportPlan(CTavrikDoc& doc, const ImportPlan& plan);
+
+// The empty channels, ascending.
+std::vector<int> EmptyChannels(const RadioImage& image);
+
 // Replaces channel n (1..99) by the parsed row, through the same image operations as the
 // channel editors. Neither function marks the document modified or opens an undo step.
 void ApplyChannel(RadioImage& image, int channel, const ParsedChannel& row);
-// Empties channel n as clearing its receive frequency in the channel table does.
-void ClearChannel(RadioImage& image, int channel);
+// Empties channel n as clearing its receive frequency in the channel table does: the
+// whole record, where the image's channel::ClearChannel keeps the receive frequency.
+void EmptyChannel(RadioImage& image, int channel);
 
-// Parses and replaces the channels at the rows' Locations as one undo step
-// ("Import channels"); other channels stay. Marks the document modified when a row was
-// imported.
-ImportReport ImportChannelsCsv(CTavrikDoc& doc, std::string_view text);
+// Plans and applies as above: by default replaces the channels at the rows' Locations;
+// other channels stay.
+ImportReport ImportChannelsCsv(CTavrikDoc& doc, std::string_view text,
+                               const ImportPlacement& placement = {});
 
 // The channel list in the file at path, read with a channel list's size limit (a FIFO, a
 // device or a huge file is refused before anything is read), then imported as above. The
 // document is untouched when the file cannot be read, or is UTF-16 text (a byte order mark
 // of UTF-16, or a first line of letters each with a NUL beside it: IDS_CSV_UTF16); a UTF-8
 // byte order mark is read past.
-Result<ImportReport> ImportChannelsCsvFile(CTavrikDoc& doc, const std::string& path);
+Result<ImportReport> ImportChannelsCsvFile(CTavrikDoc& doc, const std::string& path,
+                                           const ImportPlacement& placement = {});
+// The plan of that import, for a dry run: the same checks, nothing changed.
+Result<ImportPlan> PlanChannelsCsvFile(const RadioImage& image, const std::string& path,
+                                       const ImportPlacement& placement = {});
 // Every used channel written to path through file_io::ReplaceFile.
 Status ExportChannelsCsvFile(const CTavrikDoc& doc, const std::string& path);
 

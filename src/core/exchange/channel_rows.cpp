@@ -129,7 +129,7 @@ bool InsertEmptyChannel(RadioImage& image, int at) {
     // The empty last channel comes up to `at`; it may still carry old tone or name bytes
     // behind its empty frequency, so it is emptied the way the table empties a channel.
     MoveChannel(image, kChannelCount, at);
-    ClearChannel(image, at);
+    EmptyChannel(image, at);
     if (image.GetPriorityChannel() == at) {
         image.SetPriorityChannel(0);
     }
@@ -140,7 +140,7 @@ bool DeleteChannel(RadioImage& image, int channel) {
     if (!IsChannel(channel)) {
         return false;
     }
-    ClearChannel(image, channel);
+    EmptyChannel(image, channel);
     if (image.GetPriorityChannel() == channel) {
         image.SetPriorityChannel(0);
     }

@@ -73,16 +73,6 @@ Result<StockList> LoadStockList(const std::string& folder, const std::string& na
     return ReadStockList(name, text.value(), image);
 }
 
-std::vector<int> EmptyChannels(const RadioImage& image) {
-    std::vector<int> empty;
-    for (int n = 1; n <= kChannelCount; ++n) {
-        if (image.IsRxEmpty(n)) {
-            empty.push_back(n);
-        }
-    }
-    return empty;
-}
-
 Result<std::vector<int>> ImportStockList(CTavrikDoc& doc, const StockList& list, int* skipped) {
     const RadioImage& image = doc.Image();
     if (list.fitting.empty()) {
@@ -104,7 +94,7 @@ Result<std::vector<int>> ImportStockList(CTavrikDoc& doc, const StockList& list,
     RadioImage trial = image;
     const int scratch = empty.empty() ? 1 : empty.front();
     for (const ParsedChannel& row : list.fitting) {
-        ClearChannel(trial, scratch);
+        EmptyChannel(trial, scratch);
         ApplyChannel(trial, scratch, row);
         if (present.insert(FrequenciesOf(trial, scratch)).second) {
             rows.push_back(&row);
@@ -125,7 +115,7 @@ Result<std::vector<int>> ImportStockList(CTavrikDoc& doc, const StockList& list,
     std::vector<int> written(empty.begin(),
                              empty.begin() + static_cast<std::ptrdiff_t>(rows.size()));
     {
-        CTavrikDoc::StepScope step(doc, "Import stock list");
+        CTavrikDoc::StepScope step(doc, StepName(steps::kStock));
         for (size_t i = 0; i < written.size(); ++i) {
             ApplyChannel(step.Image(), written[i], *rows[i]);
         }

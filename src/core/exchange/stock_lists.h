@@ -37,9 +37,6 @@ Result<StockList> LoadStockList(const std::string& folder, const std::string& na
 // The same from the text of a list.
 StockList ReadStockList(const std::string& name, std::string_view text, const RadioImage& image);
 
-// The empty channels, ascending.
-std::vector<int> EmptyChannels(const RadioImage& image);
-
 // Stores the list's fitting channels in the first empty channels as one undo step
 // ("Import stock list") and marks the document modified. A channel the document already
 // holds (the same receive and transmit frequency) is left out and counted in *skipped.
