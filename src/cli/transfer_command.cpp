@@ -187,9 +187,8 @@ int RunTransfer(bool isRead, uint8_t* image, const TransferOptions& options,
     port.SetSettingsPath(settingsPath);
     TraceLog trace;
     if (!options.trace.empty()) {
-        std::string error;
-        if (!trace.Open(options.trace, &error)) {
-            return Fail(error, kExitTrace);
+        if (const Status opened = trace.Open(options.trace); !opened) {
+            return Fail(ErrorText(opened.error()), kExitTrace);
         }
         port.SetTrace(&trace);
     }

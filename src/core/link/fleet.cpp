@@ -143,13 +143,15 @@ int FleetRunner::Add(const FleetJob& job, std::string* error) {
     state.fixedPort = job.portNumber;
     state.fixedDevice = job.portNumber != 0 ? std::string() : job.device;
     state.verify = m_verify ? 1 : 0;
-    if (m_cancelled) {
-        state.cancel.store(1);
-    }
     entry->started = std::chrono::steady_clock::now();
     if (!entry->runner.Start(state)) {
         *error = FleetJobLabel(job, device) + " is already in use by another transfer";
         return 0;  // entry's destructor gives the device back
+    }
+    if (m_cancelled) {
+        // A job added after Cancel stops before it reaches the radio: the worker looks at
+        // the cancel before its first byte.
+        entry->runner.Cancel();
     }
     const int id = entry->id;
     m_jobs.push_back(std::move(entry));

@@ -347,30 +347,8 @@ int SerialPort::ReadBytes(uint8_t* buffer, int count, int limitMs) {
 }
 
 int SerialPort::ReadByte(int limitMs) {
-    const auto start = Clock::now();
-    for (;;) {
-        if (m_fd >= 0) {
-            uint8_t b = 0;
-            if (::read(m_fd, &b, 1) == 1) {
-                if (m_trace != nullptr) {
-                    m_trace->Received(&b, 1);
-                }
-                return b;
-            }
-        }
-        const int left = RemainingMs(start, limitMs);
-        if (left <= 0) {
-            return -1;
-        }
-        if (m_fd < 0) {
-            SleepMs(left);
-            continue;
-        }
-        pollfd p{m_fd, POLLIN, 0};
-        if (poll(&p, 1, left) > 0 && NothingWillCome(p)) {
-            SleepMs(RemainingMs(start, limitMs));
-        }
-    }
+    uint8_t b = 0;
+    return ReadBytes(&b, 1, limitMs) == 1 ? b : -1;
 }
 
 int SerialPort::Drain(int limitMs, const std::atomic<int>* cancel) {

@@ -28,7 +28,11 @@ class SerialPort {
     int IsOpen() const { return m_fd >= 0 ? 1 : 0; }
     int Write(const uint8_t* buffer, int length, int pauseMs, int perByte);
     int WriteByte(uint8_t value, int pauseMs);
+    // Gathers count bytes, waiting on the descriptor at most limitMs in all; returns how
+    // many came (fewer only once the time is up). A hung-up line is waited out to the limit
+    // all the same, so the caller's timing holds.
     int ReadBytes(uint8_t* buffer, int count, int limitMs);
+    // The same wait for one byte: the byte, or -1 when none came in time.
     int ReadByte(int limitMs);
     void Close();
 

@@ -12,30 +12,53 @@ namespace {
 constexpr auto kSameLineGap = std::chrono::milliseconds(30);
 constexpr int kBytesPerLine = 24;
 
+// Room for a whole read with its wake-up, taken once at the start: about 25 calls per
+// block of 16 bytes when the answers trickle in byte by byte.
+constexpr size_t kReservedEntries = 4096;
+constexpr size_t kReservedBytes = 8192;
+
+ErrorCode CodeOf(int e) {
+    switch (e) {
+        case ENOENT:
+        case ENOTDIR:
+            return ErrorCode::NotFound;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return ErrorCode::Permission;
+        default:
+            return ErrorCode::Io;
+    }
+}
+
+void AppendSeconds(std::string& out, double seconds) {
+    char stamp[32];
+    const int n = std::snprintf(stamp, sizeof stamp, "%8.3f", seconds);
+    out.append(stamp, static_cast<size_t>(n > 0 ? n : 0));
+}
+
 }  // namespace
 
 TraceLog::~TraceLog() {
     Close();
 }
 
-bool TraceLog::Open(const std::string& path, std::string* error) {
+Status TraceLog::Open(const std::string& path) {
     Close();
     m_closedText.clear();
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (f == nullptr) {
-        if (error != nullptr) {
-            *error = "cannot create " + path + ": " + std::strerror(errno);
-        }
-        return false;
+        const int e = errno;
+        return Error(CodeOf(e), "IDS_ERR_FILE_CREATE", "cannot create %1: %2",
+                     {path, std::strerror(e)});
     }
     std::lock_guard lock(m_mutex);
     m_file = f;
     m_path = path;
     m_failure.reset();
-    m_start = std::chrono::steady_clock::now();
-    m_lineDirection = Direction::None;
-    m_lineBytes = 0;
-    return true;
+    m_start = Clock::now();
+    m_line = Line();
+    return Status::Ok();
 }
 
 bool TraceLog::OpenInMemory() {
@@ -44,37 +67,58 @@ bool TraceLog::OpenInMemory() {
     m_closedText.clear();
     m_path.clear();
     m_failure.reset();
-    m_file = open_memstream(&m_memory, &m_memorySize);
-    if (m_file == nullptr) {
-        return false;
-    }
-    m_start = std::chrono::steady_clock::now();
-    m_lineDirection = Direction::None;
-    m_lineBytes = 0;
+    m_entries.clear();
+    m_bytes.clear();
+    m_notes.clear();
+    m_entries.reserve(kReservedEntries);
+    m_bytes.reserve(kReservedBytes);
+    m_inMemory = true;
+    m_start = Clock::now();
     return true;
+}
+
+std::string TraceLog::FormatMemory(bool endLine) const {
+    std::string text;
+    text.reserve(m_bytes.size() * 3 + m_entries.size() * 8 + m_notes.size());
+    Line line;
+    for (const Entry& e : m_entries) {
+        if (e.direction == Direction::None) {
+            FormatNote(line, text, e.time, std::string_view(m_notes).substr(e.begin, e.count));
+        } else {
+            FormatRecord(line, text, e.time, e.direction, m_bytes.data() + e.begin,
+                         static_cast<int>(e.count));
+        }
+    }
+    if (endLine) {
+        EndLine(line, text);
+    }
+    return text;
 }
 
 std::string TraceLog::Contents() {
     std::lock_guard lock(m_mutex);
-    if (m_file != nullptr && m_memory != nullptr) {
-        std::fflush(m_file);
-        std::string text(m_memory, m_memorySize);
+    if (m_inMemory) {
         // A line still being gathered is complete as far as it goes.
-        if (m_lineDirection != Direction::None) {
-            text += '\n';
-        }
-        return text;
+        return FormatMemory(true);
     }
     return m_closedText;
 }
 
 Status TraceLog::Finish() {
     std::lock_guard lock(m_mutex);
+    if (m_inMemory) {
+        m_closedText = FormatMemory(true);
+        m_inMemory = false;
+        // The room goes back: the text is all that is asked for from now on.
+        std::vector<Entry>().swap(m_entries);
+        std::vector<uint8_t>().swap(m_bytes);
+        std::string().swap(m_notes);
+    }
     if (m_file != nullptr) {
         if (!m_failure) {
-            errno = 0;
-            EndLine();
-            Flush();
+            m_scratch.clear();
+            EndLine(m_line, m_scratch);
+            Put(m_scratch);
         }
         // A close can be the first to hear of a full disk (a network file system).
         errno = 0;
@@ -82,12 +126,6 @@ Status TraceLog::Finish() {
             Failed(errno);
         }
         m_file = nullptr;
-        if (m_memory != nullptr) {
-            m_closedText.assign(m_memory, m_memorySize);
-            std::free(m_memory);
-            m_memory = nullptr;
-            m_memorySize = 0;
-        }
     }
     if (m_failure) {
         return *m_failure;
@@ -96,7 +134,7 @@ Status TraceLog::Finish() {
 }
 
 double TraceLog::Elapsed() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+    return std::chrono::duration<double>(Clock::now() - m_start).count();
 }
 
 void TraceLog::Sent(const uint8_t* bytes, int count) {
@@ -107,8 +145,13 @@ void TraceLog::Received(const uint8_t* bytes, int count) {
     Record(Direction::Received, bytes, count);
 }
 
-void TraceLog::Flush() {
-    if (std::fflush(m_file) != 0 || std::ferror(m_file) != 0) {
+void TraceLog::Put(const std::string& text) {
+    if (text.empty()) {
+        return;
+    }
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), m_file) != text.size() ||
+        std::fflush(m_file) != 0 || std::ferror(m_file) != 0) {
         Failed(errno);
     }
 }
@@ -121,50 +164,77 @@ void TraceLog::Failed(int reason) {
     }
 }
 
-void TraceLog::EndLine() {
-    if (m_lineDirection != Direction::None) {
-        std::fputc('\n', m_file);
-        m_lineDirection = Direction::None;
-        m_lineBytes = 0;
+void TraceLog::EndLine(Line& line, std::string& out) {
+    if (line.direction != Direction::None) {
+        out += '\n';
+        line.direction = Direction::None;
+        line.bytes = 0;
+    }
+}
+
+void TraceLog::FormatNote(Line& line, std::string& out, Clock::time_point now,
+                          std::string_view text) const {
+    EndLine(line, out);
+    AppendSeconds(out, std::chrono::duration<double>(now - m_start).count());
+    out += " --   ";
+    out += text;
+    out += '\n';
+}
+
+void TraceLog::FormatRecord(Line& line, std::string& out, Clock::time_point now,
+                            Direction direction, const uint8_t* bytes, int count) const {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (int i = 0; i < count; ++i) {
+        if (line.direction != direction || line.bytes >= kBytesPerLine ||
+            now - line.lastByte > kSameLineGap) {
+            EndLine(line, out);
+            AppendSeconds(out, std::chrono::duration<double>(now - m_start).count());
+            out += direction == Direction::Sent ? " PC> " : " RAD<";
+            line.direction = direction;
+        }
+        out += ' ';
+        out += kHex[bytes[i] >> 4];
+        out += kHex[bytes[i] & 0x0F];
+        ++line.bytes;
+        line.lastByte = now;
     }
 }
 
 void TraceLog::Note(std::string_view text) {
+    const auto now = Clock::now();
     std::lock_guard lock(m_mutex);
+    if (m_inMemory) {
+        m_entries.push_back({now, Direction::None, static_cast<uint32_t>(m_notes.size()),
+                             static_cast<uint32_t>(text.size())});
+        m_notes += text;
+        return;
+    }
     if (m_file == nullptr || m_failure) {
         return;
     }
-    errno = 0;
-    EndLine();
-    const double t =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
-    std::fprintf(m_file, "%8.3f --   %.*s\n", t, static_cast<int>(text.size()), text.data());
-    Flush();
+    m_scratch.clear();
+    FormatNote(m_line, m_scratch, now, text);
+    Put(m_scratch);
 }
 
 void TraceLog::Record(Direction direction, const uint8_t* bytes, int count) {
     if (count <= 0) {
         return;
     }
+    const auto now = Clock::now();
     std::lock_guard lock(m_mutex);
+    if (m_inMemory) {
+        m_entries.push_back(
+            {now, direction, static_cast<uint32_t>(m_bytes.size()), static_cast<uint32_t>(count)});
+        m_bytes.insert(m_bytes.end(), bytes, bytes + count);
+        return;
+    }
     if (m_file == nullptr || m_failure) {
         return;
     }
-    errno = 0;
-    const auto now = std::chrono::steady_clock::now();
-    for (int i = 0; i < count; ++i) {
-        if (m_lineDirection != direction || m_lineBytes >= kBytesPerLine ||
-            now - m_lastByte > kSameLineGap) {
-            EndLine();
-            const double t = std::chrono::duration<double>(now - m_start).count();
-            std::fprintf(m_file, "%8.3f %s", t, direction == Direction::Sent ? "PC> " : "RAD<");
-            m_lineDirection = direction;
-        }
-        std::fprintf(m_file, " %02X", bytes[i]);
-        ++m_lineBytes;
-        m_lastByte = now;
-    }
-    Flush();
+    m_scratch.clear();
+    FormatRecord(m_line, m_scratch, now, direction, bytes, count);
+    Put(m_scratch);
 }
 
 }  // namespace tavrik

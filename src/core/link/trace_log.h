@@ -8,6 +8,10 @@
 // A record that cannot be written (a full disk) ends the recording: the file keeps what
 // went before it, nothing more is tried, and Finish() tells the first failure. The
 // transfer being recorded is never held up or told of it.
+//
+// In memory (the window's trace of its last transfer) the records are kept as they came,
+// into room reserved at the start, and turned into the same text only when it is asked
+// for: a read must not pay for formatting that nobody may ever look at.
 #pragma once
 
 #include <chrono>
@@ -17,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/result.h"
 
@@ -29,13 +34,13 @@ class TraceLog {
     TraceLog(const TraceLog&) = delete;
     TraceLog& operator=(const TraceLog&) = delete;
 
-    // Creates (truncates) path. On failure returns false with the reason in *error.
-    bool Open(const std::string& path, std::string* error = nullptr);
+    // Creates (truncates) path; fails with IDS_ERR_FILE_CREATE, the path and the reason.
+    Status Open(const std::string& path);
     // Records into memory instead of a file, for a window that keeps the trace of its last
     // transfer; Contents() gives the text, also after Close() and until the next Open.
     bool OpenInMemory();
     std::string Contents();
-    bool IsOpen() const { return m_file != nullptr; }
+    bool IsOpen() const { return m_file != nullptr || m_inMemory; }
     // Ends the recording and closes the file. Fails with the first record that could not
     // be written, or with the close (IDS_ERR_FILE_WRITE, the path and the reason); the
     // failure is kept until the next Open.
@@ -51,26 +56,50 @@ class TraceLog {
     double Elapsed() const;
 
   private:
-    enum class Direction { None, Sent, Received };
+    using Clock = std::chrono::steady_clock;
+    enum class Direction : uint8_t { None, Sent, Received };
+    // Where the text is in its current line: records close together in one direction
+    // share a line.
+    struct Line {
+        Direction direction = Direction::None;
+        int bytes = 0;
+        Clock::time_point lastByte{};
+    };
+    // One call of Sent, Received (count bytes of m_bytes from begin) or Note (Direction::None,
+    // count characters of m_notes from begin), as it came.
+    struct Entry {
+        Clock::time_point time;
+        Direction direction;
+        uint32_t begin;
+        uint32_t count;
+    };
+
     void Record(Direction direction, const uint8_t* bytes, int count);
-    void EndLine();
-    // After writing into m_file: flushes it and keeps the reason of a failure, which ends
+    // The text of one record or note, appended to out; line is where the text stands.
+    void FormatRecord(Line& line, std::string& out, Clock::time_point now, Direction direction,
+                      const uint8_t* bytes, int count) const;
+    void FormatNote(Line& line, std::string& out, Clock::time_point now,
+                    std::string_view text) const;
+    static void EndLine(Line& line, std::string& out);
+    std::string FormatMemory(bool endLine) const;
+    // Writes text into m_file and flushes it, keeping the reason of a failure, which ends
     // the recording.
-    void Flush();
+    void Put(const std::string& text);
     // Keeps the first failure; reason is an errno value.
     void Failed(int reason);
 
     std::FILE* m_file = nullptr;
-    char* m_memory = nullptr;  // buffer of an in-memory trace while it is open
-    size_t m_memorySize = 0;
+    bool m_inMemory = false;
+    std::vector<Entry> m_entries;  // of an in-memory trace
+    std::vector<uint8_t> m_bytes;
+    std::string m_notes;
     std::string m_closedText;  // what an in-memory trace held when it was closed
     std::string m_path;        // of the file; "" in memory
     std::optional<Error> m_failure;
     std::mutex m_mutex;
-    std::chrono::steady_clock::time_point m_start{};
-    std::chrono::steady_clock::time_point m_lastByte{};
-    Direction m_lineDirection = Direction::None;
-    int m_lineBytes = 0;
+    Clock::time_point m_start{};
+    Line m_line;  // of the file
+    std::string m_scratch;
 };
 
 }  // namespace tavrik

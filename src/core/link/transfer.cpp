@@ -190,6 +190,7 @@ class Worker {
                 m_state.foundPort.store(i);
                 m_state.progress.store(i);
                 m_state.status.store(TS_SEARCHING);
+                Notify();
             }
         }
     }
@@ -280,9 +281,16 @@ class Worker {
         return static_cast<int>(std::max<long long>(left, 0));
     }
 
+    void Notify() const {
+        if (m_state.notify) {
+            m_state.notify();
+        }
+    }
+
     void Progress(int status, int k) {
         m_state.status.store(status);
         m_state.progress.store((k * 1600) / 2032);
+        Notify();
     }
 
     // No radio on the port: the port is given back before it is looked at again, so that
@@ -475,8 +483,12 @@ int TransferWorker(TransferState* state) {
         state->error = Error(ErrorCode::Invalid, "", "no port or no image to transfer");
         state->status.store(TS_PORT_ERROR);
     }
+    const std::function<void()> notify = state->notify;
     // Last touch of the state: the owner may release everything once it sees this.
     state->finished.store(1);
+    if (notify) {
+        notify();
+    }
     return 0;
 }
 
@@ -499,6 +511,11 @@ bool TransferRunner::Start(TransferState& state) {
         state.m_claimed.store(false);
         return false;
     }
+    state.status.store(TS_IDLE);
+    state.progress.store(0);
+    state.cancel.store(0);
+    state.foundPort.store(-1);
+    state.failedAddress.store(-1);
     state.finished.store(0);
     state.portSaveFailed.store(0);
     state.portSaveError.clear();

@@ -6,9 +6,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
-
 #include <vector>
 
 #include "image/image_diff.h"
@@ -64,8 +64,14 @@ struct TransferState {
     // When 0, a port found by the search is not saved as "com" (a read for the backup
     // before a write, whose radio the user has yet to accept); answeredPort tells it.
     int saveFoundPort = 1;
+    // When set, called by the worker on its own thread after it changed status, progress or
+    // foundPort, and once more after finished turned 1, for an owner that would rather be
+    // woken than poll. It must return at once and touch only what is safe from any thread
+    // (post an event, write a descriptor); it is copied before finished is set, so what it
+    // captures must live until the owner's Join.
+    std::function<void()> notify;
 
-    // Shared while the worker runs.
+    // Shared while the worker runs; Start sets them to their idle values.
     std::atomic<int> status{TS_IDLE};
     std::atomic<int> progress{0};
     std::atomic<int> cancel{0};
@@ -87,9 +93,9 @@ struct TransferState {
     std::string portSaveError;
 
     // Handed over with a final failure status (TS_PORT_ERROR, TS_TYPE_ERROR,
-    // TS_READ_FAILED, TS_WRITE_FAILED, TS_OTHER_PORT): filled before the status is set, read by the owner
-    // once finished is 1. error is the reason in one sentence; portFailure tells in
-    // detail why no radio was found (TS_PORT_ERROR only).
+    // TS_READ_FAILED, TS_WRITE_FAILED, TS_OTHER_PORT): filled before the status is set, read by the
+    // owner once finished is 1. error is the reason in one sentence; portFailure tells in detail
+    // why no radio was found (TS_PORT_ERROR only).
     Error error;
     PortDiagnosis portFailure;
     // With answeredPort > 0: the device of that port (filled before answeredPort is set).
@@ -108,8 +114,10 @@ int TransferWorker(TransferState* state);
 
 // Owns the worker thread. Start refuses while a transfer runs on the same state or the
 // same port, whoever runs it; the claim sits in the state and the port themselves and is
-// given back by Join once the worker has returned. The destructor cancels and joins, so
-// the worker never outlives the runner; the state and the port must outlive its Join.
+// given back by Join once the worker has returned. Start puts everything the worker shares
+// or hands over back to its idle value (status TS_IDLE, no cancel, no port found, no
+// error), so a state can be used for one transfer after another. The destructor cancels and joins,
+// so the worker never outlives the runner; the state and the port must outlive its Join.
 class TransferRunner {
   public:
     TransferRunner() = default;
