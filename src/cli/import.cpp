@@ -69,8 +69,7 @@ int ImportStock(CTavrikDoc& doc, const std::string& name, const std::string& out
     // The document is only the loaded copy: a dry run imports into it and stores nothing.
     const Result<std::vector<int>> imported = ImportStockList(doc, list.value());
     if (!imported) {
-        return Fail(ErrorText(imported.error()) + "; " + (dryRun ? "nothing" : output) +
-                    " not written");
+        return Fail(ErrorText(imported.error()) + (dryRun ? "" : "; " + output + " not written"));
     }
     FILE* report = dryRun ? stdout : stderr;
     // Rows of another band are what a stock list brings on a one-band radio: listed, not
@@ -138,8 +137,7 @@ int RunImport(std::vector<std::string>& args) {
     const ImportReport& report = plan.value().report;
     std::fputs(report.Text().c_str(), dryRun ? stdout : stderr);
     if (report.imported == 0) {
-        return Fail(std::string("nothing imported; ") + (dryRun ? "nothing" : output) +
-                    " not written");
+        return Fail(dryRun ? "nothing imported" : "nothing imported; " + output + " not written");
     }
     if (dryRun) {
         return DryRunEnd();

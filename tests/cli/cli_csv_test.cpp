@@ -39,6 +39,10 @@ class CliCsvTest : public ::testing::Test {
     void SetUp() override {
         settings = folder.Write(
             "setting.ini", "[ModelInfo]\r\ndata0=6013401700400048\r\nFreq0=136-174/400-480\r\n");
+        // The language file the program's folder holds, so that the reports read as shipped.
+        const auto english = TempFolder::Read(std::string(TAVRIK_BIN_DIR) + "/english.lang");
+        ASSERT_FALSE(english.empty());
+        folder.Write("english.lang", AsText(english));
         // A data file with a repeater channel and a receive-only one beside the defaults.
         CTavrikDoc doc(settings);
         doc.NewDocument();
@@ -79,7 +83,7 @@ class CliCsvTest : public ::testing::Test {
 
 TEST_F(CliCsvTest, ExportWritesTheListToStdoutOrAFile) {
     CTavrikDoc doc(settings);
-    ASSERT_EQ(doc.Load(folder.File("radio.8Q")), CTavrikDoc::LoadResult::Ok);
+    ASSERT_TRUE(doc.Load(folder.File("radio.8Q")));
     const std::string expected = ExportChannelsCsv(doc);
     ASSERT_NE(expected.find("\r\n2,RPT,145.500000,-,0.600000,Tone,100.0"), std::string::npos);
     ASSERT_NE(expected.find("\r\n7,,162.550000,off,"), std::string::npos);
@@ -135,7 +139,7 @@ TEST_F(CliCsvTest, ImportStoresTheChannelsAndReportsBadRows) {
     EXPECT_EQ(TempFolder::Read(folder.File("radio.8Q")), original);
 
     CTavrikDoc doc(settings);
-    ASSERT_EQ(doc.Load(folder.File("out.8Q")), CTavrikDoc::LoadResult::Ok);
+    ASSERT_TRUE(doc.Load(folder.File("out.8Q")));
     EXPECT_EQ(doc.Image().GetTransmitText(2), "445.00000");
     EXPECT_EQ(DecodeName(doc.Image().GetName(2).data()), "NEW");
     EXPECT_EQ(doc.Image().GetFreqText(9, true), "146.52000");
@@ -244,6 +248,97 @@ TEST_F(CliCsvTest, ExportThenImportGivesTheSameChannels) {
     ASSERT_EQ(b.size(), 4144u);
     const size_t channels = 48 + 16, end = 48 + 16 * 100;  // records 1 to 99
     EXPECT_TRUE(std::equal(a.begin() + channels, a.begin() + end, b.begin() + channels));
+}
+
+// A list of a radio that counts from 0, placed by --at and --first-empty, and tried with
+// --dry-run first.
+TEST_F(CliCsvTest, ImportPlacesTheListWhereAskedAndADryRunWritesNothing) {
+    folder.Write("zero.csv", "Location;Name;Frequency\n0;A;146,52\n1;B;146,54\n2;C;146,56\n");
+    const std::string radio = folder.File("radio.8Q"), list = folder.File("zero.csv"),
+                      out = folder.File("out.8Q");
+    const auto original = TempFolder::Read(radio);
+    const struct {
+        const char* label;
+        std::vector<std::string> options;
+        std::vector<int> channels;  // where A, B and C land; empty: nothing written
+    } cases[] = {
+        {"at 10", {"--at", "10"}, {10, 11, 12}},
+        // Channels 1, 2 and 7 are programmed.
+        {"first empty", {"--first-empty"}, {3, 4, 5}},
+        {"at 97 fills up to 99", {"--at", "97"}, {97, 98, 99}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(out);
+        std::vector<std::string> args = {"import", radio, list};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+
+        std::vector<std::string> dry = args;
+        dry.push_back("--dry-run");
+        const Result tried = Run(dry);
+        EXPECT_EQ(tried.status, 0) << tried.err;
+        EXPECT_EQ(tried.out, "3 channels imported\ndry run: nothing written\n");
+        EXPECT_EQ(tried.err, "");
+        EXPECT_FALSE(std::filesystem::exists(out));
+
+        args.insert(args.end(), {"-o", out});
+        const Result r = Run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "3 channels imported\n");
+        CTavrikDoc doc(settings);
+        ASSERT_TRUE(doc.Load(out));
+        const char* names[] = {"A", "B", "C"};
+        const char* rx[] = {"146.52000", "146.54000", "146.56000"};
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(DecodeName(doc.Image().GetName(c.channels[i]).data()), names[i]);
+            EXPECT_EQ(doc.Image().GetFreqText(c.channels[i], true), rx[i]);
+        }
+        EXPECT_EQ(DecodeName(doc.Image().GetName(2).data()), "RPT");
+    }
+    EXPECT_EQ(TempFolder::Read(radio), original);
+
+    // At its Locations the row numbered 0 is refused and says how to place the list.
+    const Result located = Run({"import", radio, list, "--dry-run", "-o", out});
+    EXPECT_EQ(located.status, 0) << located.err;
+    EXPECT_NE(located.out.find("line 2: Location 0: this radio's channels are numbered from 1"),
+              std::string::npos)
+        << located.out;
+    EXPECT_NE(located.out.find("2 channels imported, 1 row skipped\ndry run: nothing written\n"),
+              std::string::npos)
+        << located.out;
+    EXPECT_EQ(TempFolder::Read(radio), original);
+}
+
+TEST_F(CliCsvTest, ImportRefusesPlacementsItCannotKeep) {
+    folder.Write("in.csv", "Location,Frequency\n1,146.52\n2,146.54\n");
+    const std::string radio = folder.File("radio.8Q"), list = folder.File("in.csv"),
+                      out = folder.File("o.8Q");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* fragment;
+    } cases[] = {
+        {{"import", radio, list, "--at", "0", "-o", out}, 2, "usage: tavrik-cli import"},
+        {{"import", radio, list, "--at", "100", "-o", out}, 2, "usage: tavrik-cli import"},
+        {{"import", radio, list, "--at", "x", "-o", out}, 2, "usage: tavrik-cli import"},
+        {{"import", radio, list, "--at", "5", "--first-empty", "-o", out},
+         2,
+         "usage: tavrik-cli import"},
+        {{"import", radio, "--stock", "calling", "--at", "5", "-o", out},
+         2,
+         "usage: tavrik-cli import"},
+        {{"import", radio, list, "--at", "99", "-o", out},
+         1,
+         "from channel 99 there is room for 1 (the last is 99); nothing imported"},
+        {{"import", radio, list, "--at", "99", "--dry-run"}, 1, "tavrik-cli: nothing imported\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fragment);
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE((r.out + r.err).find(c.fragment), std::string::npos) << r.out << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
 }
 
 TEST_F(CliCsvTest, HelpDescribesEachCommand) {

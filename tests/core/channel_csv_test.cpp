@@ -812,6 +812,203 @@ TEST_F(ChannelCsvTest, ReportTextsComeFromTheLanguageFile) {
     EXPECT_EQ(lines[3], "已导入 1 个信道，跳过 2 行");
 }
 
+// What a list stores where: the receive frequency, the transmit frequency and the name of
+// each channel the import wrote.
+struct Stored {
+    int channel;
+    const char* rx;
+    const char* tx;
+    const char* name;
+};
+
+// The three channels of the dialect fixtures, at channels first, first + 1, first + 2.
+std::vector<Stored> ThreeChannelsFrom(int first) {
+    return {{first, "146.52000", "146.52000", "S20"},
+            {first + 1, "145.50000", "144.90000", "RPT"},
+            {first + 2, "439.02500", "439.02500", "UHF"}};
+}
+
+struct PlacementCase {
+    const char* label;
+    const char* fixture;
+    ImportPlacement placement;
+    int programmedUpTo;          // channels 1..n programmed on 440 MHz beforehand, besides 4
+    std::vector<Stored> stored;  // empty: nothing stored
+    const char* errorKey;        // a line-0 error of the report, or ""
+    const char* rowErrorKey;     // the first refused row's reason, or ""
+};
+
+TEST_F(ChannelCsvTest, ListsOfEachDialectGoWhereThePlacementPutsThem) {
+    using P = ImportPlacement;
+    const PlacementCase cases[] = {
+        {"semicolons, decimal commas", "semicolon_decimal_comma.csv", P::AtLocations(), 0,
+         ThreeChannelsFrom(1), "", ""},
+        {"semicolons, decimal points", "semicolon_decimal_point.csv", P::AtLocations(), 0,
+         ThreeChannelsFrom(1), "", ""},
+        {"tabs", "tab_separated.csv", P::AtLocations(), 0, ThreeChannelsFrom(1), "", ""},
+        {"semicolons without a header", "headerless_semicolon.csv", P::AtLocations(), 0,
+         ThreeChannelsFrom(1), "", ""},
+        // Counted from 0: the first row is refused by its Location, the others go there.
+        {"from 0 at its Locations",
+         "numbered_from_zero.csv",
+         P::AtLocations(),
+         0,
+         {{1, "145.50000", "144.90000", "RPT"}, {2, "439.02500", "439.02500", "UHF"}},
+         "",
+         "IDS_CSV_LOCATION_ZERO"},
+        {"from 0 into the first empty",
+         "numbered_from_zero.csv",
+         P::FirstEmpty(),
+         2,
+         {{3, "146.52000", "146.52000", "S20"},
+          {5, "145.50000", "144.90000", "RPT"},
+          {6, "439.02500", "439.02500", "UHF"}},
+         "",
+         ""},
+        {"from 0 starting at 10", "numbered_from_zero.csv", P::StartingAt(10), 0,
+         ThreeChannelsFrom(10), "", ""},
+        // Placed over programmed channels, which it replaces.
+        {"starting at 97, the last that fits", "numbered_from_zero.csv", P::StartingAt(97), 99,
+         ThreeChannelsFrom(97), "", ""},
+        {"starting at 98: no room",
+         "numbered_from_zero.csv",
+         P::StartingAt(98),
+         0,
+         {},
+         "IDS_CSV_PLACE_NO_ROOM",
+         ""},
+        {"two empty channels for three rows",
+         "semicolon_decimal_comma.csv",
+         P::FirstEmpty(),
+         98,
+         {},
+         "IDS_CSV_PLACE_NO_EMPTY",
+         ""},
+        {"starting at 0",
+         "tab_separated.csv",
+         P::StartingAt(0),
+         0,
+         {},
+         "IDS_CSV_PLACE_BAD_START",
+         ""},
+    };
+    for (const PlacementCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto doc = NewDoc();
+        for (int n = 1; n <= c.programmedUpTo; ++n) {
+            Program(*doc, n, {"440.00000", "440.00000", 0, 0, true, true, "OLD"});
+        }
+        if (c.programmedUpTo == 2) {
+            Program(*doc, 4, {"440.00000", "440.00000", 0, 0, true, true, "OLD"});
+        }
+        const ImageBytes before = doc->Image();
+        const ImportReport report = ImportChannelsCsv(*doc, Fixture(c.fixture), c.placement);
+        EXPECT_EQ(report.imported, static_cast<int>(c.stored.size())) << report.Text();
+
+        std::vector<std::string> errorKeys, rowErrorKeys;
+        for (const ImportIssue& issue : report.issues) {
+            if (issue.isError) {
+                (issue.line == 0 ? errorKeys : rowErrorKeys).push_back(issue.message.key);
+            }
+        }
+        EXPECT_EQ(errorKeys, std::vector<std::string>(*c.errorKey ? 1 : 0, c.errorKey))
+            << report.Text();
+        EXPECT_EQ(rowErrorKeys, std::vector<std::string>(*c.rowErrorKey ? 1 : 0, c.rowErrorKey))
+            << report.Text();
+
+        std::array<bool, kChannelCount + 1> written{};
+        for (const Stored& s : c.stored) {
+            written[s.channel] = true;
+            EXPECT_EQ(doc->Image().GetFreqText(s.channel, true), s.rx) << s.channel;
+            EXPECT_EQ(doc->Image().GetTransmitText(s.channel), s.tx) << s.channel;
+            EXPECT_EQ(DecodeName(doc->Image().GetName(s.channel).data()), s.name) << s.channel;
+        }
+        for (int n = 1; n <= kChannelCount; ++n) {
+            if (!written[n]) {
+                Record was;
+                std::copy_n(before.begin() + 16 * n, 16, was.begin());
+                EXPECT_EQ(RecordOf(*doc, n), was) << "channel " << n;
+            }
+        }
+        EXPECT_EQ(doc->IsModified(), !c.stored.empty());
+    }
+}
+
+// Besides the frequencies, a comma-decimal list carries its tones and powers through.
+TEST_F(ChannelCsvTest, DecimalCommasReachTonesAndPowers) {
+    auto doc = NewDoc();
+    const ImportReport report = ImportChannelsCsv(*doc, Fixture("semicolon_decimal_comma.csv"));
+    ASSERT_EQ(report.imported, 3) << report.Text();
+    EXPECT_EQ(report.issues.size(), 0u) << report.Text();
+    EXPECT_EQ(doc->Image().GetToneCode(2, false), k88_5);
+    EXPECT_EQ(doc->Image().GetToneCode(2, true), 0);
+    EXPECT_EQ(doc->Image().GetWide(2), 0);
+    EXPECT_EQ(doc->Image().GetHighPower(2), 0);
+    EXPECT_EQ(doc->Image().GetToneCode(3, false), k123_0);
+    EXPECT_EQ(doc->Image().GetToneCode(3, true), k123_0);
+    EXPECT_EQ(doc->Image().GetHighPower(1), 1);
+
+    // A comma list keeps the point: a quoted "146,52" there is no frequency.
+    const ImportReport comma = ImportChannelsCsv(*doc, "Location,Frequency\n5,\"146,52\"\n");
+    EXPECT_EQ(comma.imported, 0);
+    ASSERT_EQ(comma.issues.size(), 1u) << comma.Text();
+    EXPECT_EQ(comma.issues[0].message.key, "IDS_CSV_BAD_FREQUENCY");
+}
+
+// A plan is the import without the change: the same report, the document untouched.
+TEST_F(ChannelCsvTest, APlanReportsWhatTheImportWouldDoAndChangesNothing) {
+    auto doc = NewDoc();
+    const ImageBytes before = doc->Image();
+    const std::string text = Fixture("numbered_from_zero.csv");
+    const ImportPlan plan = PlanChannelsCsv(text, doc->Image(), ImportPlacement::StartingAt(40));
+    EXPECT_EQ(doc->Image(), before);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(plan.channels, (std::vector<int>{40, 41, 42}));
+
+    const ImportReport done = ImportChannelsCsv(*doc, text, ImportPlacement::StartingAt(40));
+    EXPECT_EQ(plan.report.Text(), done.Text());
+    EXPECT_EQ(doc->UndoName(), "Import channels");
+    doc->Undo();
+    EXPECT_EQ(doc->Image(), before);
+}
+
+TEST_F(ChannelCsvTest, EveryChangedNameHasANoteAndNamesThatMeetAWarning) {
+    auto doc = NewDoc();
+    const ImportReport report = ImportChannelsCsv(*doc, Fixture("names.csv"));
+    ASSERT_EQ(report.imported, 7) << report.Text();
+    struct Expected {
+        int line;
+        const char* key;
+        const char* fragment;
+    };
+    const Expected expected[] = {
+        {2, "IDS_CSV_NAME_SHORTENED", "name \"W1AW-2M\" shortened to \"W1AW\""},
+        {3, "IDS_CSV_NAME_SHORTENED", "name \"W1AW-70\" shortened to \"W1AW\""},
+        {4, "IDS_CSV_NAME_UPPER", "name \"home\" stored as \"HOME\""},
+        {6, "IDS_CSV_NAME_UPPER", "name \"Rpt\" stored as \"RPT\""},
+        {7, "IDS_CSV_NAME_UPPER", "name \"Rpt\" stored as \"RPT\""},
+        {8, "IDS_CSV_NAME_CHANGED", "name \"Ab:c\" stored as \"AB\""},
+        // Written alike in the list (Rpt, Rpt) is no warning; AB and Ab:c are.
+        {0, "IDS_CSV_NAMES_EQUAL", "channels 4, 7 will all be named \"AB\""},
+        {0, "IDS_CSV_NAMES_EQUAL", "channels 1, 2 will all be named \"W1AW\""},
+    };
+    ASSERT_EQ(report.issues.size(), std::size(expected)) << report.Text();
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i].fragment);
+        EXPECT_EQ(report.issues[i].line, expected[i].line);
+        EXPECT_FALSE(report.issues[i].isError);
+        EXPECT_EQ(report.issues[i].message.key, expected[i].key);
+        EXPECT_NE(ErrorText(report.issues[i].message).find(expected[i].fragment), std::string::npos)
+            << ErrorText(report.issues[i].message);
+    }
+    EXPECT_NE(report.Text().find("warning: channels 1, 2 will all be named \"W1AW\" (the list "
+                                 "names them \"W1AW-2M\", \"W1AW-70\")"),
+              std::string::npos)
+        << report.Text();
+    EXPECT_EQ(DecodeName(doc->Image().GetName(1).data()), "W1AW");
+    EXPECT_EQ(DecodeName(doc->Image().GetName(2).data()), "W1AW");
+}
+
 }  // namespace
 }  // namespace tavrik
 
