@@ -10,7 +10,7 @@ namespace tavrik::cli {
 size_t PrintComparison(const RadioImage& before, const RadioImage& after, CompareScope scope) {
     const std::vector<Difference> differences = CompareImages(before, after, scope);
     for (const Difference& d : differences) {
-        std::printf("%s\n", DescribeDifference(d, EnglishDiffWord).c_str());
+        std::printf("%s\n", DescribeDifference(d, DiffWord).c_str());
     }
     FlushOutput();
     return differences.size();

@@ -6,6 +6,7 @@
 #include "command.h"
 #include "comparison.h"
 #include "i18n/app_paths.h"
+#include "i18n/language.h"
 #include "image/image_diff.h"
 #include "image/tavrik_doc.h"
 #include "transfer_backup.h"
@@ -38,9 +39,8 @@ const std::string kUsage =
 
 bool LoadImage(const std::string& path, RadioImage* image) {
     CTavrikDoc doc(SettingsPath());
-    std::string error;
-    if (doc.Load(path, &error) != CTavrikDoc::LoadResult::Ok) {
-        Fail(error.empty() ? "cannot load " + path : error);
+    if (const Status loaded = doc.Load(path); !loaded) {
+        Fail(ErrorText(loaded.error()));
         return false;
     }
     *image = RadioImage(doc.Image().Bytes());

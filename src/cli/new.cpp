@@ -46,8 +46,7 @@ int RunNew(std::vector<std::string>& args) {
     doc.NewDocument();
     if (model != 0) {
         // What choosing another frequency range does: a cleared image for that model.
-        doc.DeleteContents();
-        doc.SelectModel(model);
+        doc.ChangeModel(model);
     }
     doc.PrepareSave();
     if (const Status stored = doc.StoreFile(output); !stored) {

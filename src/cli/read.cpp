@@ -4,6 +4,7 @@
 
 #include "command.h"
 #include "i18n/app_paths.h"
+#include "i18n/language.h"
 #include "image/tavrik_doc.h"
 #include "transfer_backup.h"
 #include "transfer_command.h"
@@ -56,9 +57,8 @@ int RunRead(std::vector<std::string>& args) {
         return status;
     }
     doc.ReplaceImage(buffer);
-    std::string error;
-    if (!doc.Store(output, &error)) {
-        return Fail(error.empty() ? "cannot write " + output : error, kExitFile);
+    if (const Status stored = doc.Store(output); !stored) {
+        return Fail(ErrorText(stored.error()), kExitFile);
     }
     // What was read is kept all the same: the trace only records it.
     return report.traceFailed ? kExitTrace : kExitDone;

@@ -261,10 +261,9 @@ int RunFleetRead(const std::vector<TransferOptions>& ports, const std::string& f
         doc.NewDocument();
         doc.ReplaceImage(read);
         const std::string path = folder + "/" + FileNameFor(result.job);
-        std::string error;
-        if (!doc.Store(path, &error)) {
+        if (const Status stored = doc.Store(path); !stored) {
             *exit = kExitFile;
-            return "read, but not kept: " + (error.empty() ? "cannot write " + path : error);
+            return "read, but not kept: " + ErrorText(stored.error());
         }
         return "kept in " + path;
     };

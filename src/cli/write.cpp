@@ -348,9 +348,8 @@ int RunWrite(std::vector<std::string>& args) {
                     kExitUsage);
     }
     CTavrikDoc doc(SettingsPath());
-    std::string error;
-    if (doc.Load(args[0], &error) != CTavrikDoc::LoadResult::Ok) {
-        return Fail(error.empty() ? "cannot load " + args[0] : error, kExitFile);
+    if (const Status loaded = doc.Load(args[0]); !loaded) {
+        return Fail(ErrorText(loaded.error()), kExitFile);
     }
     // As the program does before every transfer: the derived bytes follow the channels.
     doc.UpdateImageIndexes();

@@ -13,6 +13,7 @@
 
 #include "../fixtures/raw_image.h"
 #include "../fixtures/temp_folder.h"
+#include "i18n/language.h"
 #include "image/tavrik_doc.h"
 
 namespace tavrik {
@@ -171,8 +172,8 @@ TEST_F(DocumentTest, StoreWritesHeaderAndImageExactly) {
     RawEdit(doc).Bytes() = RandomImage(1);
     doc.SetModifiedFlag();
     const std::string path = folder.File("out.8Q");
-    std::string error;
-    ASSERT_TRUE(doc.Store(path, &error)) << error;
+    const Status stored = doc.Store(path);
+    ASSERT_TRUE(stored) << ErrorText(stored.error());
 
     const auto bytes = TempFolder::Read(path);
     ASSERT_EQ(bytes.size(), size_t{kFileSize});
@@ -209,7 +210,7 @@ TEST_F(DocumentTest, RoundTripKeepsEveryByteAndTheReservedHeader) {
     std::string header = std::string(kHeader) + "reserved-17-bytes";
     const std::string in = folder.Write("in.8Q", DataFile(header, image));
 
-    ASSERT_EQ(doc.Load(in), CTavrikDoc::LoadResult::Ok);
+    ASSERT_TRUE(doc.Load(in));
     EXPECT_EQ(doc.Image(), image);
     EXPECT_EQ(doc.FindModel(), 2);
     EXPECT_EQ(doc.Image().LowLimit(), 13600000);
@@ -230,7 +231,7 @@ TEST_F(DocumentTest, GoodLoadResetsPathFlagHistoryAndNotifies) {
     const ImageBytes image = RandomImage(3);
     const std::string path =
         folder.Write("v2.8Q", DataFile("VKL-8Q Radio Program data v9.99", image, kFileSize + 100));
-    ASSERT_EQ(doc.Load(path), CTavrikDoc::LoadResult::Ok);
+    ASSERT_TRUE(doc.Load(path));
     EXPECT_EQ(doc.Image(), image);
     EXPECT_EQ(doc.PathName(), path);
     EXPECT_FALSE(doc.IsModified());
@@ -248,29 +249,33 @@ TEST_F(DocumentTest, RefusedFilesLeaveTheDocumentAsItWas) {
     struct Case {
         const char* name;
         std::string path;
-        CTavrikDoc::LoadResult result;
+        const char* key;  // empty: a failure of the file system
     } cases[] = {
-        {"missing", folder.File("missing.8Q"), CTavrikDoc::LoadResult::CannotOpen},
-        {"folder", folder.File("folder.8Q"), CTavrikDoc::LoadResult::CannotOpen},
+        {"missing", folder.File("missing.8Q"), ""},
+        {"folder", folder.File("folder.8Q"), ""},
         {"foreign", folder.Write("foreign.8Q", DataFile("Some other program data file", image)),
-         CTavrikDoc::LoadResult::WrongHeader},
+         "IDS_ERR_DATA_HEADER"},
         {"last header byte", folder.Write("b24.8Q", DataFile("VKL-8Q Radio Program dat_", image)),
-         CTavrikDoc::LoadResult::WrongHeader},
-        {"short foreign", folder.Write("sf.8Q", "PK\x03\x04"), CTavrikDoc::LoadResult::WrongHeader},
-        {"100 bytes", folder.Write("100.8Q", DataFile(kHeader, image, 100)),
-         CTavrikDoc::LoadResult::TooShort},
+         "IDS_ERR_DATA_HEADER"},
+        {"short foreign", folder.Write("sf.8Q", "PK\x03\x04"), "IDS_ERR_DATA_HEADER"},
+        {"100 bytes", folder.Write("100.8Q", DataFile(kHeader, image, 100)), "IDS_ERR_DATA_SHORT"},
         {"one byte short", folder.Write("4143.8Q", DataFile(kHeader, image, kFileSize - 1)),
-         CTavrikDoc::LoadResult::TooShort},
-        {"header only", folder.Write("48.8Q", DataFile(kHeader, image, 48)),
-         CTavrikDoc::LoadResult::TooShort},
-        {"empty", folder.Write("empty.8Q", ""), CTavrikDoc::LoadResult::TooShort},
+         "IDS_ERR_DATA_SHORT"},
+        {"header only", folder.Write("48.8Q", DataFile(kHeader, image, 48)), "IDS_ERR_DATA_SHORT"},
+        {"empty", folder.Write("empty.8Q", ""), "IDS_ERR_DATA_SHORT"},
     };
     for (const Case& c : cases) {
         const DocState state(doc);
         refreshes = stateChanges = 0;
-        std::string error;
-        EXPECT_EQ(doc.Load(c.path, &error), c.result) << c.name;
-        EXPECT_FALSE(error.empty()) << c.name;
+        const Status loaded = doc.Load(c.path);
+        ASSERT_FALSE(loaded) << c.name;
+        if (*c.key != '\0') {
+            EXPECT_EQ(loaded.error().key, c.key) << c.name;
+            EXPECT_EQ(loaded.error().code, ErrorCode::BadContent) << c.name;
+        } else {
+            EXPECT_NE(loaded.error().code, ErrorCode::BadContent) << c.name;
+        }
+        const std::string error = ErrorText(loaded.error());
         EXPECT_NE(error.find(c.path), std::string::npos) << c.name << ": " << error;
         state.ExpectSame(doc, c.name);
         EXPECT_EQ(refreshes, 0) << c.name;
@@ -298,12 +303,12 @@ TEST_F(DocumentTest, FailedStoreKeepsThePreviousFileAndTheDocument) {
 
     const DocState state(doc);
     stateChanges = 0;
-    std::string error;
-    const bool stored = doc.Store(path, &error);
+    const Status stored = doc.Store(path);
     setrlimit(RLIMIT_FSIZE, &saved);
     sigaction(SIGXFSZ, &old, nullptr);
 
-    EXPECT_FALSE(stored);
+    ASSERT_FALSE(stored);
+    const std::string error = ErrorText(stored.error());
     EXPECT_NE(error.find(path), std::string::npos) << error;
     EXPECT_EQ(TempFolder::Read(path), original);
     state.ExpectSame(doc, "write failure");
@@ -315,8 +320,8 @@ TEST_F(DocumentTest, FailedStoreKeepsThePreviousFileAndTheDocument) {
     EXPECT_EQ(files, 3);  // setting.ini, before.8Q, keep.8Q: no temporary left behind
 
     const DocState again(doc);
-    EXPECT_FALSE(doc.Store(folder.File("no/such/folder.8Q"), &error));
-    EXPECT_FALSE(doc.Store(folder.Path(), &error));
+    EXPECT_FALSE(doc.Store(folder.File("no/such/folder.8Q")));
+    EXPECT_FALSE(doc.Store(folder.Path()));
     again.ExpectSame(doc, "unwritable targets");
 }
 
@@ -532,7 +537,7 @@ TEST_F(UndoTest, NewDocumentAndLoadClearTheHistory) {
     const std::string path = folder.File("a.8Q");
     ASSERT_TRUE(doc.Store(path));
     EXPECT_TRUE(doc.CanUndo());  // saving keeps the history
-    ASSERT_EQ(doc.Load(path), CTavrikDoc::LoadResult::Ok);
+    ASSERT_TRUE(doc.Load(path));
     EXPECT_FALSE(doc.CanUndo());
     Edit("B", [&](RadioImage& image) { image.SetSquelch(2); });
     refreshes = 0;

@@ -186,8 +186,26 @@ TEST(ImageDiff, WordsComeFromTheGivenLookup) {
     const std::vector<Difference> found = CompareImages(base, changed, CompareScope::File);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(DescribeDifference(found[0], words), "<channel> 1 <bandwidth>: <wide> -> <narrow>");
-    for (std::string_view key : DiffWordKeys()) {
-        EXPECT_NE(EnglishDiffWord(key), std::string(key).append("?")) << key;
+}
+
+TEST(ImageDiff, BuiltInWordsNameEveryKeyAndListValue) {
+    for (const DiffWordEntry& w : DiffWordTable()) {
+        EXPECT_EQ(EnglishDiffWord(w.key), w.english) << w.key;
+    }
+    struct Case {
+        const char* key;
+        const char* english;
+    } cases[] = {
+        {"squelch", "squelch"},  // an option's name is its row's
+        {"show_channel", "channel display"},
+        {"ScanMode:1", "carrier operated"},
+        {"Step:5", "50K"},
+        {"Step:6", "Step:6"},  // past the list: the key stands for itself
+        {"Step:", "Step:"},
+        {"no_such_word", "no_such_word"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EnglishDiffWord(c.key), c.english) << c.key;
     }
 }
 

@@ -587,7 +587,7 @@ class ChannelTableTest : public QObject {
             c.edit();
             QCOMPARE(QString::fromStdString(Doc().UndoName()), QString::fromUtf8(c.english));
             SetLanguagePath(TAVRIK_SOURCE_DIR "/res/chinese.lang");
-            QCOMPARE(StepNameText(Doc().UndoName()), QString::fromUtf8(c.chinese));
+            QCOMPARE(StepNameText(Doc().UndoStep()), QString::fromUtf8(c.chinese));
             SetLanguagePath(english);
         }
     }

@@ -322,7 +322,7 @@ class FleetDialogTest : public QObject {
         QCOMPARE(kept[0].direction, backups::Direction::Write);
         QCOMPARE(kept[1].direction, backups::Direction::Read);
         CTavrikDoc reopened;
-        QVERIFY(reopened.Load(kept[1].path) == CTavrikDoc::LoadResult::Ok);
+        QVERIFY(reopened.Load(kept[1].path));
         QCOMPARE(RadioPart(reopened.Image()), RadioPart(held.Image()));
     }
 };

@@ -83,7 +83,7 @@ TEST_F(CliLinkTest, WriteSendsTheFilesImageAfterUpdatingItsIndexes) {
     ASSERT_EQ(r.status, 0) << r.err;
 
     CTavrikDoc doc(settings);
-    ASSERT_EQ(doc.Load(dir / "in.8Q"), CTavrikDoc::LoadResult::Ok);
+    ASSERT_TRUE(doc.Load(dir / "in.8Q"));
     doc.UpdateImageIndexes();
     const std::string saved = ReadFile(dir / "saved.8Q");
     EXPECT_EQ(saved.substr(48, 2048), std::string(doc.Image().begin(), doc.Image().begin() + 2048));
@@ -374,7 +374,7 @@ TEST_F(CliLinkTest, ATraceThatCannotBeWrittenIsAFailureOfItsOwn) {
     EXPECT_EQ(r.status, 8) << r.err;
     EXPECT_EQ(r.LastLine(), "tavrik-cli: " + lost);
     CTavrikDoc doc(settings);
-    ASSERT_EQ(doc.Load(dir / "in.8Q"), CTavrikDoc::LoadResult::Ok);
+    ASSERT_TRUE(doc.Load(dir / "in.8Q"));
     doc.UpdateImageIndexes();
     EXPECT_EQ(ReadFile(dir / "saved.8Q").substr(48, 2048),
               std::string(doc.Image().begin(), doc.Image().begin() + 2048));

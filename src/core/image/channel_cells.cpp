@@ -2,6 +2,7 @@
 
 #include "i18n/language.h"
 #include "i18n/profile.h"
+#include "image/channel_columns.h"
 #include "image/radio_image.h"
 
 namespace tavrik {
@@ -16,32 +17,32 @@ std::string ToneCellText(const RadioImage& doc, int channel, bool receive) {
 
 ChannelCells GetChannelCells(const RadioImage& doc, int channel, char nameSwitch) {
     ChannelCells cells;
-    cells.text[0] = std::to_string(channel);
-    cells.readOnly[0] = true;
+    cells.text[columns::kNumber] = std::to_string(channel);
+    cells.readOnly[columns::kNumber] = true;
     cells.nameColumnOff = nameSwitch == '0';
 
     if (doc.IsRxEmpty(channel)) {
         // Only the receive frequency can be typed in: that is how a channel is programmed.
-        for (int c = 2; c < 8; ++c) {
+        for (int c = columns::kRxTone; c < columns::kCount; ++c) {
             cells.readOnly[c] = true;
         }
         return cells;
     }
 
     const bool receiveOnly = doc.IsTxBlank(channel);
-    cells.readOnly[4] = receiveOnly;
-    cells.readOnly[7] = cells.nameColumnOff;
+    cells.readOnly[columns::kTxTone] = receiveOnly;
+    cells.readOnly[columns::kName] = cells.nameColumnOff;
 
-    cells.text[1] = doc.GetFreqText(channel, true);
-    cells.text[2] = ToneCellText(doc, channel, true);
-    cells.text[3] = doc.GetTransmitText(channel);
+    cells.text[columns::kRxFreq] = doc.GetFreqText(channel, true);
+    cells.text[columns::kRxTone] = ToneCellText(doc, channel, true);
+    cells.text[columns::kTxFreq] = doc.GetTransmitText(channel);
     if (!receiveOnly) {
-        cells.text[4] = ToneCellText(doc, channel, false);
+        cells.text[columns::kTxTone] = ToneCellText(doc, channel, false);
     }
-    cells.text[5] = LookupText(doc.GetWide(channel) ? "IDS_WIDE" : "IDS_NARROW");
-    cells.text[6] = LookupText(doc.GetHighPower(channel) ? "IDS_HIGH" : "IDS_LOW");
+    cells.text[columns::kBandwidth] = LookupText(doc.GetWide(channel) ? "IDS_WIDE" : "IDS_NARROW");
+    cells.text[columns::kPower] = LookupText(doc.GetHighPower(channel) ? "IDS_HIGH" : "IDS_LOW");
     if (nameSwitch == '1') {
-        cells.text[7] = DecodeName(doc.GetName(channel).data());
+        cells.text[columns::kName] = DecodeName(doc.GetName(channel).data());
     }
     return cells;
 }

@@ -4,15 +4,17 @@
 #include <array>
 #include <string>
 
+#include "image/channel_columns.h"
+
 namespace tavrik {
 
 class RadioImage;
 
 struct ChannelCells {
-    // 0 number, 1 rx, 2 rx tone, 3 tx, 4 tx tone, 5 bw, 6 power, 7 name
-    std::array<std::string, 8> text;
-    std::array<bool, 8> readOnly{};  // column 0 is fixed and reported read-only
-    bool nameColumnOff = false;      // [setup] name is "0": column 7 greyed on every row
+    // Indexed by columns::Column.
+    std::array<std::string, columns::kCount> text;
+    std::array<bool, columns::kCount> readOnly{};  // the number is fixed and reported read-only
+    bool nameColumnOff = false;  // [setup] name is "0": the name column greyed on every row
 };
 
 // nameSwitch: first character of [setup] name ('1' shows names, '0' greys the column,

@@ -6,14 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "image/channel_columns.h"
+
 namespace tavrik {
 class RadioImage;
 }
 
 namespace tavrik::channel {
 
-// The editable fields of a channel row, in the order of the table's columns.
-enum class Field { RxFreq, RxTone, TxFreq, TxTone, Bandwidth, Power, Name };
+// The editable fields of a channel row, numbered as the table's columns.
+enum class Field {
+    RxFreq = columns::kRxFreq,
+    RxTone = columns::kRxTone,
+    TxFreq = columns::kTxFreq,
+    TxTone = columns::kTxTone,
+    Bandwidth = columns::kBandwidth,
+    Power = columns::kPower,
+    Name = columns::kName,
+};
 
 // A value as its cell editor gives it: the text of a frequency or a name, the list
 // position of a tone, a bandwidth or a power.

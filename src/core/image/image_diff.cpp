@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <map>
 
+#include "i18n/app_paths.h"
+#include "i18n/language.h"
+#include "i18n/profile.h"
+#include "image/fields.h"
 #include "image/model_table.h"
 
 namespace tavrik {
@@ -24,10 +28,6 @@ struct FieldDiff {
 
 std::string Word(std::string_view key) {
     return "{" + std::string(key) + "}";
-}
-
-std::string OnOff(int on) {
-    return Word(on != 0 ? "on" : "off");
 }
 
 std::string Hex(const RadioImage& image, int at, int length) {
@@ -103,7 +103,8 @@ void RecordFields(const RadioImage& a, const RadioImage& b, int index,
         [&](const RadioImage& im) { return Word(im.GetHighPower(index) ? "high" : "low"); });
     if (vfo) {
         add("step", {{at + kStepByte, 0xFF}}, [&](const RadioImage& im) {
-            return Word("Step:" + std::to_string(im.GetStep(index)));
+            return Word(std::string(fields::Vfo("step").list) + ":" +
+                        std::to_string(im.GetStep(index)));
         });
     } else {
         add("name", with(WholeBytes(at + kNameByte, kNameSize), {flags, kNamePresentBit}),
@@ -112,72 +113,29 @@ void RecordFields(const RadioImage& a, const RadioImage& b, int index,
 }
 
 void OptionFields(const RadioImage& a, const RadioImage& b, std::vector<FieldDiff>* out) {
-    struct Option {
-        const char* field;
-        Bits bits;
-        std::string (*read)(const RadioImage&);
-    };
-    static const Option options[] = {
-        {"squelch",
-         {kSquelchAt, 0xFF},
-         [](const RadioImage& im) { return std::to_string(im.GetSquelch()); }},
-        {"vox", {kVoxAt, 0xFF}, [](const RadioImage& im) { return std::to_string(im.GetVox()); }},
-        {"tx_limit",
-         {kTxLimitAt, 0xFF},
-         [](const RadioImage& im) {
-             const int n = im.GetTxLimit();
-             return n == 0 ? Word("off") : std::to_string(30 * n) + " s";
-         }},
-        {"channel_flag",
-         {kOptionsAAt, kChannelFlagBit},
-         [](const RadioImage& im) {
-             return Word("ChannelFlag:" + std::to_string(im.GetChannelFlag()));
-         }},
-        {"busy_lock",
-         {kOptionsAAt, kBusyLockBit},
-         [](const RadioImage& im) { return OnOff(im.GetBusyLock()); }},
-        {"key_beep",
-         {kOptionsAAt, kKeyBeepBit},
-         [](const RadioImage& im) { return OnOff(im.GetKeyBeep()); }},
-        {"show_channel",
-         {kOptionsAAt, kShowChannelBit},
-         [](const RadioImage& im) {
-             return Word("ShowChannel:" + std::to_string(im.GetShowChannel()));
-         }},
-        {"power_save",
-         {kOptionsAAt, kPowerSaveBit},
-         [](const RadioImage& im) { return OnOff(im.GetPowerSave()); }},
-        {"priority_scan",
-         {kOptionsBAt, kPriorityScanBit},
-         [](const RadioImage& im) { return OnOff(im.GetPriorityScan()); }},
-        {"scan_mode",
-         {kOptionsBAt, kScanModeBit},
-         [](const RadioImage& im) { return Word("ScanMode:" + std::to_string(im.GetScanMode())); }},
-        {"back_light",
-         {kOptionsBAt, static_cast<uint8_t>(3u << kBackLightShift)},
-         [](const RadioImage& im) {
-             return Word("BackLight:" + std::to_string(im.GetBackLight()));
-         }},
-        {"priority_channel",
-         {kPriorityChannelAt, 0xFF},
-         [](const RadioImage& im) {
-             const int n = im.GetPriorityChannel();
-             return n == 0 ? Word("off") : std::to_string(n);
-         }},
-    };
-    for (const Option& option : options) {
-        std::string before = option.read(a);
-        std::string after = option.read(b);
+    std::vector<FieldDiff> found;
+    for (const fields::OptionField& f : fields::Options()) {
+        std::string before = fields::DiffValue(f, fields::Get(a, f));
+        std::string after = fields::DiffValue(f, fields::Get(b, f));
         if (before != after) {
             Difference d;
             d.area = Difference::Area::Option;
-            d.field = option.field;
-            d.address = option.bits.offset;
+            d.field = std::string(f.id);
+            d.address = f.offset;
             d.length = 1;
             d.before = std::move(before);
             d.after = std::move(after);
-            out->push_back({std::move(d), {option.bits}});
+            found.push_back({std::move(d), {{f.offset, f.mask}}});
         }
+    }
+    // The options of one byte in the order of their bits, as the radio's memory holds them.
+    std::stable_sort(found.begin(), found.end(), [](const FieldDiff& x, const FieldDiff& y) {
+        return x.bits.front().offset != y.bits.front().offset
+                   ? x.bits.front().offset < y.bits.front().offset
+                   : x.bits.front().mask < y.bits.front().mask;
+    });
+    for (FieldDiff& f : found) {
+        out->push_back(std::move(f));
     }
 }
 
@@ -358,82 +316,134 @@ std::string BandIdentText(const BandIdentBytes& bands) {
     return text.empty() ? "(" + data + ")" : text;
 }
 
-std::string EnglishDiffWord(std::string_view key) {
-    static const std::map<std::string, std::string, std::less<>> words = {
-        {"channel", "channel"},
-        {"vfo_a", "VFO A"},
-        {"vfo_b", "VFO B"},
-        {"option", "option"},
-        {"fm_frequency", "FM frequency"},
-        {"fm_preset", "FM preset"},
-        {"model", "model"},
-        {"derived", "index bytes"},
-        {"byte", "byte"},
-        {"bytes", "bytes"},
-        {"rx_freq", "receive frequency"},
-        {"tx_freq", "transmit frequency"},
-        {"rx_tone", "receive tone"},
-        {"tx_tone", "transmit tone"},
-        {"bandwidth", "bandwidth"},
-        {"power", "power"},
-        {"name", "name"},
-        {"step", "step"},
-        {"squelch", "squelch"},
-        {"vox", "VOX"},
-        {"tx_limit", "transmit time limit"},
-        {"channel_flag", "channel flag"},
-        {"busy_lock", "busy lock"},
-        {"key_beep", "key beep"},
-        {"show_channel", "channel display"},
-        {"power_save", "power save"},
-        {"priority_scan", "priority scan"},
-        {"scan_mode", "scan mode"},
-        {"back_light", "back light"},
-        {"priority_channel", "priority channel"},
-        {"marker", "marker"},
-        {"first_channel", "first used channel"},
-        {"first_preset", "first FM preset"},
-        {"in_use", "channels in use"},
-        {"on", "on"},
-        {"off", "off"},
-        {"wide", "wide"},
-        {"narrow", "narrow"},
-        {"high", "high"},
-        {"low", "low"},
-        {"empty", "(empty)"},
-        {"ChannelFlag:0", "off"},
-        {"ChannelFlag:1", "on"},
-        {"ShowChannel:0", "frequency"},
-        {"ShowChannel:1", "channel number"},
-        {"ScanMode:0", "time operated"},
-        {"ScanMode:1", "carrier operated"},
-        {"BackLight:0", "off"},
-        {"BackLight:1", "auto"},
-        {"BackLight:2", "on"},
-        {"Step:0", "5K"},
-        {"Step:1", "6.25K"},
-        {"Step:2", "10K"},
-        {"Step:3", "12.5K"},
-        {"Step:4", "25K"},
-        {"Step:5", "50K"},
-    };
-    const auto it = words.find(key);
-    return it == words.end() ? std::string(key) : it->second;
+namespace {
+
+// The words of the comparison besides the option names, which are the option rows' own.
+constexpr DiffWordEntry kWords[] = {
+    {"channel", "IDS_DIFF_CHANNEL", "channel"},
+    {"vfo_a", "IDS_DIFF_VFO_A", "VFO A"},
+    {"vfo_b", "IDS_DIFF_VFO_B", "VFO B"},
+    {"option", "IDS_DIFF_OPTION", "option"},
+    {"fm_frequency", "IDS_DIFF_FM_FREQUENCY", "FM frequency"},
+    {"fm_preset", "IDS_DIFF_FM_PRESET", "FM preset"},
+    {"model", "IDS_DIFF_MODEL", "model"},
+    {"derived", "IDS_DIFF_DERIVED", "index bytes"},
+    {"byte", "IDS_DIFF_BYTE", "byte"},
+    {"bytes", "IDS_DIFF_BYTES", "bytes"},
+    {"rx_freq", "IDS_DIFF_RX_FREQ", "receive frequency"},
+    {"tx_freq", "IDS_DIFF_TX_FREQ", "transmit frequency"},
+    {"rx_tone", "IDS_DIFF_RX_TONE", "receive tone"},
+    {"tx_tone", "IDS_DIFF_TX_TONE", "transmit tone"},
+    {"bandwidth", "IDS_DIFF_BANDWIDTH", "bandwidth"},
+    {"power", "IDS_DIFF_POWER", "power"},
+    {"name", "IDS_DIFF_NAME", "name"},
+    {"step", "IDS_DIFF_STEP", "step"},
+    {"marker", "IDS_DIFF_MARKER", "marker"},
+    {"first_channel", "IDS_DIFF_FIRST_CHANNEL", "first used channel"},
+    {"first_preset", "IDS_DIFF_FIRST_PRESET", "first FM preset"},
+    {"in_use", "IDS_DIFF_IN_USE", "channels in use"},
+    {"on", "IDS_DIFF_ON", "on"},
+    {"off", "IDS_DIFF_OFF", "off"},
+    {"wide", "IDS_DIFF_WIDE", "wide"},
+    {"narrow", "IDS_DIFF_NARROW", "narrow"},
+    {"high", "IDS_DIFF_HIGH", "high"},
+    {"low", "IDS_DIFF_LOW", "low"},
+    {"empty", "IDS_DIFF_EMPTY", "(empty)"},
+};
+
+// Value words of the lists ("ScanMode:1"): a position in the list of that section of the
+// language file; these are the built-in English ones.
+struct ListWords {
+    std::string_view section;
+    std::array<std::string_view, 6> english;
+};
+constexpr ListWords kListWords[] = {
+    {"ChannelFlag", {"off", "on"}},
+    {"ShowChannel", {"frequency", "channel number"}},
+    {"ScanMode", {"time operated", "carrier operated"}},
+    {"BackLight", {"off", "auto", "on"}},
+    {"Step", {"5K", "6.25K", "10K", "12.5K", "25K", "50K"}},
+};
+constexpr int kListCapacity = 16;
+
+// The list section and position of a value word, or false.
+bool SplitListWord(std::string_view key, std::string_view* section, int* position) {
+    const size_t colon = key.find(':');
+    if (colon == std::string_view::npos || colon + 1 >= key.size()) {
+        return false;
+    }
+    int n = 0;
+    for (char c : key.substr(colon + 1)) {
+        if (c < '0' || c > '9' || n > 1000) {
+            return false;
+        }
+        n = n * 10 + (c - '0');
+    }
+    *section = key.substr(0, colon);
+    *position = n;
+    return true;
 }
 
-const std::vector<std::string_view>& DiffWordKeys() {
-    static const std::vector<std::string_view> keys = {
-        "channel",    "vfo_a",         "vfo_b",        "option",     "fm_frequency",
-        "fm_preset",  "model",         "derived",      "byte",       "bytes",
-        "rx_freq",    "tx_freq",       "rx_tone",      "tx_tone",    "bandwidth",
-        "power",      "name",          "step",         "squelch",    "vox",
-        "tx_limit",   "channel_flag",  "busy_lock",    "key_beep",   "show_channel",
-        "power_save", "priority_scan", "scan_mode",    "back_light", "priority_channel",
-        "marker",     "first_channel", "first_preset", "in_use",     "on",
-        "off",        "wide",          "narrow",       "high",       "low",
-        "empty",
-    };
-    return keys;
+std::string_view EnglishListWord(std::string_view section, int position) {
+    for (const ListWords& list : kListWords) {
+        if (list.section == section && position < static_cast<int>(list.english.size())) {
+            return list.english[static_cast<size_t>(position)];
+        }
+    }
+    return {};
+}
+
+// The key and English of a word, from the table or an option row; false when unknown.
+bool FindWord(std::string_view key, std::string_view* textKey, std::string_view* english) {
+    for (const DiffWordEntry& w : kWords) {
+        if (w.key == key) {
+            *textKey = w.textKey;
+            *english = w.english;
+            return true;
+        }
+    }
+    if (const fields::OptionField* f = fields::FindOption(key)) {
+        *textKey = f->nameKey;
+        *english = f->nameEnglish;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::span<const DiffWordEntry> DiffWordTable() {
+    return kWords;
+}
+
+std::string EnglishDiffWord(std::string_view key) {
+    std::string_view section;
+    int position = 0;
+    if (SplitListWord(key, &section, &position)) {
+        const std::string_view word = EnglishListWord(section, position);
+        return std::string(word.empty() ? key : word);
+    }
+    std::string_view textKey, english;
+    return std::string(FindWord(key, &textKey, &english) ? english : key);
+}
+
+std::string DiffWord(std::string_view key) {
+    std::string_view section;
+    int position = 0;
+    if (SplitListWord(key, &section, &position)) {
+        const std::vector<std::string> list =
+            profile::ReadList(std::string(section), kListCapacity, LanguagePath());
+        if (position < static_cast<int>(list.size()) &&
+            !list[static_cast<size_t>(position)].empty()) {
+            return list[static_cast<size_t>(position)];
+        }
+        return EnglishDiffWord(key);
+    }
+    std::string_view textKey, english;
+    if (!FindWord(key, &textKey, &english)) {
+        return std::string(key);
+    }
+    return LookupText(textKey, english);
 }
 
 std::string DescribeValue(const std::string& value, const DiffWords& words) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,9 +40,23 @@ std::vector<Difference> CompareImages(const RadioImage& before, const RadioImage
 
 // The texts a description is made of, looked up by key: areas ("channel", "vfo_a",
 // "fm_preset", "option", "model", "byte", ...), field keys and the value words of
-// Difference::before / after. EnglishDiffWord is the built-in set.
+// Difference::before / after.
 using DiffWords = std::function<std::string(std::string_view key)>;
+// A word in the current language: its text key, or for a list value ("ScanMode:1") that
+// position of the language file's list, and the built-in English where the file lacks it.
+// An unknown key stands for itself.
+std::string DiffWord(std::string_view key);
+// The same in the built-in English.
 std::string EnglishDiffWord(std::string_view key);
+
+// A word of the comparison with the key of its text; the options' names are theirs
+// (image/fields.h).
+struct DiffWordEntry {
+    std::string_view key;
+    std::string_view textKey;
+    std::string_view english;
+};
+std::span<const DiffWordEntry> DiffWordTable();
 
 // "0x03C" for one byte, "0x640-0x64F" for a run of length bytes from address.
 std::string AddressText(int address, int length);
@@ -53,8 +68,5 @@ std::string DescribePlace(const Difference& difference, const DiffWords& words);
 std::string DescribeValue(const std::string& value, const DiffWords& words);
 // One line: "channel 12 receive frequency: 145.12500 -> 146.00000".
 std::string DescribeDifference(const Difference& difference, const DiffWords& words);
-
-// Every key the descriptions use, for the translations to cover.
-const std::vector<std::string_view>& DiffWordKeys();
 
 }  // namespace tavrik

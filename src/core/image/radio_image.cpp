@@ -5,15 +5,13 @@
 #include <cctype>
 #include <cstring>
 
+#include "image/fields.h"
+
 namespace tavrik {
 namespace {
 
 constexpr char kMarker[] = "LISTENIN";
 constexpr int32_t k200MHz = 20000000;
-constexpr int kMaxStep = 5;
-constexpr int kMaxLevel = 9;
-constexpr int kMaxTxLimit = 6;
-constexpr int kMaxBackLight = 2;
 // A preset below this list position is one the radio starts its FM scan from; the bound is
 // the radio's, not the size of the list.
 constexpr int kFirstPresetBound = 210;
@@ -220,15 +218,13 @@ void RadioImage::SetNamePresent(int index, int on) {
 }
 
 int RadioImage::GetStep(int index) const {
-    const uint8_t* r = Record(index);
-    const int step = r ? r[kStepByte] : 0;
-    return step > kMaxStep ? 0 : step;
+    assert(IsRecord(index) && "record index outside the image");
+    return fields::Get(*this, index, fields::Vfo("step"));
 }
 
 void RadioImage::SetStep(int index, int value) {
-    if (uint8_t* r = Record(index)) {
-        r[kStepByte] = static_cast<uint8_t>(value);
-    }
+    assert(IsRecord(index) && "record index outside the image");
+    fields::Set(*this, index, fields::Vfo("step"), value);
 }
 
 void RadioImage::ResetRecordFields(int index) {
@@ -272,85 +268,79 @@ std::string RadioImage::GetTransmitText(int index) const {
     }
 }
 
-// ---- Option bytes
+// ---- Option bytes: each one as its row of the field table reads and writes it.
 
 int RadioImage::GetSquelch() const {
-    return std::min<int>(m_bytes[kSquelchAt], kMaxLevel);
+    return fields::Get(*this, fields::Option("squelch"));
 }
 void RadioImage::SetSquelch(int value) {
-    m_bytes[kSquelchAt] = static_cast<uint8_t>(value);
+    fields::Set(*this, fields::Option("squelch"), value);
 }
 int RadioImage::GetVox() const {
-    return std::min<int>(m_bytes[kVoxAt], kMaxLevel);
+    return fields::Get(*this, fields::Option("vox"));
 }
 void RadioImage::SetVox(int value) {
-    m_bytes[kVoxAt] = static_cast<uint8_t>(value);
+    fields::Set(*this, fields::Option("vox"), value);
 }
 int RadioImage::GetTxLimit() const {
-    return std::min<int>(m_bytes[kTxLimitAt], kMaxTxLimit);
+    return fields::Get(*this, fields::Option("tx_limit"));
 }
 void RadioImage::SetTxLimit(int value) {
-    m_bytes[kTxLimitAt] = static_cast<uint8_t>(value);
+    fields::Set(*this, fields::Option("tx_limit"), value);
 }
-
 int RadioImage::GetChannelFlag() const {
-    return Bit(m_bytes[kOptionsAAt], kChannelFlagBit);
+    return fields::Get(*this, fields::Option("channel_flag"));
 }
 void RadioImage::SetChannelFlag(int on) {
-    PutBit(m_bytes[kOptionsAAt], kChannelFlagBit, on);
+    fields::Set(*this, fields::Option("channel_flag"), on);
 }
 int RadioImage::GetBusyLock() const {
-    return Bit(m_bytes[kOptionsAAt], kBusyLockBit);
+    return fields::Get(*this, fields::Option("busy_lock"));
 }
 void RadioImage::SetBusyLock(int on) {
-    PutBit(m_bytes[kOptionsAAt], kBusyLockBit, on);
+    fields::Set(*this, fields::Option("busy_lock"), on);
 }
 int RadioImage::GetKeyBeep() const {
-    return Bit(m_bytes[kOptionsAAt], kKeyBeepBit);
+    return fields::Get(*this, fields::Option("key_beep"));
 }
 void RadioImage::SetKeyBeep(int on) {
-    PutBit(m_bytes[kOptionsAAt], kKeyBeepBit, on);
+    fields::Set(*this, fields::Option("key_beep"), on);
 }
 int RadioImage::GetShowChannel() const {
-    return Bit(m_bytes[kOptionsAAt], kShowChannelBit);
+    return fields::Get(*this, fields::Option("show_channel"));
 }
 void RadioImage::SetShowChannel(int on) {
-    PutBit(m_bytes[kOptionsAAt], kShowChannelBit, on);
+    fields::Set(*this, fields::Option("show_channel"), on);
 }
 int RadioImage::GetPowerSave() const {
-    return Bit(m_bytes[kOptionsAAt], kPowerSaveBit);
+    return fields::Get(*this, fields::Option("power_save"));
 }
 void RadioImage::SetPowerSave(int on) {
-    PutBit(m_bytes[kOptionsAAt], kPowerSaveBit, on);
+    fields::Set(*this, fields::Option("power_save"), on);
 }
 int RadioImage::GetPriorityScan() const {
-    return Bit(m_bytes[kOptionsBAt], kPriorityScanBit);
+    return fields::Get(*this, fields::Option("priority_scan"));
 }
 void RadioImage::SetPriorityScan(int on) {
-    PutBit(m_bytes[kOptionsBAt], kPriorityScanBit, on);
+    fields::Set(*this, fields::Option("priority_scan"), on);
 }
 int RadioImage::GetScanMode() const {
-    return Bit(m_bytes[kOptionsBAt], kScanModeBit);
+    return fields::Get(*this, fields::Option("scan_mode"));
 }
 void RadioImage::SetScanMode(int on) {
-    PutBit(m_bytes[kOptionsBAt], kScanModeBit, on);
+    fields::Set(*this, fields::Option("scan_mode"), on);
 }
-
 int RadioImage::GetBackLight() const {
-    return std::min(m_bytes[kOptionsBAt] >> kBackLightShift, kMaxBackLight);
+    return fields::Get(*this, fields::Option("back_light"));
 }
 void RadioImage::SetBackLight(int value) {
-    constexpr uint8_t keep = (1u << kBackLightShift) - 1;
-    m_bytes[kOptionsBAt] =
-        static_cast<uint8_t>((m_bytes[kOptionsBAt] & keep) | ((value & 0x03) << kBackLightShift));
+    fields::Set(*this, fields::Option("back_light"), value);
 }
-
 int RadioImage::GetPriorityChannel() const {
-    const int v = m_bytes[kPriorityChannelAt];
-    return v > kChannelCount ? 0 : v;
+    return fields::Get(*this, fields::Option("priority_channel"));
 }
 void RadioImage::SetPriorityChannel(int value) {
-    m_bytes[kPriorityChannelAt] = static_cast<uint8_t>(value);
+    fields::Set(*this, fields::Option("priority_channel"), value);
 }
 
 int RadioImage::GetWordBE(int base, int index) const {

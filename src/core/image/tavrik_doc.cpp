@@ -15,7 +15,6 @@
 #include <deque>
 #include <utility>
 
-#include "i18n/language.h"
 #include "image/channel_cells.h"
 #include "image/model_table.h"
 #include "util/file_io.h"
@@ -39,7 +38,7 @@ struct CTavrikDoc::Listeners {
 
 struct CTavrikDoc::History {
     struct Step {
-        std::string name;
+        StepName name;
         ImageBytes before;
         ImageBytes after;
     };
@@ -49,7 +48,7 @@ struct CTavrikDoc::History {
     int position = 0;  // steps before it are done, the rest can be redone
     int saved = 0;     // position whose image is on disk; -1 when no longer reachable
     int depth = 0;
-    std::string pendingName;
+    StepName pendingName;
     ImageBytes snapshot{};
     // While a step is open its outcome is not known yet: the listeners hear of the state
     // once, when the outermost step closes, and only a step that changed a byte marks the
@@ -170,21 +169,7 @@ void CTavrikDoc::NewDocument() {
     RefreshViews();
 }
 
-CTavrikDoc::LoadResult CTavrikDoc::Load(const std::string& path, std::string* error) {
-    const Status loaded = LoadFile(path);
-    if (loaded.ok()) {
-        return LoadResult::Ok;
-    }
-    if (error) {
-        *error = ErrorText(loaded.error());
-    }
-    if (loaded.error().key == kWrongHeaderKey) {
-        return LoadResult::WrongHeader;
-    }
-    return loaded.error().key == kTooShortKey ? LoadResult::TooShort : LoadResult::CannotOpen;
-}
-
-Status CTavrikDoc::LoadFile(const std::string& path) {
+Status CTavrikDoc::Load(const std::string& path) {
     // Anything after the image is ignored, so there is no need to read further.
     Result<std::string> read =
         file_io::ReadFile(path, static_cast<size_t>(kFileSize), file_io::Oversize::Cut);
@@ -212,15 +197,7 @@ Status CTavrikDoc::LoadFile(const std::string& path) {
     return Status::Ok();
 }
 
-bool CTavrikDoc::Store(const std::string& path, std::string* error) {
-    const Status stored = StoreFile(path);
-    if (!stored.ok() && error) {
-        *error = ErrorText(stored.error());
-    }
-    return stored.ok();
-}
-
-Status CTavrikDoc::StoreFile(const std::string& path) {
+Status CTavrikDoc::Store(const std::string& path) {
     std::string bytes(reinterpret_cast<const char*>(m_header.data()), m_header.size());
     bytes.append(reinterpret_cast<const char*>(m_image.data()), m_image.size());
     const Status written = file_io::ReplaceFile(path, bytes);
@@ -297,7 +274,7 @@ void CTavrikDoc::NotifyState() {
 
 // ---- Undo
 
-void CTavrikDoc::BeginStep(std::string name) {
+void CTavrikDoc::BeginStep(StepName name) {
     History& h = *m_history;
     if (h.depth++ == 0) {
         h.pendingName = std::move(name);
@@ -340,12 +317,16 @@ bool CTavrikDoc::CanRedo() const {
     return m_history->depth == 0 && m_history->position < static_cast<int>(m_history->steps.size());
 }
 
-std::string CTavrikDoc::UndoName() const {
-    return CanUndo() ? m_history->steps[m_history->position - 1].name : std::string();
+namespace {
+const StepName kNoStep;
 }
 
-std::string CTavrikDoc::RedoName() const {
-    return CanRedo() ? m_history->steps[m_history->position].name : std::string();
+const StepName& CTavrikDoc::UndoStep() const {
+    return CanUndo() ? m_history->steps[m_history->position - 1].name : kNoStep;
+}
+
+const StepName& CTavrikDoc::RedoStep() const {
+    return CanRedo() ? m_history->steps[m_history->position].name : kNoStep;
 }
 
 void CTavrikDoc::Undo() {

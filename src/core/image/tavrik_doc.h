@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "image/radio_image.h"
+#include "image/step_name.h"
 #include "util/result.h"
 
 namespace tavrik {
@@ -56,6 +57,11 @@ class CTavrikDoc {
     // Entry n's band bytes, its limits and the defaults (LoadDefaults).
     void SelectModel(int n);
     void UpdateLimits();
+    // Another model chosen: a cleared image with entry n's band bytes and its defaults.
+    void ChangeModel(int n) {
+        DeleteContents();
+        SelectModel(n);
+    }
 
     // ---- Document lifecycle and data file.
     void DeleteContents();
@@ -64,16 +70,16 @@ class CTavrikDoc {
     // unmodified, model 0 with its defaults, empty undo history. Notifies listeners.
     void NewDocument();
 
-    enum class LoadResult { Ok, CannotOpen, WrongHeader, TooShort };
-    // A refused file leaves the document exactly as it was.
-    LoadResult Load(const std::string& path, std::string* error = nullptr);
-    // The same with the reason of a refusal: the errors of file_io::ReadFile, or
-    // BadContent for a file that is not a data file or is cut short.
-    Status LoadFile(const std::string& path);
+    // Reads a data file. A refused file leaves the document exactly as it was: the errors
+    // of file_io::ReadFile, or BadContent (IDS_ERR_DATA_HEADER, IDS_ERR_DATA_SHORT) for a
+    // file that is not a data file or is cut short.
+    Status Load(const std::string& path);
     // Replaces the file at path through file_io::ReplaceFile. On success the path is taken
     // and the modified flag cleared; on failure nothing changes.
-    bool Store(const std::string& path, std::string* error = nullptr);
-    Status StoreFile(const std::string& path);
+    Status Store(const std::string& path);
+    // The same operations under their earlier names.
+    Status LoadFile(const std::string& path) { return Load(path); }
+    Status StoreFile(const std::string& path) { return Store(path); }
     // What the Save command does before storing.
     void PrepareSave() { UpdateImageIndexes(); }
 
@@ -93,12 +99,17 @@ class CTavrikDoc {
     // Steps nest; only the outermost records. A step that changed nothing is dropped and
     // leaves the modified flag and the history as they were, even when an editor asked for
     // the flag inside it; listeners hear of a step once, when the outermost one closes.
-    void BeginStep(std::string name);
+    void BeginStep(StepName name);
     void EndStep();
     bool CanUndo() const;
     bool CanRedo() const;
-    std::string UndoName() const;
-    std::string RedoName() const;
+    // The names of the steps Undo and Redo would take back or again (empty when none): the
+    // window shows them through StepText, in the current language.
+    const StepName& UndoStep() const;
+    const StepName& RedoStep() const;
+    // Their built-in English, for logs and tests.
+    std::string UndoName() const { return EnglishStepText(UndoStep()); }
+    std::string RedoName() const { return EnglishStepText(RedoStep()); }
     void Undo();  // restores the image, then RefreshViews
     void Redo();
     void ClearHistory();
@@ -106,9 +117,7 @@ class CTavrikDoc {
     // One open step; the image can be edited only through one. Steps nest.
     class StepScope {
       public:
-        StepScope(CTavrikDoc& doc, std::string name) : m_doc(doc) {
-            m_doc.BeginStep(std::move(name));
-        }
+        StepScope(CTavrikDoc& doc, StepName name) : m_doc(doc) { m_doc.BeginStep(std::move(name)); }
         ~StepScope() { m_doc.EndStep(); }
         StepScope(const StepScope&) = delete;
         StepScope& operator=(const StepScope&) = delete;

@@ -13,6 +13,7 @@
 #include "dialogs/report_dialog.h"
 #include "editor/channel_model.h"
 #include "editor/channel_table.h"
+#include "exchange/cell_paste.h"
 #include "exchange/channel_csv.h"
 #include "exchange/channel_fill.h"
 #include "exchange/channel_order.h"
@@ -24,72 +25,8 @@
 namespace tavrik::gui {
 namespace {
 
-// The steps the program makes, with their numbers written %1, %2, and the language key of
-// each. A name not listed here shows as it is.
-struct StepKey {
-    const char* pattern;
-    const char* key;
-};
-constexpr StepKey kStepKeys[] = {
-    {"Edit of channel %1", "IDS_STEP_CHANNEL"},
-    {"Edit of channel %1 receive frequency", "IDS_STEP_CHANNEL_RXFREQ"},
-    {"Edit of channel %1 receive tone", "IDS_STEP_CHANNEL_RXTONE"},
-    {"Edit of channel %1 transmit frequency", "IDS_STEP_CHANNEL_TXFREQ"},
-    {"Edit of channel %1 transmit tone", "IDS_STEP_CHANNEL_TXTONE"},
-    {"Edit of channel %1 bandwidth", "IDS_STEP_CHANNEL_WIDE"},
-    {"Edit of channel %1 power", "IDS_STEP_CHANNEL_POWER"},
-    {"Edit of channel %1 name", "IDS_STEP_CHANNEL_NAME"},
-    {"Edit of FM preset %1", "IDS_STEP_FM_PRESET"},
-    {"Edit of FM frequency", "IDS_STEP_FM_FREQ"},
-    {"Edit of FM presets", "IDS_STEP_FM_PRESETS"},
-    {"Change of frequency range", "IDS_STEP_RANGE"},
-    {"Edit of squelch level", "IDS_STEP_SQUELCH"},
-    {"Edit of VOX level", "IDS_STEP_VOX"},
-    {"Edit of transmit time limit", "IDS_STEP_TXLIMIT"},
-    {"Edit of channel flag", "IDS_STEP_CHANNELFLAG"},
-    {"Edit of channel display", "IDS_STEP_SHOWCHANNEL"},
-    {"Edit of back light", "IDS_STEP_BACKLIGHT"},
-    {"Edit of scan mode", "IDS_STEP_SCANMODE"},
-    {"Edit of busy lock", "IDS_STEP_BUSYLOCK"},
-    {"Edit of key beep", "IDS_STEP_KEYBEEP"},
-    {"Edit of power save", "IDS_STEP_POWERSAVE"},
-    {"Edit of priority scan", "IDS_STEP_PRIORITYSCAN"},
-    {"Edit of priority channel", "IDS_STEP_PRIORITY"},
-    {"Edit of VFO receive frequency", "IDS_STEP_VFO_RX"},
-    {"Edit of VFO transmit frequency", "IDS_STEP_VFO_TX"},
-    {"Edit of VFO decode tone", "IDS_STEP_VFO_DECODE"},
-    {"Edit of VFO encode tone", "IDS_STEP_VFO_ENCODE"},
-    {"Edit of VFO power", "IDS_STEP_VFO_POWER"},
-    {"Edit of VFO bandwidth", "IDS_STEP_VFO_WIDE"},
-    {"Edit of VFO step", "IDS_STEP_VFO_STEP"},
-    {"Read from radio", "IDS_STEP_READ"},
-    {"Import channels", "IDS_STEP_IMPORT"},
-    {"Paste channels", "IDS_STEP_PASTE"},
-    {"Cut channel %1", "IDS_STEP_CUT_ONE"},
-    {"Cut %1 channels", "IDS_STEP_CUT_MANY"},
-    {"Delete channel %1", "IDS_STEP_DELETE_ONE"},
-    {"Delete %1 channels", "IDS_STEP_DELETE_MANY"},
-    {"Insert empty channel at %1", "IDS_STEP_INSERT"},
-    {"Move channel %1 up", "IDS_STEP_UP_ONE"},
-    {"Move %1 channels up", "IDS_STEP_UP_MANY"},
-    {"Move channel %1 down", "IDS_STEP_DOWN_ONE"},
-    {"Move %1 channels down", "IDS_STEP_DOWN_MANY"},
-    {"Set %1 channels", "IDS_STEP_SET_MANY"},
-    {"Clear cells of %1 channels", "IDS_STEP_CLEAR_MANY"},
-    {"Fill frequencies of %1 channels", "IDS_STEP_FILL"},
-    {"Fill down %1 channels", "IDS_STEP_FILL_DOWN"},
-    {"Sort %1 channels by frequency", "IDS_STEP_SORT_FREQ"},
-    {"Sort %1 channels by name", "IDS_STEP_SORT_NAME"},
-    {"Move channel %1", "IDS_STEP_MOVE_ONE"},
-    {"Move %1 channels", "IDS_STEP_MOVE_MANY"},
-    {"Import stock list", "IDS_STEP_STOCK"},
-};
-
-// "Delete channel 12" for one channel, "Delete 3 channels" for more.
-std::string CountedName(const char* oneName, const char* manyName, const std::vector<int>& rows) {
-    const QString pattern = QString::fromLatin1(rows.size() == 1 ? oneName : manyName);
-    const int number = rows.size() == 1 ? rows.front() : static_cast<int>(rows.size());
-    return pattern.arg(number).toStdString();
+std::vector<std::string> Count(size_t n) {
+    return {std::to_string(n)};
 }
 
 }  // namespace
@@ -99,34 +36,8 @@ void ShowImportReport(QWidget* parent, const ImportReport& report, const char* c
     box.exec();
 }
 
-QString StepNameText(const std::string& stepName) {
-    static const QRegularExpression number(QStringLiteral("\\d+"));
-    const QString name = QString::fromStdString(stepName);
-    QStringList numbers;
-    QString pattern;
-    int from = 0;
-    for (auto it = number.globalMatch(name); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        numbers << m.captured();
-        pattern +=
-            name.mid(from, m.capturedStart() - from) + QStringLiteral("%%1").arg(numbers.size());
-        from = m.capturedEnd();
-    }
-    pattern += name.mid(from);
-
-    QString text = name;
-    for (const StepKey& step : kStepKeys) {
-        if (pattern == QLatin1String(step.pattern)) {
-            const QString translated = Text(step.key);
-            if (translated != QLatin1String("Not Found")) {
-                text = translated;
-                for (const QString& n : numbers) {
-                    text = text.arg(n);
-                }
-            }
-            break;
-        }
-    }
+QString StepNameText(const StepName& step) {
+    QString text = QString::fromStdString(StepText(step));
     // Inside a sentence the name starts in lower case, unless it starts with an acronym.
     if (text.size() > 1 && text[0].isUpper() && !text[1].isUpper()) {
         text[0] = text[0].toLower();
@@ -134,7 +45,7 @@ QString StepNameText(const std::string& stepName) {
     return text;
 }
 
-QString StepMenuText(const char* itemKey, const char* formatKey, const std::string& stepName) {
+QString StepMenuText(const char* itemKey, const char* formatKey, const StepName& stepName) {
     const QString item = Text(itemKey);
     if (stepName.empty()) {
         return item;
@@ -180,14 +91,14 @@ void RowCommands::Copy() {
 
 void RowCommands::Cut() {
     Copy();
-    DeleteAs("Cut channel %1", "Cut %1 channels");
+    DeleteAs(steps::kCutOne, steps::kCutMany);
 }
 
 void RowCommands::Delete() {
-    DeleteAs("Delete channel %1", "Delete %1 channels");
+    DeleteAs(steps::kDeleteOne, steps::kDeleteMany);
 }
 
-void RowCommands::DeleteAs(const char* oneName, const char* manyName) {
+void RowCommands::DeleteAs(const StepKind& one, const StepKind& many) {
     const std::vector<int> rows = m_table.SelectedChannels();
     if (rows.empty()) {
         return;
@@ -195,7 +106,7 @@ void RowCommands::DeleteAs(const char* oneName, const char* manyName) {
     CTavrikDoc& doc = m_shell.Document();
     const ImageBytes before = doc.Image();
     {
-        CTavrikDoc::StepScope step(doc, CountedName(oneName, manyName, rows));
+        CTavrikDoc::StepScope step(doc, CountedStep(one, many, rows));
         for (int channel : rows) {
             DeleteChannel(step.Image(), channel);
         }
@@ -217,8 +128,25 @@ void RowCommands::Paste() {
     }
     CTavrikDoc& doc = m_shell.Document();
     const ImageBytes before = doc.Image();
-    const ImportReport report =
-        PasteChannelsCsv(doc, ClipboardTextToCsv(bytes.toStdString()), rows.front());
+    const std::string text = bytes.toStdString();
+    if (const std::optional<CellBlock> cells = ClipboardCellBlock(text)) {
+        // Cells from a spreadsheet, not channels: into the table's columns from the
+        // current cell, each as if typed there.
+        const QModelIndex current = m_table.currentIndex();
+        const int channel =
+            current.isValid() ? ChannelModel::ChannelOfRow(current.row()) : rows.front();
+        const int column = current.isValid() ? current.column() : int(ChannelModel::kRxFreq);
+        if (const Status pasted = PasteCells(doc, *cells, channel, column); !pasted) {
+            ShowWarning(m_shell.Window(),
+                        Text("IDS_PASTE_REFUSED", "The cells cannot be pasted: %1")
+                            .arg(QString::fromStdString(ErrorText(pasted.error()))),
+                        "tavrikPasteRefused");
+        } else if (doc.Image() != before) {
+            doc.RefreshViews();
+        }
+        return;
+    }
+    const ImportReport report = PasteChannelsCsv(doc, ClipboardTextToCsv(text), rows.front());
     std::vector<int> pasted;
     for (int i = 0; i < report.imported; ++i) {
         pasted.push_back(rows.front() + i);
@@ -244,7 +172,7 @@ void RowCommands::InsertEmpty() {
     const int at = rows.front();
     const ImageBytes before = doc.Image();
     {
-        CTavrikDoc::StepScope step(doc, "Insert empty channel at " + std::to_string(at));
+        CTavrikDoc::StepScope step(doc, StepName(steps::kInsert, {std::to_string(at)}));
         InsertEmptyChannel(step.Image(), at);
     }
     Finish(doc.Image() != before, {at});
@@ -258,9 +186,8 @@ void RowCommands::Move(bool up) {
     CTavrikDoc& doc = m_shell.Document();
     const ImageBytes before = doc.Image();
     {
-        CTavrikDoc::StepScope step(
-            doc, CountedName(up ? "Move channel %1 up" : "Move channel %1 down",
-                             up ? "Move %1 channels up" : "Move %1 channels down", rows));
+        CTavrikDoc::StepScope step(doc, up ? CountedStep(steps::kUpOne, steps::kUpMany, rows)
+                                           : CountedStep(steps::kDownOne, steps::kDownMany, rows));
         // In the direction of the move, so that a block of rows travels as one.
         if (up) {
             for (int channel : rows) {
@@ -292,8 +219,7 @@ void RowCommands::FillFrequencies() {
     const ImageBytes before = doc.Image();
     channel::FillResult result;
     {
-        CTavrikDoc::StepScope step(
-            doc, "Fill frequencies of " + std::to_string(rows.size()) + " channels");
+        CTavrikDoc::StepScope step(doc, StepName(steps::kFill, Count(rows.size())));
         result = channel::FillFrequencies(step.Image(), rows, dialog.Plan());
     }
     if (result.fault != channel::FillFault::None) {
@@ -359,7 +285,7 @@ void RowCommands::FillDown() {
     }
     const ImageBytes before = doc.Image();
     {
-        CTavrikDoc::StepScope step(doc, "Fill down " + std::to_string(rows.size()) + " channels");
+        CTavrikDoc::StepScope step(doc, StepName(steps::kFillDown, Count(rows.size())));
         fill(step.Image(), nullptr);
     }
     if (doc.Image() != before) {
@@ -377,8 +303,8 @@ void RowCommands::Sort(bool byFrequency) {
     const ImageBytes before = doc.Image();
     {
         CTavrikDoc::StepScope step(
-            doc, "Sort " + std::to_string(rows.size()) +
-                     (byFrequency ? " channels by frequency" : " channels by name"));
+            doc,
+            StepName(byFrequency ? steps::kSortFrequency : steps::kSortName, Count(rows.size())));
         SortChannels(step.Image(), rows,
                      byFrequency ? ChannelSortKey::RxFrequency : ChannelSortKey::Name);
     }
@@ -394,7 +320,7 @@ void RowCommands::MoveBefore(int before) {
     CTavrikDoc& doc = m_shell.Document();
     const ImageBytes old = doc.Image();
     {
-        CTavrikDoc::StepScope step(doc, CountedName("Move channel %1", "Move %1 channels", rows));
+        CTavrikDoc::StepScope step(doc, CountedStep(steps::kMoveOne, steps::kMoveMany, rows));
         MoveChannelsBefore(step.Image(), rows, before);
     }
     std::vector<int> moved;

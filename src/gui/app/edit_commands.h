@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "image/step_name.h"
+
 class QAction;
 class QWidget;
 
@@ -22,12 +24,12 @@ class ChannelTable;
 class Shell;
 
 // A step name in the current language, to stand inside a sentence ("edit of channel 12").
-QString StepNameText(const std::string& stepName);
+QString StepNameText(const StepName& step);
 
 // The text of the Undo or Redo item: the item's own text (itemKey) when there is no step,
 // else the format (formatKey, "Undo %1") with the step's name, keeping the item's mnemonic
 // and key hint.
-QString StepMenuText(const char* itemKey, const char* formatKey, const std::string& stepName);
+QString StepMenuText(const char* itemKey, const char* formatKey, const StepName& stepName);
 
 // The report of an import or a paste in a box with the caption's text: the summary, and the
 // first issues in a scrolling list (ReportDialog).
@@ -75,7 +77,7 @@ class RowCommands {
     void MoveBefore(int before);
 
   private:
-    void DeleteAs(const char* oneName, const char* manyName);
+    void DeleteAs(const StepKind& one, const StepKind& many);
     // Ends a command that changed the image (or not): marks, refreshes and selects.
     void Finish(bool changed, const std::vector<int>& select);
 

@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "image/channel_columns.h"
+
 namespace tavrik::gui::grid {
 
 inline constexpr int kHeaderHeight = 28;
@@ -15,7 +17,7 @@ inline constexpr int kToneColumnWidth = 90;
 inline constexpr int kShortColumnWidth = 70;  // bandwidth, power, name
 
 // The channel grid's columns: number, RX freq, RX tone, TX freq, TX tone, W/N, power, name.
-inline constexpr int kColumnCount = 8;
+inline constexpr int kColumnCount = columns::kCount;
 inline constexpr std::array<int, kColumnCount> kColumnWidths = {
     kNumberColumnWidth, kFrequencyColumnWidth, kToneColumnWidth,  kFrequencyColumnWidth,
     kToneColumnWidth,   kShortColumnWidth,     kShortColumnWidth, kShortColumnWidth};

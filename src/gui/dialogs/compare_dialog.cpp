@@ -62,22 +62,7 @@ class ReadOnlyShell : public Shell {
 }  // namespace
 
 std::string CurrentDiffWord(std::string_view key) {
-    const size_t colon = key.find(':');
-    if (colon != std::string_view::npos) {
-        // A position in one of the language file's option lists.
-        const std::string section(key.substr(0, colon));
-        const int index = std::atoi(std::string(key.substr(colon + 1)).c_str());
-        const std::vector<std::string> list = profile::ReadList(section, 16, LanguagePath());
-        if (index >= 0 && index < static_cast<int>(list.size())) {
-            return list[static_cast<size_t>(index)];
-        }
-        return EnglishDiffWord(key);
-    }
-    std::string lookupKey = "IDS_DIFF_";
-    for (const char c : key) {
-        lookupKey += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return LookupText(lookupKey, EnglishDiffWord(key));
+    return DiffWord(key);
 }
 
 CompareDialog::CompareDialog(const QString& title, const QString& note,
@@ -105,9 +90,9 @@ CompareDialog::CompareDialog(const QString& title, const QString& note,
                              Text("IDS_COMPARE_COL_NEW", "New")});
     for (const Difference& d : differences) {
         new QTreeWidgetItem(m_list,
-                            {QString::fromStdString(DescribePlace(d, CurrentDiffWord)),
-                             QString::fromStdString(DescribeValue(d.before, CurrentDiffWord)),
-                             QString::fromStdString(DescribeValue(d.after, CurrentDiffWord))});
+                            {QString::fromStdString(DescribePlace(d, DiffWord)),
+                             QString::fromStdString(DescribeValue(d.before, DiffWord)),
+                             QString::fromStdString(DescribeValue(d.after, DiffWord))});
     }
     for (int column = 0; column < m_list->columnCount(); ++column) {
         m_list->resizeColumnToContents(column);
@@ -132,9 +117,9 @@ void SetCompareDialogHook(CompareDialogHook hook) {
 
 void RunCompareWithFile(Shell& shell, const std::string& path) {
     CTavrikDoc other(SettingsPath());
-    std::string error;
-    if (other.Load(path, &error) != CTavrikDoc::LoadResult::Ok) {
-        ShowError(shell.Window(), Text("IDS_ERROR_OPENFILE") + QString::fromStdString(error),
+    if (const Status loaded = other.Load(path); !loaded) {
+        ShowError(shell.Window(),
+                  Text("IDS_ERROR_OPENFILE") + QString::fromStdString(ErrorText(loaded.error())),
                   Text("IDS_ERROR"));
         return;
     }

@@ -530,7 +530,7 @@ void TransferDialog::CopyBackRead() {
     // The image now matches the radio, so a read is not an edit of the document: the
     // modified flag stays as it was, but the read can still be undone.
     const bool wasModified = doc.IsModified();
-    doc.BeginStep("Read from radio");
+    doc.BeginStep(StepName(steps::kRead));
     doc.ReplaceImage(m_buffer);
     doc.EndStep();
     if (doc.IsModified() != wasModified) {

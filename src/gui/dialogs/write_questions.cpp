@@ -46,7 +46,7 @@ bool AskAboutLimits(QWidget* parent, const RadioImage& file) {
     }
     return AskWriteAnyway(
         parent,
-        QString::fromStdString(ErrorText(LimitsError(findings, file, CurrentDiffWord))) +
+        QString::fromStdString(ErrorText(LimitsError(findings, file, DiffWord))) +
             QStringLiteral("\n\n") + Text("IDS_ASK_WRITE_ANYWAY", "Write the file all the same?"),
         "WriteLimitsQuestion");
 }
@@ -85,7 +85,7 @@ bool ShowWritePreview(QWidget* parent, const std::vector<Difference>& changes) {
     list->setObjectName(QStringLiteral("WritePreviewList"));
     list->setAccessibleName(Text("IDS_PREVIEW_TITLE", "What the write changes"));
     for (const Difference& change : changes) {
-        list->addItem(QString::fromStdString(DescribeDifference(change, CurrentDiffWord)));
+        list->addItem(QString::fromStdString(DescribeDifference(change, DiffWord)));
     }
     prompt->setBuddy(list);
 

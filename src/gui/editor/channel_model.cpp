@@ -14,29 +14,6 @@ namespace {
 // Column headers are read into 30-byte buffers.
 constexpr int kHeaderCapacity = 30;
 
-// "Edit of channel 8 receive tone": the step names the cell it changed.
-std::string StepName(int channel, int column) {
-    const std::string base = "Edit of channel " + std::to_string(channel);
-    switch (column) {
-        case ChannelModel::kRxFreq:
-            return base + " receive frequency";
-        case ChannelModel::kRxTone:
-            return base + " receive tone";
-        case ChannelModel::kTxFreq:
-            return base + " transmit frequency";
-        case ChannelModel::kTxTone:
-            return base + " transmit tone";
-        case ChannelModel::kBandwidth:
-            return base + " bandwidth";
-        case ChannelModel::kPower:
-            return base + " power";
-        case ChannelModel::kName:
-            return base + " name";
-        default:
-            return base;
-    }
-}
-
 }  // namespace
 
 ChannelModel::ChannelModel(CTavrikDoc& doc, QObject* parent)
@@ -195,7 +172,8 @@ void ChannelModel::FillChannelRow(int channel) {
 
 void ChannelModel::CommitFrequency(int channel, bool receiveColumn, const QString& typed) {
     {
-        CTavrikDoc::StepScope step(m_doc, StepName(channel, receiveColumn ? kRxFreq : kTxFreq));
+        CTavrikDoc::StepScope step(m_doc,
+                                   columns::EditStep(receiveColumn ? kRxFreq : kTxFreq, channel));
         channel::CommitFrequency(step.Image(), channel, receiveColumn, typed.toStdString(),
                                  Cells(channel).text[kTxFreq]);
         FillChannelRow(channel);
@@ -206,7 +184,7 @@ void ChannelModel::CommitFrequency(int channel, bool receiveColumn, const QStrin
 }
 
 void ChannelModel::CommitTone(int channel, bool receive, int toneCode) {
-    CTavrikDoc::StepScope step(m_doc, StepName(channel, receive ? kRxTone : kTxTone));
+    CTavrikDoc::StepScope step(m_doc, columns::EditStep(receive ? kRxTone : kTxTone, channel));
     if (channel::CommitTone(step.Image(), channel, receive, toneCode)) {
         FillChannelRow(channel);
     }
@@ -216,7 +194,7 @@ void ChannelModel::CommitChoice(int channel, int column, int position) {
     if (column != kBandwidth && column != kPower) {
         return;
     }
-    CTavrikDoc::StepScope step(m_doc, StepName(channel, column));
+    CTavrikDoc::StepScope step(m_doc, columns::EditStep(column, channel));
     const channel::Choice choice =
         column == kBandwidth ? channel::Choice::Bandwidth : channel::Choice::Power;
     if (channel::CommitChoice(step.Image(), channel, choice, position)) {
@@ -229,7 +207,7 @@ void ChannelModel::CommitName(int channel, const QString& text) {
     if (!channel::IsNameChange(m_doc.Image(), channel, typed)) {
         return;
     }
-    CTavrikDoc::StepScope step(m_doc, StepName(channel, kName));
+    CTavrikDoc::StepScope step(m_doc, columns::EditStep(kName, channel));
     channel::CommitName(step.Image(), channel, typed);
     FillChannelRow(channel);
 }

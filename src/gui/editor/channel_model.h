@@ -23,8 +23,9 @@ namespace tavrik::gui {
 class ChannelModel : public QAbstractTableModel {
     Q_OBJECT
   public:
-    enum Column { kNumber, kRxFreq, kRxTone, kTxFreq, kTxTone, kBandwidth, kPower, kName };
-    static constexpr int kColumnCount = 8;
+    using Column = columns::Column;
+    using enum columns::Column;
+    static constexpr int kColumnCount = columns::kCount;
     // The value behind a choice cell: ToneCode for the tone columns, GetWide and
     // GetHighPower for bandwidth and power. The editors start from it.
     static constexpr int kValueRole = Qt::UserRole;

@@ -928,7 +928,7 @@ bool ChannelTable::CommitToSelection(QWidget* editor) {
         for (int n : would) {
             count += n != source ? 1 : 0;
         }
-        CTavrikDoc::StepScope step(document, "Set " + std::to_string(count) + " channels");
+        CTavrikDoc::StepScope step(document, StepName(steps::kSetMany, {std::to_string(count)}));
         for (int n : channel::SetForChannelsInRange(step.Image(), field, source, value, changed,
                                                     channels)) {
             m_model->FillChannelRow(n);
@@ -976,9 +976,10 @@ void ChannelTable::ClearSelectedCells() {
         return;
     }
     CTavrikDoc& doc = m_model->Document();
-    const std::string name = cells.size() == 1
-                                 ? "Edit of channel " + std::to_string(cells.begin()->first)
-                                 : "Clear cells of " + std::to_string(cells.size()) + " channels";
+    const StepName name =
+        cells.size() == 1
+            ? columns::EditStep(columns::kNumber, cells.begin()->first)
+            : StepName(steps::kClearMany, {std::to_string(cells.size())});
     CTavrikDoc::StepScope step(doc, name);
     bool frequency = false;
     for (const auto& [channel, columns] : cells) {

@@ -1,5 +1,7 @@
 #include "editor/tavrik_view.h"
 
+#include <sys/stat.h>
+
 #include <QBoxLayout>
 #include <QEvent>
 #include <QScrollArea>
@@ -10,6 +12,7 @@
 #include "common/translate.h"
 #include "editor/channel_model.h"
 #include "editor/channel_table.h"
+#include "i18n/app_paths.h"
 #include "i18n/profile.h"
 #include "image/tavrik_doc.h"
 #include "settings/settings_panels.h"
@@ -27,6 +30,7 @@ class VfoColumn : public QScrollArea {
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        setFocusPolicy(Qt::NoFocus);  // the panels inside take the focus, not the column
     }
     QSize sizeHint() const override {
         const QSize panels = widget() ? widget()->sizeHint() : QSize();
@@ -52,6 +56,19 @@ class VfoColumn : public QScrollArea {
   private:
     static constexpr int kMinimumHeight = 120;
 };
+
+// The language file as it is now: its path and when it last changed, so that a file edited
+// or replaced by the user reads anew at the next refresh as before.
+std::string LanguageStamp() {
+    const std::string path = LanguagePath();
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return path;
+    }
+    return path + '\n' + std::to_string(info.st_mtim.tv_sec) + '.' +
+           std::to_string(info.st_mtim.tv_nsec) + '.' + std::to_string(info.st_size) + '.' +
+           std::to_string(info.st_ino);
+}
 
 }  // namespace
 
@@ -115,7 +132,16 @@ void TavrikView::OnUpdate() {
     if (QWidget* window = m_shell.Window()) {
         window->setWindowTitle(Text("IDS_WINDOWNAME"));
     }
-    TranslateDialog(this, kFormNumber);
+    // The form's texts change only with the language: translating all of them again at
+    // every refresh cost a tenth of it.
+    const std::string language = LanguageStamp();
+    if (language != m_translated) {
+        TranslateDialog(this, kFormNumber);
+        m_options->Translate();
+        m_vfoA->Translate();
+        m_vfoB->Translate();
+        m_translated = language;
+    }
     m_options->Fill();
     m_vfoA->Fill();
     m_vfoB->Fill();

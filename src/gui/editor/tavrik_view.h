@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QWidget>
+#include <string>
 
 namespace tavrik::gui {
 
@@ -40,6 +41,7 @@ class TavrikView : public QWidget {
     ChannelModel* m_model;
     ChannelTable* m_table;
     int m_refreshListener = 0;
+    std::string m_translated;  // the language the form's texts are in
 };
 
 }  // namespace tavrik::gui

@@ -192,10 +192,10 @@ void CFmPresetDlg::accept() {
         }
     }
     if (!changed.empty()) {
-        const std::string name = changed.size() > 1 ? "Edit of FM presets"
-                                 : changed[0] == 0
-                                     ? "Edit of FM frequency"
-                                     : "Edit of FM preset " + std::to_string(changed[0]);
+        const StepName name = changed.size() > 1 ? StepName(steps::kFmPresets)
+                              : changed[0] == 0
+                                  ? StepName(steps::kFmFrequency)
+                                  : StepName(steps::kFmPreset, {std::to_string(changed[0])});
         settings::EditStep(doc, name, [&](RadioImage& image) {
             for (int i : changed) {
                 image.SetWordBE(i == 0 ? kFrequencyBase : kPresetBase, i == 0 ? 1 : i,

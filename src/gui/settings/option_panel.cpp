@@ -9,7 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <functional>
+#include <algorithm>
 #include <vector>
 
 #include "common/input_guards.h"
@@ -21,6 +21,7 @@
 #include "i18n/language.h"
 #include "i18n/profile.h"
 #include "image/codecs.h"
+#include "image/fields.h"
 #include "image/model_table.h"
 #include "image/tavrik_doc.h"
 #include "settings/settings_common.h"
@@ -28,26 +29,27 @@
 
 namespace tavrik::gui {
 
+using settings::AccessibleText;
 using settings::EditStep;
 using settings::FillList;
 using settings::SelectQuietly;
 using settings::ToQ;
 
+// One control per row of the field table, with its label (none for a check box).
+struct OptionControl {
+    const fields::OptionField* field = nullptr;
+    QLabel* label = nullptr;
+    QComboBox* list = nullptr;
+    QCheckBox* check = nullptr;
+    QWidget* Widget() const { return list ? static_cast<QWidget*>(list) : check; }
+};
+
 struct OptionPanel::Impl {
     Shell& shell;
-    QComboBox* range = nullptr;         // 1022
-    QComboBox* squelch = nullptr;       // 1031
-    QComboBox* vox = nullptr;           // 1033
-    QComboBox* txLimit = nullptr;       // 1035
-    QComboBox* channelFlag = nullptr;   // 1037
-    QComboBox* showChannel = nullptr;   // 1041
-    QComboBox* backLight = nullptr;     // 1047
-    QComboBox* scanMode = nullptr;      // 1045
-    QComboBox* priority = nullptr;      // 1053
-    QCheckBox* busyLock = nullptr;      // 1038
-    QCheckBox* keyBeep = nullptr;       // 1039
-    QCheckBox* powerSave = nullptr;     // 1042
-    QCheckBox* priorityScan = nullptr;  // 1043
+    QComboBox* range = nullptr;  // 1022
+    QLabel* rangeLabel = nullptr;
+    QComboBox* priority = nullptr;  // the list of the priority channel row
+    std::vector<OptionControl> controls;
 
     explicit Impl(Shell& s) : shell(s) {}
     CTavrikDoc& Doc() { return shell.Document(); }
@@ -96,14 +98,6 @@ QGroupBox* MakeGroup(QWidget* parent, int id, const char* title) {
     return group;
 }
 
-QStringList Digits() {
-    QStringList items;
-    for (int i = 0; i <= 9; ++i) {
-        items << QString::number(i);
-    }
-    return items;
-}
-
 QStringList LanguageList(const char* section) {
     return settings::ToQList(profile::ReadList(section, settings::kListCapacity, LanguagePath()));
 }
@@ -116,51 +110,48 @@ OptionPanel::OptionPanel(Shell& shell, QWidget* parent)
     QGroupBox* model = MakeGroup(this, 1020, "机型信息");
     d->range = MakeList(model, 1022);
     d->range->setMinimumContentsLength(12);
+    d->rangeLabel = MakeLabel(model, 1021, "频率范围");
+    d->rangeLabel->setBuddy(d->range);
     auto* modelLayout = new QHBoxLayout(model);
-    modelLayout->addWidget(MakeLabel(model, 1021, "频率范围"));
+    modelLayout->addWidget(d->rangeLabel);
     modelLayout->addWidget(d->range, 1);
 
     QGroupBox* scan = MakeGroup(this, 1176, "扫描信息");
-    d->priorityScan = MakeCheck(scan, 1043, "优先扫描");
-    d->scanMode = MakeList(scan, 1045);
-    d->priority = MakeList(scan, 1053);
-    auto* scanLayout = new QGridLayout(scan);
-    scanLayout->addWidget(d->priorityScan, 0, 1);
-    scanLayout->addWidget(MakeLabel(scan, 1044, "扫描模式"), 1, 0);
-    scanLayout->addWidget(d->scanMode, 1, 1);
-    scanLayout->addWidget(MakeLabel(scan, 1052, "优先信道"), 2, 0);
-    scanLayout->addWidget(d->priority, 2, 1);
-    scanLayout->setColumnStretch(1, 1);
-
     QGroupBox* options = MakeGroup(this, 1175, "可选功能");
-    d->squelch = MakeList(options, 1031);
-    d->vox = MakeList(options, 1033);
-    d->txLimit = MakeList(options, 1035);
-    d->channelFlag = MakeList(options, 1037);
-    d->keyBeep = MakeCheck(options, 1039, "按键音");
-    d->powerSave = MakeCheck(options, 1042, "省电功能");
-    d->busyLock = MakeCheck(options, 1038, "繁忙锁定");
-    d->showChannel = MakeList(options, 1041);
-    d->backLight = MakeList(options, 1047);
-
+    auto* scanLayout = new QGridLayout(scan);
     auto* levels = new QGridLayout;
-    levels->addWidget(MakeLabel(options, 1030, "静噪等级"), 0, 0);
-    levels->addWidget(d->squelch, 0, 1);
-    levels->addWidget(MakeLabel(options, 1032, "声控等级"), 1, 0);
-    levels->addWidget(d->vox, 1, 1);
-    levels->addWidget(MakeLabel(options, 1034, "发射限时[秒]"), 2, 0);
-    levels->addWidget(d->txLimit, 2, 1);
-    levels->addWidget(MakeLabel(options, 1036, "信道标志"), 3, 0);
-    levels->addWidget(d->channelFlag, 3, 1);
-
     auto* switches = new QGridLayout;
-    switches->addWidget(d->keyBeep, 0, 1);
-    switches->addWidget(d->powerSave, 1, 1);
-    switches->addWidget(d->busyLock, 2, 1);
-    switches->addWidget(MakeLabel(options, 1040, "信道显示方式"), 3, 0);
-    switches->addWidget(d->showChannel, 3, 1);
-    switches->addWidget(MakeLabel(options, 1046, "背景灯"), 4, 0);
-    switches->addWidget(d->backLight, 4, 1);
+
+    // The controls in the keyboard's order: place by place, row by row.
+    std::vector<const fields::OptionField*> rows;
+    for (const fields::OptionField& f : fields::Options()) {
+        rows.push_back(&f);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto* x, const auto* y) {
+        return x->place != y->place ? x->place < y->place : x->row < y->row;
+    });
+    for (const fields::OptionField* f : rows) {
+        QGroupBox* group = f->place == fields::Place::Scan ? scan : options;
+        QGridLayout* grid = f->place == fields::Place::Scan     ? scanLayout
+                            : f->place == fields::Place::Levels ? levels
+                                                                : switches;
+        OptionControl control;
+        control.field = f;
+        if (f->codec == fields::Codec::Switch && f->words == fields::Words::OnOff) {
+            control.check = MakeCheck(group, f->controlId, f->builtIn.data());
+        } else {
+            control.list = MakeList(group, f->controlId);
+            control.label = MakeLabel(group, f->labelId, f->builtIn.data());
+            control.label->setBuddy(control.list);
+            grid->addWidget(control.label, f->row, 0);
+        }
+        grid->addWidget(control.Widget(), f->row, 1);
+        if (f->words == fields::Words::Channel) {
+            d->priority = control.list;
+        }
+        d->controls.push_back(control);
+    }
+    scanLayout->setColumnStretch(1, 1);
 
     auto* optionsLayout = new QHBoxLayout(options);
     optionsLayout->addLayout(levels);
@@ -178,57 +169,28 @@ OptionPanel::OptionPanel(Shell& shell, QWidget* parent)
 
     // Lists and switches that store one field each, when the user picks a value: a refill
     // or any other change of the index by the program is no edit.
-    const auto onList = [this](QComboBox* list, const char* name,
-                               std::function<void(RadioImage&, int)> store) {
-        connect(list, &QComboBox::activated, this, [this, name, store](int position) {
+    for (const OptionControl& control : d->controls) {
+        const fields::OptionField* f = control.field;
+        if (control.check) {
+            connect(control.check, &QCheckBox::clicked, this, [this, f](bool on) {
+                EditStep(d->Doc(), fields::EditStep(*f),
+                         [&](RadioImage& image) { fields::Set(image, *f, on ? 1 : 0); });
+            });
+            continue;
+        }
+        QComboBox* list = control.list;
+        connect(list, &QComboBox::activated, this, [this, f, list](int position) {
             if (position < 0) {
                 return;
             }
-            CTavrikDoc& doc = d->Doc();
-            EditStep(doc, name, [&](RadioImage& image) { store(image, position); });
+            // The priority byte holds the chosen channel's number, not its place in the
+            // list: the list has gaps wherever channels are empty.
+            const int value =
+                f->words == fields::Words::Channel ? list->itemData(position).toInt() : position;
+            EditStep(d->Doc(), fields::EditStep(*f),
+                     [&](RadioImage& image) { fields::Set(image, *f, value); });
         });
-    };
-    onList(d->squelch, "Edit of squelch level",
-           [](RadioImage& image, int p) { image.SetSquelch(p); });
-    onList(d->vox, "Edit of VOX level", [](RadioImage& image, int p) { image.SetVox(p); });
-    onList(d->txLimit, "Edit of transmit time limit",
-           [](RadioImage& image, int p) { image.SetTxLimit(p); });
-    onList(d->channelFlag, "Edit of channel flag",
-           [](RadioImage& image, int p) { image.SetChannelFlag(p); });
-    onList(d->showChannel, "Edit of channel display",
-           [](RadioImage& image, int p) { image.SetShowChannel(p); });
-    onList(d->backLight, "Edit of back light",
-           [](RadioImage& image, int p) { image.SetBackLight(p); });
-    onList(d->scanMode, "Edit of scan mode",
-           [](RadioImage& image, int p) { image.SetScanMode(p); });
-
-    const auto onCheck = [this](QCheckBox* check, const char* name,
-                                std::function<void(RadioImage&, int)> store) {
-        connect(check, &QCheckBox::clicked, this, [this, name, store](bool on) {
-            CTavrikDoc& doc = d->Doc();
-            EditStep(doc, name, [&](RadioImage& image) { store(image, on ? 1 : 0); });
-        });
-    };
-    onCheck(d->busyLock, "Edit of busy lock",
-            [](RadioImage& image, int on) { image.SetBusyLock(on); });
-    onCheck(d->keyBeep, "Edit of key beep",
-            [](RadioImage& image, int on) { image.SetKeyBeep(on); });
-    onCheck(d->powerSave, "Edit of power save",
-            [](RadioImage& image, int on) { image.SetPowerSave(on); });
-    onCheck(d->priorityScan, "Edit of priority scan",
-            [](RadioImage& image, int on) { image.SetPriorityScan(on); });
-
-    // The priority byte holds the chosen channel's number, not its place in the list:
-    // the list has gaps wherever channels are empty.
-    connect(d->priority, &QComboBox::activated, this, [this](int position) {
-        if (position < 0) {
-            return;
-        }
-        const int channel = d->priority->itemData(position).toInt();
-        CTavrikDoc& doc = d->Doc();
-        EditStep(doc, "Edit of priority channel",
-                 [&](RadioImage& image) { image.SetPriorityChannel(channel); });
-    });
+    }
 
     connect(d->range, &QComboBox::activated, this, [this](int position) {
         CTavrikDoc& doc = d->Doc();
@@ -241,12 +203,29 @@ OptionPanel::OptionPanel(Shell& shell, QWidget* parent)
             return;
         }
         // One step for the whole change, including what the views write while refilling.
-        const CTavrikDoc::StepScope step(doc, "Change of frequency range");
-        doc.DeleteContents();
-        doc.SelectModel(position);
-        doc.SetModifiedFlag(true);
+        const CTavrikDoc::StepScope step(doc, StepName(steps::kRange));
+        doc.ChangeModel(position);
         doc.RefreshViews();
     });
+}
+
+void OptionPanel::Translate() {
+    // Rows without a control number of their own take their name from their text key.
+    for (const OptionControl& control : d->controls) {
+        const fields::OptionField* f = control.field;
+        const QString name = ToQ(LookupText(f->nameKey, f->nameEnglish));
+        if (control.label && f->labelId == 0) {
+            control.label->setText(name);
+        }
+        if (control.check && f->controlId == 0) {
+            control.check->setText(name);
+        }
+    }
+    d->range->setAccessibleName(AccessibleText(d->rangeLabel->text()));
+    for (const OptionControl& control : d->controls) {
+        control.Widget()->setAccessibleName(
+            AccessibleText(control.label ? control.label->text() : control.check->text()));
+    }
 }
 
 // Out of line: Impl is complete only here.
@@ -256,27 +235,35 @@ void OptionPanel::Fill() {
     CTavrikDoc& doc = d->Doc();
     FillList(d->range, settings::ToQList(ReadFrequencyRangeTexts(doc.SettingsPath())),
              doc.FindModel());
-    FillList(d->squelch, Digits(), doc.Image().GetSquelch());
-    FillList(d->vox, Digits(), doc.Image().GetVox());
-    FillList(d->txLimit,
-             QStringList{ToQ(LookupText("IDS_OFF")), QStringLiteral("30"), QStringLiteral("60"),
-                         QStringLiteral("90"), QStringLiteral("120"), QStringLiteral("150"),
-                         QStringLiteral("180")},
-             doc.Image().GetTxLimit());
-    FillList(d->channelFlag, LanguageList("ChannelFlag"), doc.Image().GetChannelFlag());
-    FillList(d->scanMode, LanguageList("ScanMode"), doc.Image().GetScanMode());
-    FillList(d->backLight, LanguageList("BackLight"), doc.Image().GetBackLight());
-    FillList(d->showChannel, LanguageList("ShowChannel"), doc.Image().GetShowChannel());
-
-    const auto setCheck = [](QCheckBox* check, int on) {
-        const QSignalBlocker block(check);
-        check->setChecked(on != 0);
-    };
-    setCheck(d->busyLock, doc.Image().GetBusyLock());
-    setCheck(d->keyBeep, doc.Image().GetKeyBeep());
-    setCheck(d->powerSave, doc.Image().GetPowerSave());
-    setCheck(d->priorityScan, doc.Image().GetPriorityScan());
-
+    for (const OptionControl& control : d->controls) {
+        const fields::OptionField& f = *control.field;
+        const int value = fields::Get(doc.Image(), f);
+        if (control.check) {
+            const QSignalBlocker block(control.check);
+            control.check->setChecked(value != 0);
+            continue;
+        }
+        QStringList items;
+        switch (f.words) {
+            case fields::Words::Channel:
+                continue;  // FillPriorityList, below
+            case fields::Words::List:
+                items = LanguageList(f.list.data());
+                break;
+            case fields::Words::Seconds:
+                items << ToQ(LookupText("IDS_OFF"));
+                for (int n = 1; n < fields::ValueCount(f); ++n) {
+                    items << QString::number(30 * n);
+                }
+                break;
+            default:
+                for (int n = 0; n < fields::ValueCount(f); ++n) {
+                    items << QString::number(n);
+                }
+                break;
+        }
+        FillList(control.list, items, value);
+    }
     FillPriorityList();
 }
 

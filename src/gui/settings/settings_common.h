@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QString>
 #include <QStringList>
@@ -59,10 +60,25 @@ inline void SelectQuietly(QComboBox* list, int index) {
     list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
 }
 
+// A label's text as a screen reader says it: without its mnemonic, whether written inside
+// the text ("&Squelch level") or after it ("静噪等级(&U)").
+inline QString AccessibleText(QString text) {
+    static const QRegularExpression suffix(QStringLiteral("\\(&[^&]\\)$"));
+    text.remove(suffix);
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) {
+            ++i;  // "&&" is one ampersand; "&x" is x
+        }
+        plain += text[i];
+    }
+    return plain;
+}
+
 // One user edit: a named undo step around the change, which gets the image to edit, and
 // the document marked modified.
 template <typename Change>
-void EditStep(CTavrikDoc& doc, const std::string& name, Change&& change) {
+void EditStep(CTavrikDoc& doc, const StepName& name, Change&& change) {
     CTavrikDoc::StepScope step(doc, name);
     change(step.Image());
     doc.SetModifiedFlag(true);

@@ -19,6 +19,9 @@ class OptionPanel : public QWidget {
     void Fill();
     // Rebuilds the priority channel list from the used channels.
     void FillPriorityList();
+    // What follows a change of language once the form's texts are translated: the names
+    // of the controls for screen readers, and the labels of fields without a control number.
+    void Translate();
 
   private:
     struct Impl;
@@ -32,6 +35,8 @@ class VfoPanel : public QWidget {
     ~VfoPanel() override;
     // Lists, step list and both frequency fields from the image (the view update).
     void Fill();
+    // The names of the fields for screen readers, after the form's texts are translated.
+    void Translate();
 
   private:
     struct Impl;

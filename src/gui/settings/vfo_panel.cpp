@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <utility>
+#include <vector>
 
 #include "common/input_guards.h"
 #include "common/shell.h"
@@ -18,6 +20,7 @@
 #include "i18n/language.h"
 #include "i18n/profile.h"
 #include "image/codecs.h"
+#include "image/fields.h"
 #include "image/tavrik_doc.h"
 #include "image/vfo_rules.h"
 #include "settings/settings_common.h"
@@ -33,19 +36,13 @@ namespace {
 
 constexpr int kFrequencyTextLimit = 9;
 
-// Control numbers of one panel; the two panels differ only in these.
-struct VfoIds {
-    int group;
-    int rxLabel, rx, txLabel, tx;
-    int decodeLabel, decode, encodeLabel, encode;
-    int powerLabel, power, wideLabel, wide, stepLabel, step;
+// The group's control number and built-in title; its fields' numbers are in the field table.
+struct VfoGroup {
+    int id;
     const char* title;
 };
-
-constexpr VfoIds kVfoAIds{1177, 1093, 1094, 1095, 1096, 1097, 1098, 1099,
-                          1100, 1101, 1102, 1105, 1106, 1109, 1110, "VFO频率"};
-constexpr VfoIds kVfoBIds{1178, 1103, 1104, 1107, 1108, 1119, 1120, 1111,
-                          1112, 1113, 1114, 1115, 1116, 1117, 1118, "UFO频率"};
+constexpr VfoGroup kVfoAGroup{1177, "VFO频率"};
+constexpr VfoGroup kVfoBGroup{1178, "UFO频率"};
 
 }  // namespace
 
@@ -59,6 +56,9 @@ struct VfoPanel::Impl : QObject {
     QComboBox* power = nullptr;
     QComboBox* wide = nullptr;
     QComboBox* step = nullptr;
+    QGroupBox* group = nullptr;
+    // The fields in the field table's order, with their labels.
+    std::vector<std::pair<QLabel*, QWidget*>> rows;
 
     Impl(Shell& s, int r) : shell(s), record(r) {}
     CTavrikDoc& Doc() { return shell.Document(); }
@@ -86,8 +86,8 @@ struct VfoPanel::Impl : QObject {
         }
         const std::optional<std::string> text =
             vfo::LeaveText(doc.Image(), record, edit->text().toStdString());
-        const char* name =
-            receive ? "Edit of VFO receive frequency" : "Edit of VFO transmit frequency";
+        const StepName name =
+            fields::EditStep(receive ? fields::Vfo("rx_freq") : fields::Vfo("tx_freq"));
         if (!text) {
             // This model has no such VFO: its field is emptied, which is no edit of the
             // user's, so it is neither an undo step nor a reason to save.
@@ -118,19 +118,12 @@ struct VfoPanel::Impl : QObject {
 
 VfoPanel::VfoPanel(Shell& shell, int record, QWidget* parent)
     : QWidget(parent), d(std::make_unique<Impl>(shell, record)) {
-    const VfoIds& ids = record == kVfoA ? kVfoAIds : kVfoBIds;
+    const VfoGroup& ids = record == kVfoA ? kVfoAGroup : kVfoBGroup;
+    const size_t side = record == kVfoA ? 0 : 1;
     auto* group = new QGroupBox(QString::fromUtf8(ids.title), this);
-    SetCtrlId(group, ids.group);
+    d->group = group;
+    SetCtrlId(group, ids.id);
     auto* grid = new QGridLayout(group);
-    int row = 0;
-    const auto addRow = [&](int labelId, const char* text, QWidget* field, int fieldId) {
-        auto* label = new QLabel(QString::fromUtf8(text), group);
-        SetCtrlId(label, labelId);
-        SetCtrlId(field, fieldId);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(field, row, 1);
-        ++row;
-    };
     const auto makeEdit = [&] {
         auto* edit = new QLineEdit(group);
         // Digits and at most one point, as the radio's frequency texts are written.
@@ -139,26 +132,42 @@ VfoPanel::VfoPanel(Shell& shell, int record, QWidget* parent)
         edit->installEventFilter(d.get());
         return edit;
     };
-    d->rx = makeEdit();
-    d->tx = makeEdit();
     // A fixed width whatever the items, without making the popups before they are opened.
-    const auto makeList = [group] { return new SizedList(SizedList::Width::MinimumLength, group); };
-    d->decode = makeList();
-    d->encode = makeList();
-    d->power = makeList();
-    d->wide = makeList();
-    d->step = makeList();
-    for (QComboBox* list : {d->decode, d->encode, d->power, d->wide, d->step}) {
+    const auto makeList = [group] {
+        auto* list = new SizedList(SizedList::Width::MinimumLength, group);
         list->setMinimumContentsLength(6);
         GuardListWheel(list);
+        return list;
+    };
+    int row = 0;
+    for (const fields::VfoField& f : fields::VfoFields()) {
+        QWidget* field = nullptr;
+        if (f.codec == fields::Codec::Frequency) {
+            QLineEdit* edit = makeEdit();
+            (f.id == "rx_freq" ? d->rx : d->tx) = edit;
+            field = edit;
+        } else {
+            QComboBox* list = makeList();
+            field = list;
+            if (f.codec == fields::Codec::Tone) {
+                (f.id == "rx_tone" ? d->decode : d->encode) = list;
+            } else if (f.id == "power") {
+                d->power = list;
+            } else if (f.id == "bandwidth") {
+                d->wide = list;
+            } else {
+                d->step = list;
+            }
+        }
+        auto* label = new QLabel(QString::fromUtf8(f.builtIn.data()), group);
+        SetCtrlId(label, f.labelIds[side]);
+        SetCtrlId(field, f.controlIds[side]);
+        label->setBuddy(field);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(field, row, 1);
+        d->rows.emplace_back(label, field);
+        ++row;
     }
-    addRow(ids.rxLabel, "接收频率", d->rx, ids.rx);
-    addRow(ids.txLabel, "发射频率", d->tx, ids.tx);
-    addRow(ids.decodeLabel, "CTC/DCS解码", d->decode, ids.decode);
-    addRow(ids.encodeLabel, "CTC/DCS编码", d->encode, ids.encode);
-    addRow(ids.powerLabel, "功率", d->power, ids.power);
-    addRow(ids.wideLabel, "宽/窄", d->wide, ids.wide);
-    addRow(ids.stepLabel, "步进", d->step, ids.step);
     grid->setColumnStretch(1, 1);
 
     auto* layout = new QVBoxLayout(this);
@@ -168,27 +177,30 @@ VfoPanel::VfoPanel(Shell& shell, int record, QWidget* parent)
     for (QLineEdit* edit : {d->rx, d->tx}) {
         connect(edit, &QLineEdit::returnPressed, d.get(), [this, edit] { d->Leave(edit); });
     }
-    const auto onList = [this](QComboBox* list, const char* name,
-                               void (*store)(RadioImage&, int, int)) {
-        connect(list, &QComboBox::activated, d.get(), [this, name, store](int position) {
+    const auto onList = [this](QComboBox* list, const fields::VfoField& f) {
+        connect(list, &QComboBox::activated, d.get(), [this, &f](int position) {
             if (position < 0) {
                 return;
             }
-            CTavrikDoc& doc = d->Doc();
-            EditStep(doc, name, [&](RadioImage& image) { store(image, d->record, position); });
+            // A new step leaves the stored frequencies alone until an edit is left again.
+            EditStep(d->Doc(), fields::EditStep(f),
+                     [&](RadioImage& image) { fields::Set(image, d->record, f, position); });
         });
     };
-    onList(d->decode, "Edit of VFO decode tone",
-           [](RadioImage& image, int r, int p) { image.SetToneCode(r, true, p); });
-    onList(d->encode, "Edit of VFO encode tone",
-           [](RadioImage& image, int r, int p) { image.SetToneCode(r, false, p); });
-    onList(d->power, "Edit of VFO power",
-           [](RadioImage& image, int r, int p) { image.SetHighPower(r, p); });
-    onList(d->wide, "Edit of VFO bandwidth",
-           [](RadioImage& image, int r, int p) { image.SetWide(r, p); });
-    // A new step leaves the stored frequencies alone until an edit is left again.
-    onList(d->step, "Edit of VFO step",
-           [](RadioImage& image, int r, int p) { image.SetStep(r, p); });
+    onList(d->decode, fields::Vfo("rx_tone"));
+    onList(d->encode, fields::Vfo("tx_tone"));
+    onList(d->power, fields::Vfo("power"));
+    onList(d->wide, fields::Vfo("bandwidth"));
+    onList(d->step, fields::Vfo("step"));
+}
+
+void VfoPanel::Translate() {
+    // Both panels have the same labels: the name says which VFO it is.
+    const QString title = settings::AccessibleText(d->group->title());
+    for (const auto& [label, field] : d->rows) {
+        field->setAccessibleName(title + QLatin1Char(' ') +
+                                 settings::AccessibleText(label->text()));
+    }
 }
 
 // Out of line: Impl is complete only here.
