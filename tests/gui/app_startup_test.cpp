@@ -244,7 +244,7 @@ class AppStartupTest : public QObject {
         }
         QCOMPARE(icon.availableSizes(), expected);
         for (int size : sizes) {
-            const QImage built(QStringLiteral(":/icons/hicolor/%1x%1/tavrik.png").arg(size));
+            const QImage built(QStringLiteral(":/tavrik-icons/hicolor/%1x%1/tavrik.png").arg(size));
             QVERIFY(!built.isNull());
             const QImage shown = icon.pixmap(QSize(size, size)).toImage();
             // A pixmap holds premultiplied pixels.

@@ -124,8 +124,13 @@ class EditWindow {
             .data()
             .toString();
     }
-    QString UndoText() { return Action(kCmdEditUndo)->text(); }
-    QString RedoText() { return Action(kCmdEditRedo)->text(); }
+    // The item as its menu shows it: its text, a tab, its shortcut.
+    QString UndoText() { return ShownText(Action(kCmdEditUndo)); }
+    QString RedoText() { return ShownText(Action(kCmdEditRedo)); }
+    static QString ShownText(const QAction* item) {
+        return item->text() + QLatin1Char('\t') +
+               item->shortcut().toString(QKeySequence::NativeText);
+    }
 
   private:
     std::unique_ptr<MainWindow> m_window;

@@ -258,6 +258,7 @@ class MainWindowTest : public QObject {
         m_dialogSaveFlags.clear();
         m_nextFileName.clear();
         QSettings(QString::fromLatin1(kProfileKey), QApplication::applicationName()).clear();
+        QFile::remove(RecentFilesStore());
         MakeWindow();
     }
 
@@ -333,7 +334,7 @@ class MainWindowTest : public QObject {
         QVERIFY(!m_window->Action(57616)->isEnabled());  // no recent file yet
         QCOMPARE(commands(bar[1]->menu()),
                  (QList<int>{57643, 57644, 0, 57635, 57634, 57637, 0, 57632, 32786, 32787, 32788, 0,
-                             32880, 32881, 32882, 32883}));
+                             32885, 32880, 32881, 32882, 32883}));
         QCOMPARE(commands(bar[2]->menu()), (QList<int>{32840, 32841, 32842, 32843, 0, 32844}));
         QVERIFY(m_window->Action(32844)->isCheckable());
         QCOMPARE(commands(bar[3]->menu()),
@@ -351,6 +352,40 @@ class MainWindowTest : public QObject {
         }
     }
 
+    void itemsAreNamedWithoutTheirKeys_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << QStringLiteral("english");
+        QTest::newRow("Chinese") << QStringLiteral("chinese");
+    }
+    void itemsAreNamedWithoutTheirKeys() {
+        QFETCH(QString, language);
+        m_folder->UseLanguage(language);
+        m_window->ApplyLanguage();
+        for (QAction* menu : m_window->menuBar()->actions()) {
+            for (QAction* item : menu->menu()->actions()) {
+                QVERIFY2(!item->text().contains(QLatin1Char('\t')), qPrintable(item->text()));
+            }
+        }
+        QCOMPARE(m_window->Action(kCmdEditUndo)->shortcut(),
+                 QKeySequence(QStringLiteral("Ctrl+Z")));
+        for (QAction* action : m_window->ToolBar()->actions()) {
+            if (action->isSeparator()) {
+                continue;
+            }
+            QWidget* button = m_window->ToolBar()->widgetForAction(action);
+            const QString name = button->accessibleName();
+            QVERIFY2(!name.isEmpty() && !name.contains(QLatin1Char('\t')) &&
+                         !name.contains(QLatin1Char('&')),
+                     qPrintable(name));
+            QCOMPARE(button->accessibleDescription(),
+                     action->shortcut().toString(QKeySequence::NativeText));
+        }
+        QCOMPARE(m_window->ToolBar()->widgetForAction(m_window->Action(kCmdFileNew))
+                     ->accessibleDescription(),
+                 QStringLiteral("Ctrl+N"));
+        m_folder->UseLanguage("english");
+    }
+
     void menuAndViewFollowTheLanguage() {
         m_folder->Write("test.lang", kTestLanguage);
         m_folder->UseLanguage("test");
@@ -360,7 +395,9 @@ class MainWindowTest : public QObject {
         QCOMPARE(bar[1]->text(), QStringLiteral("Not Found"));  // Edit: not in this file
         QCOMPARE(bar[3]->text(), QStringLiteral("Programm"));
         QCOMPARE(bar[5]->text(), QStringLiteral("Not Found"));
-        QCOMPARE(m_window->Action(57600)->text(), QStringLiteral("Neu\tStrg+N"));
+        // The key after the tab is shown from the item's own shortcut, not named with it.
+        QCOMPARE(m_window->Action(57600)->text(), QStringLiteral("Neu"));
+        QCOMPARE(m_window->Action(57600)->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
         QCOMPARE(m_window->Action(57601)->text(), QStringLiteral("Oeffnen"));
         QCOMPARE(m_window->Action(32773)->text(), QStringLiteral("Schnittstelle"));
         QCOMPARE(m_window->Action(57665)->text(), QStringLiteral("Not Found"));
@@ -901,7 +938,7 @@ class MainWindowTest : public QObject {
         m_folder->UseLanguage(language);
         const QString path = MakeUnreadable(kind);
         if (way == QLatin1String("recent")) {
-            QSettings(QString::fromLatin1(kProfileKey), QApplication::applicationName())
+            QSettings(RecentFilesStore(), QSettings::IniFormat)
                 .setValue(QStringLiteral("Recent File List/File1"), path);
             MakeWindow();
             QCOMPARE(m_window->RecentFiles(), QStringList{path});
@@ -964,6 +1001,40 @@ class MainWindowTest : public QObject {
         // The second entry of the menu opens its file.
         m_window->Action(57617)->trigger();
         QCOMPARE(DocPath(), paths[4]);
+    }
+
+    void recentListLivesBesideTheUserSettingsAndIsCarriedOverOnce() {
+        const QString store = RecentFilesStore();
+        QCOMPARE(QFileInfo(store).absolutePath(),
+                 QFileInfo(m_userSettings.path() + QStringLiteral("/tavrik")).absoluteFilePath());
+        const QString first = SavedFileWithChannel5("old1.8Q");
+        const QString second = SavedFileWithChannel5("old2.8Q");
+        m_window.reset();
+        QFile::remove(store);
+        {
+            QSettings former(QString::fromLatin1(kProfileKey), QApplication::applicationName());
+            former.setValue(QStringLiteral("Recent File List/File1"), first);
+            former.setValue(QStringLiteral("Recent File List/File2"), second);
+        }
+        MakeWindow();
+        QCOMPARE(m_window->RecentFiles(), (QStringList{first, second}));
+        QVERIFY(QFileInfo::exists(store));
+        // Opening a file writes the new store only; the former list stays as it was.
+        QVERIFY(m_window->OpenDocumentFile(second));
+        QCOMPARE(m_window->RecentFiles(), (QStringList{second, first}));
+        QCOMPARE(QSettings(QString::fromLatin1(kProfileKey), QApplication::applicationName())
+                     .value(QStringLiteral("Recent File List/File1"))
+                     .toString(),
+                 first);
+        // Once moved, a list the user emptied is not brought back by the next start.
+        m_window.reset();
+        {
+            QSettings moved(store, QSettings::IniFormat);
+            moved.remove(QStringLiteral("Recent File List"));
+        }
+        MakeWindow();
+        QVERIFY(m_window->RecentFiles().isEmpty());
+        QVERIFY(!CarryOverRecentFiles());
     }
 
     void droppedFileIsOpened() {

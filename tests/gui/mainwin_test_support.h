@@ -144,6 +144,9 @@ class BoxAnswerer : public QObject {
 inline void RedirectUserSettings(const QString& folder) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+    // The program's own files in the user's folder (the recent-file list, the column
+    // widths) go there too, never into the settings of whoever runs the tests.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
 }
 
 }  // namespace tavrik::gui::test

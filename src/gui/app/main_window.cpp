@@ -3,10 +3,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QInputDialog>
 #include <QLabel>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
@@ -46,6 +46,7 @@ using window::LookupQ;
 
 MainWindow::MainWindow(AppContext& app, QWidget* parent)
     : QMainWindow(parent), m_doc(app.Document()), m_port(app.Port()) {
+    CarryOverRecentFiles();
     BuildMenus();
     BuildToolBar();
     BuildStatusBar();
@@ -143,27 +144,15 @@ void MainWindow::ShowPort(int portNumber) {
     m_portPane->repaint();
 }
 
-void MainWindow::TranslateMenu() {
-    for (const auto& [menu, key] : m_menuKeys) {
-        menu->setTitle(LookupQ(key));
-    }
-    for (const auto& [command, key] : m_commandKeys) {
-        if (QAction* action = Action(command)) {
-            action->setText(LookupQ(key));
-        }
-    }
-    UpdateUndoItems();
-}
-
 void MainWindow::UpdateUndoItems() {
     QAction* undo = Action(kCmdEditUndo);
     QAction* redo = Action(kCmdEditRedo);
     if (undo == nullptr || redo == nullptr) {
         return;
     }
-    undo->setText(StepMenuText("Menu_Edit_Undo", "IDS_UNDO_FMT", m_doc.UndoStep()));
+    SetItemText(undo, StepMenuText("Menu_Edit_Undo", "IDS_UNDO_FMT", m_doc.UndoStep()));
     undo->setEnabled(m_doc.CanUndo());
-    redo->setText(StepMenuText("Menu_Edit_Redo", "IDS_REDO_FMT", m_doc.RedoStep()));
+    SetItemText(redo, StepMenuText("Menu_Edit_Redo", "IDS_REDO_FMT", m_doc.RedoStep()));
     redo->setEnabled(m_doc.CanRedo());
 }
 

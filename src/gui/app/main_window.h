@@ -13,6 +13,7 @@
 #include "image/tavrik_doc.h"
 #include "link/serial_port.h"
 
+class QAction;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -23,6 +24,7 @@ class AfterFirstPaint;
 class AppContext;
 class BackupPruner;
 class FindBar;
+class RowCommands;
 class TavrikView;
 
 // Command numbers of the menu, the tool bar and the keys; the language files and the tool
@@ -72,14 +74,22 @@ enum Command : int {
     kCmdEditSortFreq = 32882,
     kCmdEditSortName = 32883,
     kCmdFileImportStock = 32884,
+    kCmdEditSetSelected = 32885,
 };
 
-// Where the recent-file list is kept (QSettings organisation name); everything else the
-// program keeps lives in setting.ini.
+// Gives a menu item a text of a language file ("&Save\tCtrl+S"): the part before the tab
+// names the item; its menu shows its real shortcut after it.
+void SetItemText(QAction* action, const QString& text);
+
+// Where earlier versions kept the recent-file list (QSettings organisation name).
 inline constexpr const char* kProfileKey = "ZQ-470 radio program software";
 
-// The file of the recent-file list (QSettings under kProfileKey and the program's name).
+// The file of the recent-file list, in the user's settings folder beside setting.ini.
 QString RecentFilesStore();
+
+// Brings the list of the former store (under kProfileKey) into RecentFilesStore() when
+// that does not exist yet; true when a list was carried over.
+bool CarryOverRecentFiles();
 
 // A save of that file that was killed (Qt writes the new content beside it and renames it
 // over) leaves a temporary NAME.XXXXXX there, six letters or digits after the file's own
@@ -151,13 +161,33 @@ class MainWindow : public QMainWindow, public Shell {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // One row of the menu table: an item, its text, its keys and what it does.
+    struct MenuItem {
+        static constexpr unsigned kCheckable = 1;
+        int command = 0;                     // 0: a separator
+        const char* key = nullptr;           // its Menu_* text
+        const char* builtInText = nullptr;   // where a language file is missing altogether
+        const char* shortcuts = nullptr;     // "Ctrl+Z;Alt+Backspace"
+        void (*run)(MainWindow&) = nullptr;  // after the pending cell edit is committed
+        unsigned flags = 0;
+    };
+    struct MenuSpec {
+        const char* key;
+        const char* builtInText;
+        std::vector<MenuItem> items;
+    };
+    // Where the File menu lists the recent files.
+    static constexpr int kRecentFilesPlace = -1;
+    static const std::vector<MenuSpec>& MenuTable();
+
     void BuildMenus();
     void BuildToolBar();
     void BuildStatusBar();
-    QMenu* AddMenu(const char* key, const QString& builtInText);
-    QAction* AddCommand(QMenu* menu, int command, const QString& builtInText,
-                        const QKeySequence& key = {});
+    void NameToolButtons();
     void RunCommand(int command);
+    RowCommands Rows();
+    // Find next (or previous) with the find bar's text; the bar asks for one when empty.
+    void FindAgain(bool next);
     // Undo and Redo name their steps and are enabled only when there is one.
     void UpdateUndoItems();
     void UpdateChannelCount();
@@ -191,7 +221,6 @@ class MainWindow : public QMainWindow, public Shell {
     QAction* m_recentAnchor = nullptr;
     std::vector<QAction*> m_recentActions;
     std::vector<std::pair<QMenu*, const char*>> m_menuKeys;
-    std::vector<std::pair<int, const char*>> m_commandKeys;
     FileDialogHook m_fileDialog;
     FileDialogHook m_csvDialog;
     int m_stateListener = 0;

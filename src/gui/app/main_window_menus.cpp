@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QToolBar>
 
 #include "app/drawn_icons.h"
@@ -28,180 +29,240 @@ using window::kCommandProperty;
 using window::LocalPath;
 using window::LookupQ;
 
-QMenu* MainWindow::AddMenu(const char* key, const QString& builtInText) {
-    QMenu* menu = menuBar()->addMenu(builtInText);
-    m_menuKeys.emplace_back(menu, key);
-    return menu;
+namespace {
+
+// Applies an item text of a language file ("&Save\tCtrl+S"): the item shows and is named
+// by what stands before the tab; the menu shows the shortcut from the item's keys, so that
+// a screen reader does not read the key twice, or a tab.
+QString ItemLabel(const QString& text) {
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    return tab < 0 ? text : text.left(tab);
 }
 
-QAction* MainWindow::AddCommand(QMenu* menu, int command, const QString& builtInText,
-                                const QKeySequence& key) {
-    auto* action = new QAction(builtInText, this);
-    action->setProperty(kCommandProperty, command);
-    action->setData(command);
-    if (!key.isEmpty()) {
-        action->setShortcut(key);
+QList<QKeySequence> KeysOf(const char* shortcuts) {
+    QList<QKeySequence> keys;
+    if (shortcuts != nullptr) {
+        for (const QString& key : QString::fromLatin1(shortcuts).split(QLatin1Char(';'))) {
+            keys << QKeySequence(key);
+        }
     }
-    connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
-    menu->addAction(action);
-    return action;
+    return keys;
+}
+
+// A tool button is named by its item's text without the mnemonic mark, and carries the
+// item's shortcut in its description.
+void NameButton(QWidget* button, const QAction* action) {
+    QString name = action->text();
+    name.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+    name.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    name.remove(QLatin1Char('&'));
+    name.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    if (name.endsWith(QLatin1String("..."))) {
+        name.chop(3);
+    }
+    button->setAccessibleName(name.trimmed());
+    button->setAccessibleDescription(action->shortcut().toString(QKeySequence::NativeText));
+}
+
+}  // namespace
+
+void SetItemText(QAction* action, const QString& text) {
+    action->setText(ItemLabel(text));
+}
+
+// The menus, their items and what each item does, in menu order. The built-in texts show
+// only where a language file is missing altogether. Ctrl+C stays the port dialog's, so
+// copy has only Ctrl+Insert; plain Delete empties the selected cells (the grid's own key),
+// Ctrl+Del empties whole channels.
+const std::vector<MainWindow::MenuSpec>& MainWindow::MenuTable() {
+    using W = MainWindow;
+    static const std::vector<MenuSpec> table = {
+        {"Menu_File",
+         "文件(&F)",
+         {
+             {kCmdFileNew, "Menu_File_New", "新建(&N)", "Ctrl+N", [](W& w) { w.FileNew(); }},
+             {kCmdFileOpen, "Menu_File_Open", "打开(&O)...", "Ctrl+O", [](W& w) { w.FileOpen(); }},
+             {kCmdFileSave, "Menu_File_Save", "保存(&S)", "Ctrl+S", [](W& w) { w.FileSave(); }},
+             {kCmdFileSaveAs, "Menu_File_Save_As", "另存为(&A)...", nullptr,
+              [](W& w) { w.FileSaveAs(); }},
+             {kCmdFileImport, "Menu_File_Import", "导入信道(&I)...", nullptr,
+              [](W& w) { w.FileImportChannels(); }},
+             {kCmdFileImportStock, "Menu_File_Import_Stock", "导入标准信道表(&T)...", nullptr,
+              [](W& w) {
+                  if (const std::vector<int> written = RunStockListDialog(w); !written.empty()) {
+                      w.m_view->Table()->SelectChannels(written);
+                  }
+              }},
+             {kCmdFileExport, "Menu_File_Export", "导出信道(&E)...", nullptr,
+              [](W& w) { w.FileExportChannels(); }},
+             {},
+             {kCmdFileOpenBackup, "Menu_File_Open_Backup", "打开备份(&B)...", nullptr,
+              [](W& w) {
+                  if (const QString path = RunBackupDialog(&w); !path.isEmpty()) {
+                      w.OpenAsUntitled(path);
+                  }
+              }},
+             {kCmdFileCompareFile, "Menu_File_Compare_File", "与文件比较(&M)...", nullptr,
+              [](W& w) {
+                  if (const QString path = w.AskFileName(false); !path.isEmpty()) {
+                      RunCompareWithFile(w, LocalPath(path));
+                  }
+              }},
+             {kCmdFileCompareRadio, "Menu_File_Compare_Radio", "与对讲机比较(&D)...", nullptr,
+              [](W& w) { RunCompareWithRadio(w); }},
+             {},
+             {kCmdFilePrint, "Menu_File_Print", "打印(&P)...", "Ctrl+P",
+              [](W& w) { PrintChannels(w); }},
+             {kCmdFilePrintPreview, "Menu_File_Print_Preview", "打印预览(&V)", nullptr,
+              [](W& w) { PrintPreviewChannels(w); }},
+             {kCmdFilePrintSetup, "Menu_File_Print_Setup", "打印设置(&R)...", nullptr,
+              [](W& w) { PrintSetup(w); }},
+             {},
+             {kRecentFilesPlace},
+             {kCmdAppExit, "Menu_App_Exit", "退出(&X)", nullptr, [](W& w) { w.close(); }},
+         }},
+        {"Menu_Edit",
+         "编辑(&E)",
+         {
+             // Undo and Redo get their texts from the step they would take back or do again.
+             {kCmdEditUndo, "Menu_Edit_Undo", "撤销(&U)", "Ctrl+Z;Alt+Backspace",
+              [](W& w) { w.m_doc.Undo(); }},
+             {kCmdEditRedo, "Menu_Edit_Redo", "重做(&R)", "Ctrl+Y;Ctrl+Shift+Z",
+              [](W& w) { w.m_doc.Redo(); }},
+             {},
+             {kCmdEditCut, "Menu_Edit_Cut", "剪切(&T)", "Ctrl+X;Shift+Del",
+              [](W& w) { w.Rows().Cut(); }},
+             {kCmdEditCopy, "Menu_Edit_Copy", "复制(&C)", "Ctrl+Ins",
+              [](W& w) { w.Rows().Copy(); }},
+             {kCmdEditPaste, "Menu_Edit_Paste", "粘贴(&P)", "Ctrl+V;Shift+Ins",
+              [](W& w) { w.Rows().Paste(); }},
+             {},
+             {kCmdEditDelete, "Menu_Edit_Delete", "删除信道(&D)", "Ctrl+Del",
+              [](W& w) { w.Rows().Delete(); }},
+             {kCmdEditInsert, "Menu_Edit_Insert", "插入空信道(&I)", nullptr,
+              [](W& w) { w.Rows().InsertEmpty(); }},
+             {kCmdEditMoveUp, "Menu_Edit_MoveUp", "上移(&M)", nullptr,
+              [](W& w) { w.Rows().Move(true); }},
+             {kCmdEditMoveDown, "Menu_Edit_MoveDown", "下移(&W)", nullptr,
+              [](W& w) { w.Rows().Move(false); }},
+             {},
+             {kCmdEditSetSelected, "Menu_Grid_Set_Selected", "设为所选信道(&L)", nullptr,
+              [](W& w) {
+                  ChannelTable* table = w.m_view->Table();
+                  table->EditForSelection(table->currentIndex());
+              }},
+             {kCmdEditFill, "Menu_Edit_Fill", "填充频率(&F)...", nullptr,
+              [](W& w) { w.Rows().FillFrequencies(); }},
+             {kCmdEditFillDown, "Menu_Edit_Fill_Down", "向下填充(&N)", "Ctrl+D",
+              [](W& w) { w.Rows().FillDown(); }},
+             {kCmdEditSortFreq, "Menu_Edit_Sort_Freq", "按频率排序(&S)", nullptr,
+              [](W& w) { w.Rows().Sort(true); }},
+             {kCmdEditSortName, "Menu_Edit_Sort_Name", "按名称排序(&A)", nullptr,
+              [](W& w) { w.Rows().Sort(false); }},
+         }},
+        {"Menu_View",
+         "查看(&V)",
+         {
+             {kCmdViewFind, "Menu_View_Find", "查找(&F)...", "Ctrl+F",
+              [](W& w) { w.m_findBar->Activate(); }},
+             {kCmdViewFindNext, "Menu_View_Find_Next", "查找下一个(&N)", "F3",
+              [](W& w) { w.FindAgain(true); }},
+             {kCmdViewFindPrevious, "Menu_View_Find_Previous", "查找上一个(&V)", "Shift+F3",
+              [](W& w) { w.FindAgain(false); }},
+             {kCmdViewGoto, "Menu_View_Goto", "转到信道(&G)...", "Ctrl+G",
+              [](W& w) { w.GoToChannel(); }},
+             {},
+             {kCmdViewHideEmpty, "Menu_View_Hide_Empty", "隐藏空信道(&H)", nullptr,
+              [](W& w) {
+                  w.m_view->Table()->SetHideEmpty(w.Action(kCmdViewHideEmpty)->isChecked());
+              },
+              MenuItem::kCheckable},
+         }},
+        {"Menu_Program",
+         "编程(&P)",
+         {
+             {kCmdReadData, "Menu_Program_ReadData", "从对讲机读取数据(&R)", "Ctrl+R",
+              [](W& w) { RunTransferDialog(w, true); }},
+             {kCmdWriteData, "Menu_Program_WriteData", "向对讲机写入数据(&W)", "Ctrl+W",
+              [](W& w) { RunTransferDialog(w, false); }},
+             {kCmdWriteSeveral, "Menu_Program_WriteSeveral", "写入多台对讲机(&S)...", nullptr,
+              [](W& w) { RunFleetDialog(w); }},
+             // The two write choices are remembered; their items follow them.
+             {kCmdVerifyAfterWrite, "Menu_Program_Verify", "写入后校验(&V)", nullptr, nullptr,
+              MenuItem::kCheckable},
+             {kCmdBackupFirst, "Menu_Program_BackupFirst", "写入前先备份对讲机(&B)", nullptr,
+              nullptr, MenuItem::kCheckable},
+             {},
+             {kCmdRadiogram, "Menu_Program_Radiogram", "收音机频率", nullptr,
+              [](W& w) { RunFmPresetsDialog(w); }},
+         }},
+        {"Menu_Setting",
+         "设置(&S)",
+         {
+             {kCmdPort, "Menu_Setting_Port", "通信端口(&C)", "Ctrl+C",
+              [](W& w) { RunPortDialog(w); }},
+             {kCmdLanguage, "Menu_Setting_Language", "语言转换(&L)", "Ctrl+L",
+              [](W& w) { RunLanguageDialog(w); }},
+         }},
+        {"Menu_Help",
+         "帮助(&H)",
+         {
+             {kCmdHelp, "Menu_Help_Help", "帮助(&H)", "F1", [](W& w) { OpenHelp(w); }},
+             {kCmdHelpSaveTrace, "Menu_Help_Save_Trace", "保存通信记录(&L)...", nullptr,
+              [](W& w) { SaveTransferLog(w); }},
+             {kCmdAppAbout, "Menu_App_About", "关于(&A)...", nullptr,
+              [](W& w) { RunAboutDialog(w); }},
+         }},
+    };
+    return table;
+}
+
+RowCommands MainWindow::Rows() {
+    return RowCommands(*this, *m_view->Table());
+}
+
+void MainWindow::FindAgain(bool next) {
+    // Goes on with the last text, the bar shown for its note; without one it asks.
+    if (m_findBar->Field()->text().trimmed().isEmpty()) {
+        m_findBar->Activate();
+    } else {
+        m_findBar->show();
+        next ? m_findBar->FindNext() : m_findBar->FindPrevious();
+    }
 }
 
 void MainWindow::BuildMenus() {
-    // Command numbers and their Menu_* keys, in the order TranslateMenu applies them. The
-    // built-in texts show only where a language file is missing altogether.
-    m_commandKeys = {
-        {kCmdFileNew, "Menu_File_New"},
-        {kCmdFileOpen, "Menu_File_Open"},
-        {kCmdFileSave, "Menu_File_Save"},
-        {kCmdFileSaveAs, "Menu_File_Save_As"},
-        {kCmdFileImport, "Menu_File_Import"},
-        {kCmdFileExport, "Menu_File_Export"},
-        {kCmdFilePrint, "Menu_File_Print"},
-        {kCmdFilePrintPreview, "Menu_File_Print_Preview"},
-        {kCmdFilePrintSetup, "Menu_File_Print_Setup"},
-        {kCmdAppExit, "Menu_App_Exit"},
-        {kCmdEditCut, "Menu_Edit_Cut"},
-        {kCmdEditCopy, "Menu_Edit_Copy"},
-        {kCmdEditPaste, "Menu_Edit_Paste"},
-        {kCmdEditDelete, "Menu_Edit_Delete"},
-        {kCmdEditInsert, "Menu_Edit_Insert"},
-        {kCmdEditMoveUp, "Menu_Edit_MoveUp"},
-        {kCmdEditMoveDown, "Menu_Edit_MoveDown"},
-        {kCmdReadData, "Menu_Program_ReadData"},
-        {kCmdWriteData, "Menu_Program_WriteData"},
-        {kCmdRadiogram, "Menu_Program_Radiogram"},
-        {kCmdPort, "Menu_Setting_Port"},
-        {kCmdLanguage, "Menu_Setting_Language"},
-        {kCmdHelp, "Menu_Help_Help"},
-        {kCmdAppAbout, "Menu_App_About"},
-        {kCmdFileOpenBackup, "Menu_File_Open_Backup"},
-        {kCmdFileCompareFile, "Menu_File_Compare_File"},
-        {kCmdFileCompareRadio, "Menu_File_Compare_Radio"},
-        {kCmdHelpSaveTrace, "Menu_Help_Save_Trace"},
-        {kCmdViewFind, "Menu_View_Find"},
-        {kCmdViewFindNext, "Menu_View_Find_Next"},
-        {kCmdViewFindPrevious, "Menu_View_Find_Previous"},
-        {kCmdViewGoto, "Menu_View_Goto"},
-        {kCmdViewHideEmpty, "Menu_View_Hide_Empty"},
-        {kCmdVerifyAfterWrite, "Menu_Program_Verify"},
-        {kCmdBackupFirst, "Menu_Program_BackupFirst"},
-        {kCmdWriteSeveral, "Menu_Program_WriteSeveral"},
-        {kCmdEditFill, "Menu_Edit_Fill"},
-        {kCmdEditFillDown, "Menu_Edit_Fill_Down"},
-        {kCmdEditSortFreq, "Menu_Edit_Sort_Freq"},
-        {kCmdEditSortName, "Menu_Edit_Sort_Name"},
-        {kCmdFileImportStock, "Menu_File_Import_Stock"},
-    };
-
-    m_fileMenu = AddMenu("Menu_File", QStringLiteral("文件(&F)"));
-    AddCommand(m_fileMenu, kCmdFileNew, QStringLiteral("新建(&N)\tCtrl+N"), QKeySequence::New);
-    AddCommand(m_fileMenu, kCmdFileOpen, QStringLiteral("打开(&O)...\tCtrl+O"),
-               QKeySequence(Qt::CTRL | Qt::Key_O));
-    AddCommand(m_fileMenu, kCmdFileSave, QStringLiteral("保存(&S)\tCtrl+S"),
-               QKeySequence(Qt::CTRL | Qt::Key_S));
-    AddCommand(m_fileMenu, kCmdFileSaveAs, QStringLiteral("另存为(&A)..."));
-    AddCommand(m_fileMenu, kCmdFileImport, QStringLiteral("导入信道(&I)..."));
-    AddCommand(m_fileMenu, kCmdFileImportStock, QStringLiteral("导入标准信道表(&T)..."));
-    AddCommand(m_fileMenu, kCmdFileExport, QStringLiteral("导出信道(&E)..."));
-    m_fileMenu->addSeparator();
-    AddCommand(m_fileMenu, kCmdFileOpenBackup, QStringLiteral("打开备份(&B)..."));
-    AddCommand(m_fileMenu, kCmdFileCompareFile, QStringLiteral("与文件比较(&M)..."));
-    AddCommand(m_fileMenu, kCmdFileCompareRadio, QStringLiteral("与对讲机比较(&D)..."));
-    m_fileMenu->addSeparator();
-    AddCommand(m_fileMenu, kCmdFilePrint, QStringLiteral("打印(&P)...\tCtrl+P"),
-               QKeySequence(Qt::CTRL | Qt::Key_P));
-    AddCommand(m_fileMenu, kCmdFilePrintPreview, QStringLiteral("打印预览(&V)"));
-    AddCommand(m_fileMenu, kCmdFilePrintSetup, QStringLiteral("打印设置(&R)..."));
-    m_fileMenu->addSeparator();
-    m_recentAnchor = m_fileMenu->addSeparator();
-    AddCommand(m_fileMenu, kCmdAppExit, QStringLiteral("退出(&X)"));
-    UpdateRecentMenu();
-
-    // Undo and Redo get their texts from the step they would take back or do again. Ctrl+C
-    // stays the port dialog's, so copy has only Ctrl+Insert.
-    auto keys = [](std::initializer_list<const char*> texts) {
-        QList<QKeySequence> list;
-        for (const char* text : texts) {
-            list << QKeySequence(QString::fromLatin1(text));
+    for (const MenuSpec& spec : MenuTable()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(spec.builtInText));
+        m_menuKeys.emplace_back(menu, spec.key);
+        for (const MenuItem& item : spec.items) {
+            if (item.command == 0) {
+                menu->addSeparator();
+                continue;
+            }
+            if (item.command == kRecentFilesPlace) {
+                m_fileMenu = menu;
+                m_recentAnchor = menu->addSeparator();
+                continue;
+            }
+            auto* action = new QAction(QString::fromUtf8(item.builtInText), this);
+            const int command = item.command;
+            action->setProperty(kCommandProperty, command);
+            action->setData(command);
+            action->setShortcuts(KeysOf(item.shortcuts));
+            action->setCheckable((item.flags & MenuItem::kCheckable) != 0);
+            connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
+            menu->addAction(action);
         }
-        return list;
-    };
-    QMenu* edit = AddMenu("Menu_Edit", QStringLiteral("编辑(&E)"));
-    const struct {
-        int command;
-        const char* builtInText;
-        QList<QKeySequence> keys;
-    } editItems[] = {
-        {kCmdEditUndo, "撤销(&U)\tCtrl+Z", keys({"Ctrl+Z", "Alt+Backspace"})},
-        {kCmdEditRedo, "重做(&R)\tCtrl+Y", keys({"Ctrl+Y", "Ctrl+Shift+Z"})},
-        {0, nullptr, {}},
-        {kCmdEditCut, "剪切(&T)\tCtrl+X", keys({"Ctrl+X", "Shift+Del"})},
-        {kCmdEditCopy, "复制(&C)\tCtrl+Ins", keys({"Ctrl+Ins"})},
-        {kCmdEditPaste, "粘贴(&P)\tCtrl+V", keys({"Ctrl+V", "Shift+Ins"})},
-        {0, nullptr, {}},
-        // Plain Delete empties the selected cells (the grid's own key); Ctrl+Del empties
-        // whole channels.
-        {kCmdEditDelete, "删除信道(&D)\tCtrl+Del", keys({"Ctrl+Del"})},
-        {kCmdEditInsert, "插入空信道(&I)", {}},
-        {kCmdEditMoveUp, "上移(&M)", {}},
-        {kCmdEditMoveDown, "下移(&W)", {}},
-        {0, nullptr, {}},
-        {kCmdEditFill, "填充频率(&F)...", {}},
-        {kCmdEditFillDown, "向下填充(&N)\tCtrl+D", keys({"Ctrl+D"})},
-        {kCmdEditSortFreq, "按频率排序(&S)", {}},
-        {kCmdEditSortName, "按名称排序(&A)", {}},
-    };
-    for (const auto& item : editItems) {
-        if (item.command == 0) {
-            edit->addSeparator();
-            continue;
-        }
-        AddCommand(edit, item.command, QString::fromUtf8(item.builtInText))
-            ->setShortcuts(item.keys);
     }
-
-    QMenu* view = AddMenu("Menu_View", QStringLiteral("查看(&V)"));
-    AddCommand(view, kCmdViewFind, QStringLiteral("查找(&F)...\tCtrl+F"),
-               QKeySequence(Qt::CTRL | Qt::Key_F));
-    AddCommand(view, kCmdViewFindNext, QStringLiteral("查找下一个(&N)\tF3"),
-               QKeySequence(Qt::Key_F3));
-    AddCommand(view, kCmdViewFindPrevious, QStringLiteral("查找上一个(&V)\tShift+F3"),
-               QKeySequence(Qt::SHIFT | Qt::Key_F3));
-    AddCommand(view, kCmdViewGoto, QStringLiteral("转到信道(&G)...\tCtrl+G"),
-               QKeySequence(Qt::CTRL | Qt::Key_G));
-    view->addSeparator();
-    AddCommand(view, kCmdViewHideEmpty, QStringLiteral("隐藏空信道(&H)"))->setCheckable(true);
-
-    QMenu* program = AddMenu("Menu_Program", QStringLiteral("编程(&P)"));
-    AddCommand(program, kCmdReadData, QStringLiteral("从对讲机读取数据(&R)"),
-               QKeySequence(Qt::CTRL | Qt::Key_R));
-    AddCommand(program, kCmdWriteData, QStringLiteral("向对讲机写入数据(&W)"),
-               QKeySequence(Qt::CTRL | Qt::Key_W));
-    AddCommand(program, kCmdWriteSeveral, QStringLiteral("写入多台对讲机(&S)..."));
-    QAction* verify = AddCommand(program, kCmdVerifyAfterWrite, QStringLiteral("写入后校验(&V)"));
-    verify->setCheckable(true);
+    UpdateRecentMenu();
+    QAction* verify = Action(kCmdVerifyAfterWrite);
     verify->setChecked(VerifyAfterWriting());
     connect(verify, &QAction::toggled, this, [this](bool on) { SetVerifyAfterWriting(on, this); });
-    QAction* backupFirst =
-        AddCommand(program, kCmdBackupFirst, QStringLiteral("写入前先备份对讲机(&B)"));
-    backupFirst->setCheckable(true);
+    QAction* backupFirst = Action(kCmdBackupFirst);
     backupFirst->setChecked(BackupBeforeWriting());
     connect(backupFirst, &QAction::toggled, this,
             [this](bool on) { SetBackupBeforeWriting(on, this); });
-    program->addSeparator();
-    AddCommand(program, kCmdRadiogram, QStringLiteral("收音机频率"));
-
-    QMenu* setting = AddMenu("Menu_Setting", QStringLiteral("设置(&S)"));
-    AddCommand(setting, kCmdPort, QStringLiteral("通信端口(&C)"),
-               QKeySequence(Qt::CTRL | Qt::Key_C));
-    AddCommand(setting, kCmdLanguage, QStringLiteral("语言转换(&L)"),
-               QKeySequence(Qt::CTRL | Qt::Key_L));
-
-    QMenu* help = AddMenu("Menu_Help", QStringLiteral("帮助(&H)"));
-    AddCommand(help, kCmdHelp, QStringLiteral("帮助(&H)\tF1"), QKeySequence(Qt::Key_F1));
-    AddCommand(help, kCmdHelpSaveTrace, QStringLiteral("保存通信记录(&L)..."));
-    AddCommand(help, kCmdAppAbout, QStringLiteral("关于(&A)..."));
 }
 
 void MainWindow::BuildToolBar() {
@@ -233,6 +294,33 @@ void MainWindow::BuildToolBar() {
     }
 }
 
+void MainWindow::TranslateMenu() {
+    for (const auto& [menu, key] : m_menuKeys) {
+        menu->setTitle(LookupQ(key));
+    }
+    for (const MenuSpec& spec : MenuTable()) {
+        for (const MenuItem& item : spec.items) {
+            if (item.key == nullptr) {
+                continue;
+            }
+            if (QAction* action = Action(item.command)) {
+                SetItemText(action, LookupQ(item.key));
+            }
+        }
+    }
+    UpdateUndoItems();
+    NameToolButtons();
+}
+
+void MainWindow::NameToolButtons() {
+    for (QAction* action : m_toolBar->actions()) {
+        if (QWidget* button = m_toolBar->widgetForAction(action);
+            button != nullptr && !action->isSeparator()) {
+            NameButton(button, action);
+        }
+    }
+}
+
 void MainWindow::RunCommand(int command) {
     if (command >= kCmdFileRecent && command < kCmdFileRecent + kRecentFileCount) {
         const QStringList files = RecentFiles();
@@ -244,142 +332,13 @@ void MainWindow::RunCommand(int command) {
     }
     // Whatever a cell editor holds belongs to the document before any command looks at it.
     m_view->CommitPendingEdit();
-    switch (command) {
-        case kCmdFileNew:
-            FileNew();
-            break;
-        case kCmdFileOpen:
-            FileOpen();
-            break;
-        case kCmdFileSave:
-            FileSave();
-            break;
-        case kCmdFileSaveAs:
-            FileSaveAs();
-            break;
-        case kCmdFileImport:
-            FileImportChannels();
-            break;
-        case kCmdFileExport:
-            FileExportChannels();
-            break;
-        case kCmdEditUndo:
-            m_doc.Undo();
-            break;
-        case kCmdEditRedo:
-            m_doc.Redo();
-            break;
-        case kCmdEditCut:
-            RowCommands(*this, *m_view->Table()).Cut();
-            break;
-        case kCmdEditCopy:
-            RowCommands(*this, *m_view->Table()).Copy();
-            break;
-        case kCmdEditPaste:
-            RowCommands(*this, *m_view->Table()).Paste();
-            break;
-        case kCmdEditDelete:
-            RowCommands(*this, *m_view->Table()).Delete();
-            break;
-        case kCmdEditInsert:
-            RowCommands(*this, *m_view->Table()).InsertEmpty();
-            break;
-        case kCmdEditMoveUp:
-            RowCommands(*this, *m_view->Table()).Move(true);
-            break;
-        case kCmdEditMoveDown:
-            RowCommands(*this, *m_view->Table()).Move(false);
-            break;
-        case kCmdEditFill:
-            RowCommands(*this, *m_view->Table()).FillFrequencies();
-            break;
-        case kCmdEditFillDown:
-            RowCommands(*this, *m_view->Table()).FillDown();
-            break;
-        case kCmdEditSortFreq:
-        case kCmdEditSortName:
-            RowCommands(*this, *m_view->Table()).Sort(command == kCmdEditSortFreq);
-            break;
-        case kCmdFileImportStock:
-            if (const std::vector<int> written = RunStockListDialog(*this); !written.empty()) {
-                m_view->Table()->SelectChannels(written);
+    for (const MenuSpec& spec : MenuTable()) {
+        for (const MenuItem& item : spec.items) {
+            if (item.command == command && item.run != nullptr) {
+                item.run(*this);
+                return;
             }
-            break;
-        case kCmdViewFind:
-            m_findBar->Activate();
-            break;
-        case kCmdViewFindNext:
-        case kCmdViewFindPrevious:
-            // Goes on with the last text, the bar shown for its note; without one it asks.
-            if (m_findBar->Field()->text().trimmed().isEmpty()) {
-                m_findBar->Activate();
-            } else {
-                m_findBar->show();
-                command == kCmdViewFindNext ? m_findBar->FindNext() : m_findBar->FindPrevious();
-            }
-            break;
-        case kCmdViewGoto:
-            GoToChannel();
-            break;
-        case kCmdViewHideEmpty:
-            if (QAction* hide = Action(kCmdViewHideEmpty)) {
-                m_view->Table()->SetHideEmpty(hide->isChecked());
-            }
-            break;
-        case kCmdFilePrint:
-            PrintChannels(*this);
-            break;
-        case kCmdFilePrintPreview:
-            PrintPreviewChannels(*this);
-            break;
-        case kCmdFilePrintSetup:
-            PrintSetup(*this);
-            break;
-        case kCmdAppExit:
-            close();
-            break;
-        case kCmdAppAbout:
-            RunAboutDialog(*this);
-            break;
-        case kCmdFileOpenBackup:
-            if (const QString path = RunBackupDialog(this); !path.isEmpty()) {
-                OpenAsUntitled(path);
-            }
-            break;
-        case kCmdFileCompareFile:
-            if (const QString path = AskFileName(false); !path.isEmpty()) {
-                RunCompareWithFile(*this, LocalPath(path));
-            }
-            break;
-        case kCmdFileCompareRadio:
-            RunCompareWithRadio(*this);
-            break;
-        case kCmdHelpSaveTrace:
-            SaveTransferLog(*this);
-            break;
-        case kCmdReadData:
-            RunTransferDialog(*this, true);
-            break;
-        case kCmdWriteData:
-            RunTransferDialog(*this, false);
-            break;
-        case kCmdWriteSeveral:
-            RunFleetDialog(*this);
-            break;
-        case kCmdPort:
-            RunPortDialog(*this);
-            break;
-        case kCmdLanguage:
-            RunLanguageDialog(*this);
-            break;
-        case kCmdHelp:
-            OpenHelp(*this);
-            break;
-        case kCmdRadiogram:
-            RunFmPresetsDialog(*this);
-            break;
-        default:
-            break;
+        }
     }
 }
 

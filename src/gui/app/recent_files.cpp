@@ -12,6 +12,7 @@
 
 #include "app/main_window_parts.h"
 #include "common/message_box.h"
+#include "i18n/user_settings.h"
 
 namespace tavrik::gui {
 namespace {
@@ -20,13 +21,65 @@ constexpr const char* kRecentGroup = "Recent File List";
 // A save of the store leaves its temporary file for moments; one older than this belongs
 // to a save that was killed.
 constexpr qint64 kStaleTemporarySeconds = 60;
+constexpr const char* kStoreName = "recent-files.conf";
+
+// The list's file as earlier versions kept it, in a folder of its own beside the user's
+// settings.
+QString FormerStore() {
+    return QSettings(QString::fromLatin1(kProfileKey), QApplication::applicationName()).fileName();
+}
+
+QSettings OpenStore() {
+    return QSettings(RecentFilesStore(), QSettings::IniFormat);
+}
+
+QStringList ReadList(QSettings& settings) {
+    settings.beginGroup(QString::fromLatin1(kRecentGroup));
+    QStringList files;
+    for (int i = 1; i <= MainWindow::kRecentFileCount; ++i) {
+        const QString file = settings.value(QStringLiteral("File%1").arg(i)).toString();
+        if (!file.isEmpty()) {
+            files << file;
+        }
+    }
+    settings.endGroup();
+    return files;
+}
 
 }  // namespace
 
 using window::kCommandProperty;
 
 QString RecentFilesStore() {
-    return QSettings(QString::fromLatin1(kProfileKey), QApplication::applicationName()).fileName();
+    const std::string folder = settings::UserConfigFolder();
+    if (folder.empty()) {
+        return FormerStore();  // no folder of the user's to be found: where it always was
+    }
+    return QFile::decodeName(QByteArray::fromStdString(folder)) + QLatin1Char('/') +
+           QLatin1String(kStoreName);
+}
+
+bool CarryOverRecentFiles() {
+    const QString store = RecentFilesStore();
+    const QString former = FormerStore();
+    // The new store's existence is the mark that the list has moved: a list emptied since
+    // then is not brought back. The old file stays for an older copy of the program.
+    if (store == former || QFileInfo::exists(store) || !QFileInfo::exists(former)) {
+        return false;
+    }
+    QSettings old(former, QSettings::IniFormat);
+    const QStringList files = ReadList(old);
+    if (files.isEmpty()) {
+        return false;
+    }
+    QSettings settings = OpenStore();
+    settings.beginGroup(QString::fromLatin1(kRecentGroup));
+    for (int i = 0; i < files.size(); ++i) {
+        settings.setValue(QStringLiteral("File%1").arg(i + 1), files[i]);
+    }
+    settings.endGroup();
+    settings.sync();
+    return settings.status() == QSettings::NoError;
 }
 
 int RemoveStaleSettingsTemporaries(const QString& store) {
@@ -48,20 +101,12 @@ int RemoveStaleSettingsTemporaries(const QString& store) {
 }
 
 QStringList MainWindow::RecentFiles() const {
-    QSettings settings(QString::fromLatin1(kProfileKey), QApplication::applicationName());
-    settings.beginGroup(QString::fromLatin1(kRecentGroup));
-    QStringList files;
-    for (int i = 1; i <= kRecentFileCount; ++i) {
-        const QString file = settings.value(QStringLiteral("File%1").arg(i)).toString();
-        if (!file.isEmpty()) {
-            files << file;
-        }
-    }
-    return files;
+    QSettings settings = OpenStore();
+    return ReadList(settings);
 }
 
 void MainWindow::WriteRecentFiles(const QStringList& files) {
-    QSettings settings(QString::fromLatin1(kProfileKey), QApplication::applicationName());
+    QSettings settings = OpenStore();
     settings.beginGroup(QString::fromLatin1(kRecentGroup));
     for (int i = 1; i <= kRecentFileCount; ++i) {
         const QString key = QStringLiteral("File%1").arg(i);

@@ -21,7 +21,7 @@ class BuiltInSizesEngine : public QIconEngine {
     BuiltInSizesEngine() {
         for (int size : kSizes) {
             m_images.push_back(
-                {size, QStringLiteral(":/icons/hicolor/%1x%1/tavrik.png").arg(size), {}});
+                {size, QStringLiteral(":/tavrik-icons/hicolor/%1x%1/tavrik.png").arg(size), {}});
         }
     }
 
