@@ -63,5 +63,7 @@ bool OutputFailed();
 
 // "tavrik-cli: message" on stderr; returns the exit status to pass on.
 int Fail(const std::string& message, int status = 1);
+// "tavrik-cli: warning: message" on stderr, in the current language, on one line.
+void Warn(const std::string& message);
 
 }  // namespace tavrik::cli

@@ -12,6 +12,7 @@
 #include "exchange/file_care.h"
 #include "i18n/app_paths.h"
 #include "i18n/language.h"
+#include "i18n/user_settings.h"
 #include "version.h"
 
 namespace tavrik::cli {
@@ -120,7 +121,47 @@ int Fail(const std::string& message, int status) {
     return status;
 }
 
+void Warn(const std::string& message) {
+    // A warning is one line on stderr; the window's texts may hold line breaks.
+    std::string line = FormatText(LookupText("IDS_CLI_WARNING", "warning: %1"), {message});
+    for (char& c : line) {
+        if (c == '\n') {
+            c = ' ';
+        }
+    }
+    std::fprintf(stderr, "tavrik-cli: %s\n", line.c_str());
+}
+
 namespace {
+
+// The language file as the window chooses it: [setup] language (the user's settings
+// first), else the system locale; one that cannot be used gives the shipped English, and
+// without that the built-in English of every message. The warning is for a language the
+// settings ask for, or a file that is there and refused: a locale's language without its
+// file is English quietly, so that a folder without language files stays usable in scripts.
+void UseLanguageAtStartup() {
+    const bool asked = !settings::ReadString("setup", "language", "", 260).empty();
+    ChooseLanguageAtStartup();
+    const Status usable = CheckLanguageFile(LanguagePath());
+    if (usable) {
+        return;
+    }
+    const std::string folder = ProgramFolder();
+    const std::string english = (folder == "/" ? std::string() : folder) + "/english.lang";
+    SetLanguagePath(CheckLanguageFile(english) ? english : std::string());
+    if (asked || usable.error().code != ErrorCode::NotFound) {
+        Warn(LookupText("IDS_WARN_LANGUAGE_FILE",
+                        "The language file cannot be used, so the program shows its English "
+                        "texts instead:\n") +
+             ErrorText(usable.error()));
+    }
+}
+
+// A command that stores frequencies from outside into a file: without a model table the
+// limits are a guess, and a list could put 300 MHz into a file for a 136-174 MHz radio.
+bool NeedsModelTable(const std::string& command) {
+    return command == "import";
+}
 
 int Dispatch(std::vector<std::string>& args) {
     std::string folder;
@@ -140,21 +181,39 @@ int Dispatch(std::vector<std::string>& args) {
     }
     const std::string name = args[0];
     args.erase(args.begin());
+    UseLanguageAtStartup();
+    const Command* command = nullptr;
+    for (const Command& c : Commands()) {
+        if (name == c.name) {
+            command = &c;
+        }
+    }
+    if (command == nullptr) {
+        return Fail(FormatText(LookupText("IDS_CLI_UNKNOWN_COMMAND",
+                                          "unknown command '%1' (try "
+                                          "--help)"),
+                               {name}),
+                    2);
+    }
+    if (WantsHelp(args)) {
+        std::fputs(command->usage, stdout);
+        return 0;
+    }
     // Before any command touches a file: a save that a crash cut short is put right, and
     // what killed saves left behind goes.
     for (const Error& notice : StartFileCare()) {
-        std::fprintf(stderr, "tavrik-cli: warning: %s\n", ErrorText(notice).c_str());
+        Warn(ErrorText(notice));
     }
-    for (const Command& c : Commands()) {
-        if (name == c.name) {
-            if (WantsHelp(args)) {
-                std::fputs(c.usage, stdout);
-                return 0;
-            }
-            return c.run(args);
+    // The user's own settings file, when it cannot be used, is told every time; a missing
+    // model table only where it would let wrong frequencies in.
+    for (const Error& finding : settings::StartupFindings()) {
+        if (finding.key != "IDS_ERR_NO_MODEL_TABLE") {
+            Warn(ErrorText(finding));
+        } else if (NeedsModelTable(name)) {
+            return Fail(ErrorText(finding));
         }
     }
-    return Fail("unknown command '" + name + "' (try --help)", 2);
+    return command->run(args);
 }
 
 // Whatever a command printed on stdout must have reached it: a list cut short by a full
@@ -169,7 +228,7 @@ int CheckOutput(int status) {
         g_outputFailed = true;
         g_outputError = errno;
     }
-    const std::string text = "cannot write to standard output";
+    const std::string text = LookupText("IDS_CLI_STDOUT_LOST", "cannot write to standard output");
     Fail(g_outputError != 0 ? text + ": " + std::strerror(g_outputError) : text);
     return status == 0 ? kExitOutput : status;
 }

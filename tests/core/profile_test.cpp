@@ -307,6 +307,53 @@ TEST_F(ProfileTest, WriteIntoGbkFileWritesGbk) {
     EXPECT_EQ(ReadBytes(path), bytes);
 }
 
+// What a Windows editor saves as "Unicode": UTF-16 behind its byte order mark.
+std::string Utf16(std::string_view utf8, bool bigEndian) {
+    std::string body;
+    EXPECT_TRUE(tavrik::Utf8ToUtf16(utf8, bigEndian, &body));
+    return (bigEndian ? "\xFE\xFF" : "\xFF\xFE") + body;
+}
+
+TEST_F(ProfileTest, Utf16FilesAreReadAndWrittenBackInUtf16) {
+    const std::string before =
+        "; mine\r\n[setup]\r\ncom=3\r\nlanguage=中文\r\n[ModelInfo]\r\ndata0=36104171\r\n";
+    const std::string after =
+        "; mine\r\n[setup]\r\ncom=12\r\nlanguage=中文\r\nname=\xF0\x9F\x93\xBB\r\n"
+        "[ModelInfo]\r\ndata0=36104171\r\n";
+    for (bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        const std::string path = File(Utf16(before, bigEndian));
+        EXPECT_EQ(ReadString("setup", "language", "", 260, path), "中文");
+        EXPECT_EQ(ReadInt("setup", "com", 0, path), 3);
+        EXPECT_EQ(ReadList("ModelInfo", 32, path, "data"), std::vector<std::string>{"36104171"});
+        // A write keeps the form: no 8-bit text appended to a UTF-16 file.
+        ASSERT_TRUE(Write("setup", "com", "12", path).ok());
+        ASSERT_TRUE(Write("setup", "name", "\xF0\x9F\x93\xBB", path).ok());
+        EXPECT_EQ(ReadBytes(path), Utf16(after, bigEndian));
+        EXPECT_EQ(ReadString("setup", "name", "", 260, path), "\xF0\x9F\x93\xBB");
+    }
+}
+
+TEST_F(ProfileTest, DamagedUtf16FileIsNeverRewritten) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"odd byte at the end", Utf16("[setup]\ncom=3\n", false) + "x"},
+        {"lone surrogate", Utf16("[setup]\ncom=3\n", false) + std::string("\x00\xD8", 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = File(c.bytes);
+        EXPECT_EQ(ReadInt("setup", "com", 0, path), 3);  // what can be read still is
+        const Status written = Write("setup", "com", "4", path);
+        ASSERT_FALSE(written.ok());
+        EXPECT_EQ(written.error().key, "IDS_ERR_INI_UTF16");
+        EXPECT_EQ(ReadBytes(path), c.bytes);
+    }
+}
+
 TEST_F(ProfileTest, WriteRefusesTextsThatWouldAddLines) {
     const std::string original = "[setup]\ncom=1\n";
     std::string path = File(original);

@@ -19,7 +19,9 @@
 
 #include "../fixtures/temp_folder.h"
 #include "i18n/app_paths.h"
+#include "i18n/language.h"
 #include "i18n/profile.h"
+#include "i18n/text_encoding.h"
 #include "link/serial_port.h"
 
 namespace tavrik {
@@ -269,18 +271,147 @@ TEST_F(UserSettingsTest, FailedWriteNamesTheFileAndTheReason) {
                             "settings");
 }
 
-TEST_F(UserSettingsTest, WritableShippedFileIsTheOnlyFileAsBefore) {
+// Where a read comes from and where a write goes, for each kind of program folder. The
+// user's file is read first whenever it exists; only a folder of the program's own takes
+// writes, and a key the user's file holds is written there, so the value read back is the
+// value written.
+TEST_F(UserSettingsTest, LayeringIsTheSameForEveryKindOfFolder) {
     UseHome();
-    // A user file left by an installed copy is not looked at by a build folder.
-    ASSERT_TRUE(settings::WriteUserOnly("setup", "com", "9").ok);
-    const std::string userBefore = ReadBytes(UserFile());
+    enum class Who { Root, Nobody };
+    struct Case {
+        const char* name;
+        FolderOrigin origin;
+        bool shippedReadOnly;
+        Who who;
+        const char* userFile;  // nullptr: none
+        const char* expectedRead;
+        bool writesShipped;
+    };
+    const Case cases[] = {
+        {"build folder, no user file", FolderOrigin::Own, false, Who::Root, nullptr, "3", true},
+        {"build folder, user file with other keys", FolderOrigin::Own, false, Who::Root,
+         "[setup]\nlanguage=chinese\n", "3", true},
+        {"build folder, user's key read first and written", FolderOrigin::Own, false, Who::Root,
+         "[ports]\n1=x\n[setup]\ncom=9\n", "9", false},
+        {"read-only --folder", FolderOrigin::Own, true, Who::Nobody, nullptr, "3", false},
+        {"installed, as a user", FolderOrigin::Installed, true, Who::Nobody, nullptr, "3", false},
+        {"installed, as a user with a file", FolderOrigin::Installed, true, Who::Nobody,
+         "[setup]\ncom=7\n", "7", false},
+        // Root may write the shipped file, and still leaves it to the package.
+        {"installed, as root", FolderOrigin::Installed, false, Who::Root, nullptr, "3", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(m_shipped, kShipped);
+        chmod(m_shipped.c_str(), 0644);
+        chmod(m_shippedFolder.c_str(), 0755);
+        unlink(UserFile().c_str());
+        if (c.userFile) {
+            ASSERT_TRUE(settings::MakeFolders(m_home + "/.config/tavrik").ok());
+            WriteBytes(UserFile(), c.userFile);
+        }
+        if (geteuid() == 0) {
+            chown((m_home + "/.config").c_str(), kNobody, kNobody);
+            chown((m_home + "/.config/tavrik").c_str(), kNobody, kNobody);
+            chown(UserFile().c_str(), kNobody, kNobody);
+        }
+        if (c.shippedReadOnly) {
+            MakeShippedReadOnly();
+        }
+        SetProgramFolder(m_shippedFolder, c.origin);
+        auto run = [&] {
+            const std::string read = settings::ReadString("setup", "com", "d");
+            const settings::WriteResult w = settings::Write("setup", "com", "6");
+            return read + " " + (w.ok ? "ok " : "failed ") + w.path + " " +
+                   std::to_string(settings::ReadInt("setup", "com", 0));
+        };
+        const std::string got = c.who == Who::Root ? run() : AsOrdinaryUser(run);
+        EXPECT_EQ(got, std::string(c.expectedRead) + " ok " +
+                           (c.writesShipped ? m_shipped : UserFile()) + " 6");
+        if (!c.writesShipped) {
+            EXPECT_EQ(ReadBytes(m_shipped), kShipped);
+        }
+    }
+    SetProgramFolder(m_shippedFolder);
+}
 
-    EXPECT_EQ(settings::ReadInt("setup", "com", 0), 3);
-    const settings::WriteResult r = settings::Write("setup", "com", "6");
-    EXPECT_TRUE(r.ok);
-    EXPECT_EQ(r.path, m_shipped);
-    EXPECT_EQ(profile::ReadInt("setup", "com", 0, m_shipped), 6);
-    EXPECT_EQ(ReadBytes(UserFile()), userBefore);
+// A user's file that exists but cannot be used is told at start with its reason; its keys
+// are not read, and the shipped settings apply.
+TEST_F(UserSettingsTest, UnusableUserFileIsReportedAtStart) {
+    UseHome();
+    ASSERT_TRUE(settings::MakeFolders(m_home + "/.config/tavrik").ok());
+    EXPECT_TRUE(settings::StartupFindings().empty());  // no user file is no finding
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        ErrorCode code;
+        bool asNobody;
+    };
+    const Case cases[] = {
+        {"a folder", [&] { mkdir(UserFile().c_str(), 0700); }, ErrorCode::NotRegularFile, false},
+        {"over 4 MiB",
+         [&] { WriteBytes(UserFile(), "[setup]\ncom=9\n" + std::string(5 << 20, ';')); },
+         ErrorCode::TooLarge, false},
+        {"unreadable",
+         [&] {
+             WriteBytes(UserFile(), "[setup]\ncom=9\n");
+             chmod(UserFile().c_str(), 0);
+         },
+         ErrorCode::Permission, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rmdir(UserFile().c_str());
+        unlink(UserFile().c_str());
+        c.make();
+        chown((m_home + "/.config").c_str(), kNobody, kNobody);
+        chown((m_home + "/.config/tavrik").c_str(), kNobody, kNobody);
+        chown(UserFile().c_str(), kNobody, kNobody);
+        auto findings = [&] {
+            std::string out;
+            for (const Error& e : settings::StartupFindings()) {
+                out += std::to_string(static_cast<int>(e.code)) + " " + e.key + " " + ErrorText(e) +
+                       "\n";
+            }
+            return out + "com " + settings::ReadString("setup", "com", "");
+        };
+        const std::string got = c.asNobody ? AsOrdinaryUser(findings) : findings();
+        EXPECT_NE(got.find(std::to_string(static_cast<int>(c.code)) + " IDS_ERR_USER_SETTINGS " +
+                           "Your settings file " + UserFile() + " cannot be used"),
+                  std::string::npos)
+            << got;
+        EXPECT_NE(got.find("\ncom 3"), std::string::npos) << got;
+    }
+}
+
+// The shipped model table gives the frequency limits; without one they would silently be
+// 100-520 MHz, and a list of frequencies outside the radio's bands would be stored.
+TEST_F(UserSettingsTest, SettingsWithoutAModelTableAreReported) {
+    EXPECT_TRUE(settings::CheckModelTable(m_shipped).ok());
+    struct Case {
+        const char* what;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"no [ModelInfo]", "[setup]\ncom=1\n"},
+        {"empty data0", "[ModelInfo]\ndata0=\ndata1=36104171\n"},
+        {"empty file", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(m_shipped, c.content);
+        const Status table = settings::CheckModelTable(m_shipped);
+        ASSERT_FALSE(table.ok());
+        EXPECT_EQ(table.error().key, "IDS_ERR_NO_MODEL_TABLE");
+        const std::vector<Error> findings = settings::StartupFindings();
+        ASSERT_EQ(findings.size(), 1u);
+        EXPECT_EQ(findings[0].key, "IDS_ERR_NO_MODEL_TABLE");
+    }
+    // A UTF-16 file's table is found like any other.
+    std::string wide;
+    ASSERT_TRUE(Utf8ToUtf16("[ModelInfo]\r\ndata0=36104171\r\n", false, &wide));
+    WriteBytes(m_shipped, "\xFF\xFE" + wide);
+    EXPECT_TRUE(settings::CheckModelTable(m_shipped).ok());
 }
 
 TEST_F(UserSettingsTest, PortMappingMergesTheUsersPortsOverTheShippedOnes) {

@@ -18,7 +18,19 @@ namespace {
 // dialog may replace the language path, so every access goes through this lock.
 std::mutex gPathsMutex;
 std::string gProgramFolder;
+FolderOrigin gOrigin = FolderOrigin::Own;
 std::string gLanguagePath;
+
+bool ExecutableFolderHoldsSettings() {
+    return access((ExecutableFolder() + "/setting.ini").c_str(), F_OK) == 0;
+}
+
+std::string WithoutTrailingSlashes(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return folder;
+}
 
 }  // namespace
 
@@ -42,32 +54,36 @@ std::string ExecutableFolder() {
 #define TAVRIK_DATA_FROM_BIN "../share/tavrik"
 #endif
 
-std::string DefaultProgramFolder() {
-    const std::string exe = ExecutableFolder();
-    if (access((exe + "/setting.ini").c_str(), F_OK) == 0) {
-        return exe;
-    }
+std::string InstalledDataFolder() {
     // /proc/self/exe has its links resolved, so ".." can be taken away by text.
-    std::string shipped =
-        (std::filesystem::path(exe) / TAVRIK_DATA_FROM_BIN).lexically_normal().string();
-    while (shipped.size() > 1 && shipped.back() == '/') {
-        shipped.pop_back();
-    }
-    return shipped;
+    return WithoutTrailingSlashes(
+        (std::filesystem::path(ExecutableFolder()) / TAVRIK_DATA_FROM_BIN).lexically_normal());
+}
+
+std::string DefaultProgramFolder() {
+    return ExecutableFolderHoldsSettings() ? ExecutableFolder() : InstalledDataFolder();
 }
 
 void SetProgramFolder(const std::string& folder) {
-    std::string cleaned = folder;
-    while (cleaned.size() > 1 && cleaned.back() == '/') {
-        cleaned.pop_back();
-    }
+    const std::string cleaned = WithoutTrailingSlashes(folder);
+    const bool installed = cleaned == InstalledDataFolder() && !ExecutableFolderHoldsSettings();
+    SetProgramFolder(cleaned, installed ? FolderOrigin::Installed : FolderOrigin::Own);
+}
+
+void SetProgramFolder(const std::string& folder, FolderOrigin origin) {
     std::lock_guard<std::mutex> lock(gPathsMutex);
-    gProgramFolder = cleaned;
+    gProgramFolder = WithoutTrailingSlashes(folder);
+    gOrigin = origin;
 }
 
 std::string ProgramFolder() {
     std::lock_guard<std::mutex> lock(gPathsMutex);
     return gProgramFolder;
+}
+
+bool ProgramFolderIsInstalled() {
+    std::lock_guard<std::mutex> lock(gPathsMutex);
+    return gOrigin == FolderOrigin::Installed;
 }
 
 std::string SettingsPath() {

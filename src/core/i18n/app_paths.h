@@ -13,10 +13,21 @@ std::string ExecutableFolder();
 // found relative to the executable so that the whole install can be moved.
 std::string DefaultProgramFolder();
 
+// The shipped-files folder of an installed copy, beside the executable's bin/.
+std::string InstalledDataFolder();
+
+// Whose the program folder is. The program's own (a build folder, or a folder named with
+// --folder) may take the settings the program writes; an installed copy's belongs to the
+// system, and the program never writes below its prefix, whoever runs it (root included).
+enum class FolderOrigin { Own, Installed };
+
 // Sets ProgramFolder (the executable's folder, or a folder given with --folder) and
-// SettingsPath = ProgramFolder + "/setting.ini".
+// SettingsPath = ProgramFolder + "/setting.ini". Without an origin, the installed data
+// folder of a copy whose executable's folder holds no setting.ini counts as installed.
 void SetProgramFolder(const std::string& folder);
+void SetProgramFolder(const std::string& folder, FolderOrigin origin);
 std::string ProgramFolder();
+bool ProgramFolderIsInstalled();
 std::string SettingsPath();
 
 std::string LanguagePath();

@@ -146,6 +146,33 @@ bool BodyIsUtf8(std::string_view bytes) {
     return IsValidUtf8(bytes.substr(BodyStart(bytes)));
 }
 
+// What some Windows editors call "Unicode": UTF-16 behind its byte order mark. Such a
+// file is read and edited as UTF-8 and written back in its own form.
+enum class Wide { No, LittleEndian, BigEndian };
+
+Wide WideForm(std::string_view bytes) {
+    if (bytes.substr(0, 2) == "\xFF\xFE") {
+        return Wide::LittleEndian;
+    }
+    if (bytes.substr(0, 2) == "\xFE\xFF") {
+        return Wide::BigEndian;
+    }
+    return Wide::No;
+}
+
+// The text of a wide file in UTF-8, without its mark; false when it would not survive a
+// rewrite (an odd byte, a lone surrogate).
+bool DecodeWide(std::string_view bytes, Wide wide, std::string* text) {
+    return Utf16ToUtf8(bytes.substr(2), wide == Wide::BigEndian, text);
+}
+
+std::string EncodeWide(std::string_view text, Wide wide) {
+    std::string out = wide == Wide::BigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    std::string body;
+    Utf8ToUtf16(text, wide == Wide::BigEndian, &body);
+    return out + body;
+}
+
 // ---- Parsed file and its cache -------------------------------------------------------
 
 struct Value {
@@ -159,7 +186,8 @@ struct Section {
 };
 
 struct ParsedFile {
-    std::string bytes;
+    std::string bytes;     // as on disk, to tell whether the file changed
+    std::string wideText;  // a UTF-16 file's text in UTF-8; the lines point into it
     bool utf8 = true;
     std::vector<std::string> sectionNames;  // as written, in file order
     // By folded name; the first of equal section names and of equal key names wins.
@@ -170,11 +198,17 @@ std::shared_ptr<const ParsedFile> Parse(std::string bytes) {
     auto file = std::make_shared<ParsedFile>();
     file->bytes = std::move(bytes);
     std::string_view text = file->bytes;
-    file->utf8 = BodyIsUtf8(text);
+    size_t start = BodyStart(text);
+    if (const Wide wide = WideForm(text); wide != Wide::No) {
+        DecodeWide(text, wide, &file->wideText);
+        text = file->wideText;
+        start = 0;
+    }
+    file->utf8 = IsValidUtf8(text.substr(start));
     Section ignored;  // keys of a repeated section
     // Keys before the first header belong to a section without a name.
     Section* current = &file->sections[std::string()];
-    for (const Line& line : SplitLines(text, BodyStart(text))) {
+    for (const Line& line : SplitLines(text, start)) {
         if (line.kind == LineKind::kSection) {
             std::string name = Decode(line.name, file->utf8);
             auto [it, fresh] = file->sections.try_emplace(FoldName(name));
@@ -350,6 +384,133 @@ std::string_view LineEnd(std::string_view bytes) {
 
 std::mutex gWriteMutex;
 
+// A name or value that would break the line structure would write keys nobody asked for.
+Status CheckFitsOnLine(std::string_view section, std::string_view key, std::string_view value,
+                       const std::string& place) {
+    if (section.empty() || key.empty() || HasLineBreak(section) || HasLineBreak(key) ||
+        HasLineBreak(value) || section.find(']') != std::string_view::npos ||
+        key.find('=') != std::string_view::npos || key.front() == ';' || key.front() == '[') {
+        return Error(ErrorCode::Invalid, "IDS_ERR_INI_LINE",
+                     "cannot store the setting %1: a name or the value does not fit on one "
+                     "line of a settings file",
+                     {place});
+    }
+    return Status::Ok();
+}
+
+// A file as the edit sees it: 8-bit text (a UTF-16 file's in UTF-8) and the form it is
+// written back in.
+struct EditableFile {
+    std::string text;
+    bool utf8 = true;
+    Wide wide = Wide::No;
+};
+
+Result<EditableFile> ReadForEdit(const std::string& file) {
+    EditableFile editable;
+    struct stat st {};
+    Result<std::string> read = ReadIniFile(file, &st);
+    if (!read) {
+        // A missing file is made; one that could not be read is never replaced, or its
+        // other lines would be lost.
+        if (read.error().code == ErrorCode::NotFound) {
+            return editable;
+        }
+        return read.error();
+    }
+    editable.wide = WideForm(read.value());
+    if (editable.wide == Wide::No) {
+        editable.text = std::move(read).value();
+        editable.utf8 = BodyIsUtf8(editable.text);
+        return editable;
+    }
+    if (!DecodeWide(read.value(), editable.wide, &editable.text)) {
+        return Error(ErrorCode::BadContent, "IDS_ERR_INI_UTF16",
+                     "cannot change %1: it is marked as UTF-16 but holds bytes that are not "
+                     "UTF-16 text, which a rewrite would lose",
+                     {file});
+    }
+    return editable;
+}
+
+// Section, key and value in the bytes of the file's encoding.
+struct EncodedEntry {
+    std::string section, key, value;       // as they are written
+    std::string foldedSection, foldedKey;  // as names are compared
+};
+
+Result<EncodedEntry> EncodeEntry(std::string_view section, std::string_view key,
+                                 std::string_view value, bool utf8, const std::string& place,
+                                 const std::string& file) {
+    EncodedEntry entry{std::string(section), std::string(key), std::string(value),
+                       FoldName(section), FoldName(key)};
+    if (!utf8 && (!Utf8ToGbk(section, &entry.section) || !Utf8ToGbk(key, &entry.key) ||
+                  !Utf8ToGbk(value, &entry.value))) {
+        return Error(ErrorCode::Invalid, "IDS_ERR_INI_ENCODING",
+                     "cannot store the setting %1 in %2: the file is written in the GBK "
+                     "encoding, which cannot hold some of its characters",
+                     {place, file});
+    }
+    return entry;
+}
+
+// A new section at the end of the file, after one blank line.
+std::string WithNewSection(std::string_view bytes, const std::vector<Line>& lines,
+                           std::string_view eol, const EncodedEntry& entry) {
+    std::string out(bytes);
+    // The last line may end in LF, CR LF, a lone CR, or nothing.
+    if (!lines.empty() && lines.back().end == lines.back().contentEnd) {
+        out += eol;
+    }
+    if (!lines.empty() && Trim(bytes.substr(lines.back().begin,
+                                            lines.back().contentEnd - lines.back().begin)) != "") {
+        out += eol;
+    }
+    out.append("[").append(entry.section).append("]").append(eol);
+    out.append(entry.key).append("=").append(entry.value).append(eol);
+    return out;
+}
+
+// The key's value replaced in its line, or the key added after the section's last key.
+std::string WithKeyInSection(std::string_view bytes, const std::vector<Line>& lines, size_t header,
+                             bool utf8, std::string_view eol, const EncodedEntry& entry) {
+    size_t lastKey = header;
+    for (size_t i = header + 1; i < lines.size() && lines[i].kind != LineKind::kSection; ++i) {
+        if (lines[i].kind != LineKind::kKey) {
+            continue;
+        }
+        lastKey = i;
+        if (FoldName(Decode(lines[i].name, utf8)) == entry.foldedKey) {
+            // The name keeps its spelling; only the value changes.
+            std::string out(bytes.substr(0, lines[i].begin));
+            out.append(lines[i].name).append("=").append(entry.value);
+            out.append(bytes.substr(lines[i].contentEnd));
+            return out;
+        }
+    }
+    const Line& line = lines[lastKey];
+    std::string out(bytes.substr(0, line.end));
+    if (line.end == line.contentEnd) {
+        out += eol;  // the file ended without a line break
+    }
+    out.append(entry.key).append("=").append(entry.value).append(eol);
+    out.append(bytes.substr(line.end));
+    return out;
+}
+
+// bytes with the entry stored; every other line kept byte for byte.
+std::string WithEntry(std::string_view bytes, bool utf8, const EncodedEntry& entry) {
+    const std::string_view eol = LineEnd(bytes);
+    const std::vector<Line> lines = SplitLines(bytes, BodyStart(bytes));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].kind == LineKind::kSection &&
+            FoldName(Decode(lines[i].name, utf8)) == entry.foldedSection) {
+            return WithKeyInSection(bytes, lines, i, utf8, eol, entry);
+        }
+    }
+    return WithNewSection(bytes, lines, eol, entry);
+}
+
 }  // namespace
 
 ReadSnapshot::ReadSnapshot() {
@@ -450,96 +611,23 @@ Status Write(std::string_view section, std::string_view key, std::string_view va
     key = Trim(key);
     std::string place;  // "[section] key", built by appending: GCC 12 misreads "[" + string
     place.append("[").append(section).append("] ").append(key);
-    // A name or value that would break the line structure would write keys nobody asked for.
-    if (section.empty() || key.empty() || HasLineBreak(section) || HasLineBreak(key) ||
-        HasLineBreak(value) || section.find(']') != std::string_view::npos ||
-        key.find('=') != std::string_view::npos || key.front() == ';' || key.front() == '[') {
-        return Error(ErrorCode::Invalid, "IDS_ERR_INI_LINE",
-                     "cannot store the setting %1: a name or the value does not fit on one "
-                     "line of a settings file",
-                     {place});
+    if (Status fits = CheckFitsOnLine(section, key, value, place); !fits) {
+        return fits;
     }
     std::lock_guard<std::mutex> writeLock(gWriteMutex);
 
-    std::string bytes;
-    struct stat st {};
-    Result<std::string> read = ReadIniFile(file, &st);
-    if (!read && read.error().code != ErrorCode::NotFound) {
-        // Never replace a file that could not be read: its other lines would be lost.
+    Result<EditableFile> read = ReadForEdit(file);
+    if (!read) {
         return read.error();
     }
-    const bool exists = read.ok();
-    if (exists) {
-        bytes = std::move(read).value();
+    EditableFile& current = read.value();
+    Result<EncodedEntry> entry = EncodeEntry(section, key, value, current.utf8, place, file);
+    if (!entry) {
+        return entry.error();
     }
-
-    const bool utf8 = !exists || BodyIsUtf8(bytes);
-    std::string sectionBytes(section), keyBytes(key), valueBytes(value);
-    if (!utf8 && (!Utf8ToGbk(section, &sectionBytes) || !Utf8ToGbk(key, &keyBytes) ||
-                  !Utf8ToGbk(value, &valueBytes))) {
-        return Error(ErrorCode::Invalid, "IDS_ERR_INI_ENCODING",
-                     "cannot store the setting %1 in %2: the file is written in the GBK "
-                     "encoding, which cannot hold some of its characters",
-                     {place, file});
-    }
-    const std::string eol(LineEnd(bytes));
-    const std::string wantedSection = FoldName(section);
-    const std::string wantedKey = FoldName(key);
-
-    std::vector<Line> lines = SplitLines(bytes, BodyStart(bytes));
-    size_t header = lines.size();
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].kind == LineKind::kSection &&
-            FoldName(Decode(lines[i].name, utf8)) == wantedSection) {
-            header = i;
-            break;
-        }
-    }
-
-    std::string out;
-    if (header == lines.size()) {
-        out = bytes;
-        // The last line may end in LF, CR LF, a lone CR, or nothing.
-        if (!lines.empty() && lines.back().end == lines.back().contentEnd) {
-            out += eol;
-        }
-        if (!lines.empty() &&
-            Trim(std::string_view(bytes).substr(
-                lines.back().begin, lines.back().contentEnd - lines.back().begin)) != "") {
-            out += eol;
-        }
-        out += "[" + sectionBytes + "]" + eol + keyBytes + "=" + valueBytes + eol;
-    } else {
-        size_t lastKey = header;
-        size_t match = lines.size();
-        for (size_t i = header + 1; i < lines.size() && lines[i].kind != LineKind::kSection; ++i) {
-            if (lines[i].kind != LineKind::kKey) {
-                continue;
-            }
-            lastKey = i;
-            if (FoldName(Decode(lines[i].name, utf8)) == wantedKey) {
-                match = i;
-                break;
-            }
-        }
-        if (match != lines.size()) {
-            const Line& line = lines[match];
-            out.append(bytes, 0, line.begin);
-            out.append(line.name);
-            out += "=" + valueBytes;
-            out.append(bytes, line.contentEnd, std::string::npos);
-        } else {
-            const Line& line = lines[lastKey];
-            out.append(bytes, 0, line.end);
-            if (line.end == line.contentEnd) {
-                out += eol;  // the file ended without a line break
-            }
-            out += keyBytes + "=" + valueBytes + eol;
-            out.append(bytes, line.end, std::string::npos);
-        }
-    }
-
-    Status written = file_io::ReplaceFile(file, out);
+    const std::string edited = WithEntry(current.text, current.utf8, entry.value());
+    Status written = file_io::ReplaceFile(
+        file, current.wide == Wide::No ? edited : EncodeWide(edited, current.wide));
     // Through a symbolic link the file it names was replaced; both names are read anew.
     Forget(file);
     if (char* real = realpath(file.c_str(), nullptr)) {

@@ -123,4 +123,91 @@ std::string ToUtf8(std::string_view bytes) {
     return GbkToUtf8(bytes);
 }
 
+namespace {
+
+void AppendUtf8(uint32_t cp, std::string* out) {
+    if (cp < 0x80) {
+        out->push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+void AppendUnit(uint32_t unit, bool bigEndian, std::string* out) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    out->push_back(bigEndian ? high : low);
+    out->push_back(bigEndian ? low : high);
+}
+
+}  // namespace
+
+bool Utf16ToUtf8(std::string_view utf16, bool bigEndian, std::string* out) {
+    out->clear();
+    out->reserve(utf16.size());
+    auto unitAt = [&](size_t i) {
+        const auto a = static_cast<unsigned char>(utf16[i]);
+        const auto b = static_cast<unsigned char>(utf16[i + 1]);
+        return bigEndian ? static_cast<uint32_t>(a << 8 | b) : static_cast<uint32_t>(b << 8 | a);
+    };
+    bool clean = utf16.size() % 2 == 0;
+    const size_t end = utf16.size() - utf16.size() % 2;
+    for (size_t i = 0; i < end; i += 2) {
+        const uint32_t unit = unitAt(i);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 2 < end) {
+            const uint32_t next = unitAt(i + 2);
+            if (next >= 0xDC00 && next <= 0xDFFF) {
+                AppendUtf8(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00), out);
+                i += 2;
+                continue;
+            }
+        }
+        if (unit >= 0xD800 && unit <= 0xDFFF) {
+            clean = false;
+            out->append(kReplacement);
+            continue;
+        }
+        AppendUtf8(unit, out);
+    }
+    if (utf16.size() % 2 != 0) {
+        out->append(kReplacement);
+    }
+    return clean;
+}
+
+bool Utf8ToUtf16(std::string_view utf8, bool bigEndian, std::string* out) {
+    out->clear();
+    if (!IsValidUtf8(utf8)) {
+        return false;
+    }
+    out->reserve(utf8.size() * 2);
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        for (size_t k = 1; k < len; ++k) {
+            cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        }
+        i += len;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            AppendUnit(0xD800 + (cp >> 10), bigEndian, out);
+            AppendUnit(0xDC00 + (cp & 0x3FF), bigEndian, out);
+        } else {
+            AppendUnit(cp, bigEndian, out);
+        }
+    }
+    return true;
+}
+
 }  // namespace tavrik

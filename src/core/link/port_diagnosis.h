@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "link/port_info.h"
 #include "util/result.h"
 
 namespace tavrik {
@@ -25,7 +26,30 @@ struct PortDiagnosis {
 // settingsPath. The search may have opened and closed many ports since, so this one is
 // opened once more, nothing sent, to tell a port that cannot be opened from a silent one.
 // The caller's own port must be closed already: it would hold the device.
+//
+// When the search found nothing and the meant port is missing, a port the search could
+// not open for lack of permission is the likely cable: the diagnosis names that one (with
+// its group) in place of "no such device".
 PortDiagnosis DiagnosePortFailure(const std::string& settingsPath, int fixedPort = 0,
                                   const std::string& fixedDevice = {});
+
+// The same words for both front ends, in the current language.
+// ModemManager probes new modems and brltty claims some USB serial chips; both keep the
+// port open, and the window and the command line tell what to do about them.
+bool GrabsNewPorts(const std::string& holder);
+// "The port is open in the program %1...", with the cure for those two when it is one.
+std::string HolderAdvice(const std::string& holder);
+// The short note beside a port: "not present", "permission denied: join group dialout",
+// "open in ModemManager"; empty when nothing is in the way.
+std::string PortProblemNote(const PortCheck& check);
+// What to do about it, a sentence or two; empty when nothing is in the way.
+std::string PortAdvice(const PortCheck& check);
+// What to do after a transfer found no radio: for a port that could not be opened, the
+// advice for its reason; for one that opened, the checks of a radio that does not answer
+// and, when a modem manager or brltty holds the port, what to do about it.
+std::string FailureAdvice(const PortDiagnosis& diagnosis);
+// Why a cable chip has no port, and what to do: "taken by brltty (a braille display
+// service): ...".
+std::string UntiedChipNote(const UntiedSerialChip& chip);
 
 }  // namespace tavrik

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <system_error>
 #include <tuple>
 #include <utility>
@@ -302,6 +303,125 @@ std::string DescribeDevice(const std::string& device) {
         dir = dir.parent_path();
     }
     return {};
+}
+
+bool IsCableChip(const std::string& vendorId, const std::string& productId) {
+    // The same list as the udev rule shipped for ModemManager.
+    static const std::pair<const char*, const char*> kChips[] = {
+        {"1a86", "7523"}, {"1a86", "5523"}, {"1a86", "55d4"},  // CH340, CH341, CH9102
+        {"067b", "2303"}, {"067b", "23a3"}, {"067b", "23b3"}, {"067b", "23c3"},
+        {"067b", "23d3"}, {"067b", "23e3"}, {"067b", "23f3"},  // PL2303 family
+        {"10c4", "ea60"}, {"10c4", "ea70"},                    // CP210x
+        {"0403", "6001"}, {"0403", "6015"},                    // FT232R, FT231X/FT-X
+    };
+    for (const auto& [vendor, product] : kChips) {
+        if (vendorId == vendor && productId == product) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string UntiedSerialChip::Description() const {
+    std::string text = "USB " + vendorId + ":" + productId;
+    for (const std::string* value : {&manufacturer, &product}) {
+        if (!value->empty()) {
+            text += " " + *value;
+        }
+    }
+    return text;
+}
+
+namespace {
+
+bool ProcessRuns(const std::string& name, const SystemRoots& roots) {
+    std::error_code ec;
+    for (fs::directory_iterator it(roots.proc, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string pid = it->path().filename().string();
+        if (!pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos &&
+            ReadLine(it->path() / "comm") == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// An interface of a USB device ("1-1.2:1.0") with a tty below it (usb-serial puts ttyUSB0
+// there, cdc-acm a tty/ folder), and the name of the driver bound to it.
+struct InterfaceState {
+    bool tty = false;
+    std::string driver;
+};
+
+InterfaceState LookAtInterface(const fs::path& dir) {
+    InterfaceState state;
+    std::error_code ec;
+    const fs::path driver = fs::read_symlink(dir / "driver", ec);
+    if (!ec) {
+        state.driver = driver.filename().string();
+    }
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("tty", 0) == 0) {
+            state.tty = true;
+        }
+    }
+    return state;
+}
+
+}  // namespace
+
+std::vector<UntiedSerialChip> ListUntiedSerialChips(const SystemRoots& roots) {
+    std::vector<UntiedSerialChip> chips;
+    const fs::path devices = fs::path(roots.sys) / "bus/usb/devices";
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(devices, ec), end; !ec && it != end; it.increment(ec)) {
+        names.push_back(it->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    std::optional<bool> brltty;  // looked up once, when a chip needs it
+    for (const std::string& name : names) {
+        const fs::path dir = devices / name;
+        if (name.find(':') != std::string::npos ||
+            !IsCableChip(ReadLine(dir / "idVendor"), ReadLine(dir / "idProduct"))) {
+            continue;
+        }
+        bool tty = false;
+        std::string driver;
+        for (const std::string& other : names) {
+            if (other.size() > name.size() && other.compare(0, name.size() + 1, name + ":") == 0) {
+                const InterfaceState state = LookAtInterface(devices / other);
+                tty = tty || state.tty;
+                if (driver.empty()) {
+                    driver = state.driver;
+                }
+            }
+        }
+        if (tty) {
+            continue;
+        }
+        UntiedSerialChip chip;
+        chip.usbName = name;
+        chip.vendorId = ReadLine(dir / "idVendor");
+        chip.productId = ReadLine(dir / "idProduct");
+        chip.manufacturer = ReadLine(dir / "manufacturer");
+        chip.product = ReadLine(dir / "product");
+        chip.driver = driver;
+        if (!brltty) {
+            brltty = ProcessRuns("brltty", roots);
+        }
+        // brltty claims the chip through usbfs once it has pushed the serial driver away.
+        if (*brltty && (driver.empty() || driver == "usbfs")) {
+            chip.reason = UntiedSerialChip::Reason::Brltty;
+        } else if (driver.empty()) {
+            chip.reason = UntiedSerialChip::Reason::NoDriver;
+        } else {
+            chip.reason = UntiedSerialChip::Reason::OtherDriver;
+        }
+        chips.push_back(std::move(chip));
+    }
+    return chips;
 }
 
 std::vector<PortInfo> ListPorts(const std::string& settingsPath, int count) {

@@ -66,6 +66,29 @@ struct PortCheck {
 };
 PortCheck CheckPort(const std::string& device, const SystemRoots& roots = {});
 
+// A USB serial chip of the kind programming cables use that is plugged in but has no tty,
+// so no port can reach it.
+struct UntiedSerialChip {
+    enum class Reason {
+        Brltty,       // brltty runs and the chip has no serial driver: it took the chip
+        NoDriver,     // nothing drives it: the kernel module for it is missing
+        OtherDriver,  // another driver (or a program through usbfs) has it
+    };
+    std::string usbName;  // the device's name in sysfs, e.g. "1-1.2"
+    std::string vendorId, productId, manufacturer, product;
+    std::string driver;  // the driver of its interface, when one is bound
+    Reason reason = Reason::NoDriver;
+
+    // "USB 1a86:7523 QinHeng USB Serial"
+    std::string Description() const;
+};
+// Read from the kernel's USB tree (roots.sys/bus/usb/devices) and, for brltty, from
+// roots.proc; nothing is opened.
+std::vector<UntiedSerialChip> ListUntiedSerialChips(const SystemRoots& roots = {});
+// Whether the USB ids are those of a chip the usual cables carry (CH340/CH341, CH9102,
+// PL2303, CP210x, FT232R/FT231X); vendorId and productId as sysfs writes them.
+bool IsCableChip(const std::string& vendorId, const std::string& productId);
+
 // Owning group of a file, "" when unknown.
 std::string DeviceGroup(const std::string& device);
 // Name (comm) of another process that has device open, as far as /proc lets us see; "".

@@ -16,6 +16,7 @@
 #include "common/language_choice.h"
 #include "common/message_box.h"
 #include "common/program_icon.h"
+#include "dialogs/settings_write.h"
 #include "exchange/file_care.h"
 #include "i18n/app_paths.h"
 #include "i18n/language.h"
@@ -240,6 +241,9 @@ int RunApplication(int argc, char** argv) {
     ChooseLanguageAtStartup();
     if (const QString warning = UseLanguageFile(LanguagePath()); !warning.isEmpty()) {
         ShowStartupWarning(warning);
+    }
+    if (const QString settings = SettingsStartupWarning(); !settings.isEmpty()) {
+        ShowStartupWarning(settings);
     }
 
     AppContext context;

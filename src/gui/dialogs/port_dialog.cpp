@@ -210,7 +210,9 @@ int PortDialog::ChosenPort() {
     // All 255 numbers taken: refused like a write that failed.
     const settings::WriteResult r =
         n > 0 ? settings::Write("ports", std::to_string(n), d.StableName())
-              : settings::WriteResult{false, SettingsPath(), "no free port number"};
+              : settings::WriteResult::Failed(
+                    SettingsPath(), Error(ErrorCode::Invalid, "IDS_ERR_NO_FREE_PORT_NUMBER",
+                                          "every port number from 1 to 255 is taken already"));
     return ReportSettingsWrite(this, r) ? n : -1;
 }
 

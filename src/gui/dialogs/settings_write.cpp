@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 
 #include "common/message_box.h"
+#include "i18n/language.h"
 
 namespace tavrik::gui {
 
@@ -21,6 +23,14 @@ bool ReportSettingsWrite(QWidget* parent, const tavrik::settings::WriteResult& r
         ShowError(parent, SettingsWriteMessage(result), Text("IDS_ERROR"));
     }
     return result.ok;
+}
+
+QString SettingsStartupWarning() {
+    QStringList lines;
+    for (const Error& finding : tavrik::settings::StartupFindings()) {
+        lines << QString::fromStdString(ErrorText(finding));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace tavrik::gui

@@ -16,4 +16,8 @@ QString SettingsWriteMessage(const tavrik::settings::WriteResult& result);
 // Shows SettingsWriteMessage in an error box when the write failed; returns result.ok.
 bool ReportSettingsWrite(QWidget* parent, const tavrik::settings::WriteResult& result);
 
+// What a start must tell about the settings (settings::StartupFindings), one finding a
+// line, in the current language; empty when all is well.
+QString SettingsStartupWarning();
+
 }  // namespace tavrik::gui
