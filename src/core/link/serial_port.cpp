@@ -243,6 +243,8 @@ int SerialPort::OpenDevice(const std::string& device, int speed) {
     ioctl(fd, TIOCMBIS, &lines);
 
     m_fd = fd;
+    // A byte with its start and stop bits.
+    m_byteTimeNs = 10LL * 1000000000LL / speed;
     m_lastError = Error();
     if (m_trace != nullptr) {
         m_trace->Note("open " + device + " at " + std::to_string(speed));
@@ -317,6 +319,7 @@ int SerialPort::ReadBytes(uint8_t* buffer, int count, int limitMs) {
     const auto start = Clock::now();
     int gathered = 0;
     for (;;) {
+        bool arrived = false;
         if (m_fd >= 0 && gathered < count) {
             const ssize_t r =
                 ::read(m_fd, buffer + gathered, static_cast<size_t>(count - gathered));
@@ -325,6 +328,7 @@ int SerialPort::ReadBytes(uint8_t* buffer, int count, int limitMs) {
                     m_trace->Received(buffer + gathered, static_cast<int>(r));
                 }
                 gathered += static_cast<int>(r);
+                arrived = true;
             }
         }
         if (gathered >= count) {
@@ -338,12 +342,29 @@ int SerialPort::ReadBytes(uint8_t* buffer, int count, int limitMs) {
             SleepMs(left);
             continue;
         }
+        if (arrived && WaitForLineTime(count - gathered - 1, left)) {
+            continue;
+        }
         pollfd p{m_fd, POLLIN, 0};
         if (poll(&p, 1, left) > 0 && NothingWillCome(p)) {
             // The caller's time limit still holds.
             SleepMs(RemainingMs(start, limitMs));
         }
     }
+}
+
+bool SerialPort::WaitForLineTime(int bytes, int limitMs) {
+    if (bytes <= 0 || m_byteTimeNs <= 0) {
+        return false;
+    }
+    // The bytes still to come of an answer that has begun cannot arrive faster than the
+    // line carries them: all but the last are waited for at once, not woken for one by one.
+    // No events asked for, so only a hang-up ends the wait early.
+    const long long ns = std::min(static_cast<long long>(bytes) * m_byteTimeNs,
+                                  static_cast<long long>(limitMs) * 1000000LL);
+    const timespec ts{static_cast<time_t>(ns / 1000000000LL), static_cast<long>(ns % 1000000000LL)};
+    pollfd p{m_fd, 0, 0};
+    return ppoll(&p, 1, &ts, nullptr) == 0;
 }
 
 int SerialPort::ReadByte(int limitMs) {

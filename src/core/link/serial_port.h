@@ -58,7 +58,12 @@ class SerialPort {
     void SetTrace(TraceLog* trace) { m_trace = trace; }
 
   private:
+    // Waits on the descriptor for the time the line needs to carry bytes (at most
+    // limitMs); true when that time passed with the line still up.
+    bool WaitForLineTime(int bytes, int limitMs);
+
     int m_fd = -1;
+    long long m_byteTimeNs = 0;  // of the speed the port was opened at
     std::string m_settingsPath;
     std::string m_device;
     Error m_lastError;

@@ -1,5 +1,6 @@
 #include "dialogs/transfer_dialog.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -29,7 +30,9 @@ namespace tavrik::gui {
 namespace {
 
 constexpr int kBarRange = 1024;
-constexpr int kPollMs = 20;
+// The bar and its text move at most this often: faster gains the eye nothing and costs a
+// relayout and a repaint each time.
+constexpr int kRefreshMs = 100;
 
 int s_openDialogs = 0;
 
@@ -67,10 +70,14 @@ TransferDialog::TransferDialog(Shell& shell, bool isRead, QWidget* parent)
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::PlainText);
     SetCtrlId(m_text, 1010);
+    // The status is named for what it is; its words are its description, so a screen
+    // reader gives both.
+    m_text->setAccessibleName(Text("IDS_TRANSFER_STATUS_NAME", "Transfer status"));
     m_bar = new QProgressBar(this);
     m_bar->setRange(0, kBarRange);
     m_bar->setValue(0);
     m_bar->setTextVisible(false);
+    m_bar->setAccessibleName(Text("IDS_TRANSFER_PROGRESS_NAME", "Transfer progress"));
     SetCtrlId(m_bar, 1009);
     m_ok = new QPushButton(QStringLiteral("确定"), this);
     m_ok->setDefault(true);
@@ -101,13 +108,14 @@ TransferDialog::TransferDialog(Shell& shell, bool isRead, QWidget* parent)
     if (!m_isRead && !BackupBeforeWriting()) {
         // Said once, before anything is sent: without the read first nothing can be known
         // of the radio the file goes into.
-        m_text->setText(Text("IDS_MODEL_NOT_CHECKED",
-                             "Back up first is off: the radio's model is not checked and no "
-                             "copy of what it holds is kept before writing."));
+        ShowStatus(Text("IDS_MODEL_NOT_CHECKED",
+                        "Back up first is off: the radio's model is not checked and no "
+                        "copy of what it holds is kept before writing."));
     }
 
-    m_timer.setInterval(kPollMs);
-    connect(&m_timer, &QTimer::timeout, this, &TransferDialog::Poll);
+    m_state.notify = [this] { WakeFromWorker(); };
+    m_refresh.setSingleShot(true);
+    connect(&m_refresh, &QTimer::timeout, this, &TransferDialog::Woken);
     connect(m_ok, &QPushButton::clicked, this, &TransferDialog::StartTransfer);
     connect(m_cancel, &QPushButton::clicked, this, &TransferDialog::reject);
     connect(m_putBack, &QPushButton::clicked, this, &TransferDialog::PutBack);
@@ -116,7 +124,6 @@ TransferDialog::TransferDialog(Shell& shell, bool isRead, QWidget* parent)
 TransferDialog::~TransferDialog() {
     // Normally the worker has ended long before; if the dialog goes away some other way,
     // the port may only be closed once the worker no longer uses it.
-    m_timer.stop();
     m_runner.Cancel();
     m_runner.Join();
     m_shell.Port().Close();
@@ -183,14 +190,11 @@ bool TransferDialog::StartRun(Phase phase, uint8_t* image, bool verify, const st
     m_state.fixedDevice = device;
     m_state.confirmOtherPort = confirmOtherPort ? 1 : 0;
     m_state.saveFoundPort = saveFoundPort ? 1 : 0;
-    m_state.status = TS_IDLE;
-    m_state.cancel = 0;
-    m_state.foundPort = -1;
-    m_state.failedAddress = -1;
-    m_state.verifying = 0;
     m_state.verify = verify ? 1 : 0;
 
-    m_text->setText(Text(isRead ? "IDS_PROMPT_READ" : "IDS_PROMPT_WRITE"));
+    m_shownKey = nullptr;
+    m_shownPercent = -1;
+    ShowStatus(Text(isRead ? "IDS_PROMPT_READ" : "IDS_PROMPT_WRITE"));
     m_bar->setValue(0);
     if (!m_runner.Start(m_state)) {
         m_phase = Phase::Ready;
@@ -198,7 +202,6 @@ bool TransferDialog::StartRun(Phase phase, uint8_t* image, bool verify, const st
         return false;
     }
     m_ok->setEnabled(false);
-    m_timer.start();
     return true;
 }
 
@@ -221,7 +224,7 @@ void TransferDialog::reject() {
             m_ok->setEnabled(false);
             m_cancel->setEnabled(false);
             m_putBack->setEnabled(false);
-            m_timer.start();
+            // The worker's last change wakes the dialog, which then closes.
         }
         return;
     }
@@ -230,7 +233,6 @@ void TransferDialog::reject() {
 }
 
 void TransferDialog::StopAndClosePort() {
-    m_timer.stop();
     m_runner.Join();
     SerialPort& port = m_shell.Port();
     if (port.IsOpen() != 0) {
@@ -263,6 +265,27 @@ void TransferDialog::SaveAnsweredPort(int portNumber) {
         m_state.portSaveFailed.store(1);
         ShowPortSaveWarning();
     }
+}
+
+void TransferDialog::WakeFromWorker() {
+    // One call pending at most: the dialog reads the latest state when it runs, so the
+    // changes made meanwhile need no call of their own. A call still queued when the dialog
+    // goes away is dropped with it.
+    if (!m_wakePending.exchange(true)) {
+        QMetaObject::invokeMethod(this, &TransferDialog::Woken, Qt::QueuedConnection);
+    }
+}
+
+void TransferDialog::Woken() {
+    if (m_runner.Running() && m_sinceShown.isValid() && m_sinceShown.elapsed() < kRefreshMs) {
+        // Too soon after the last look: the state is read once the time is up, with all the
+        // worker changed meanwhile (it posts nothing more until then).
+        m_refresh.start(static_cast<int>(kRefreshMs - m_sinceShown.elapsed()));
+        return;
+    }
+    m_wakePending.store(false);
+    m_sinceShown.start();
+    Poll();
 }
 
 void TransferDialog::Poll() {
@@ -303,7 +326,8 @@ void TransferDialog::Poll() {
                          progress);
             break;
         case TS_SEARCHING:
-            m_text->setText(Text("IDS_SEARCHCOMPORT") + QString(progress % 16, QLatin1Char('.')));
+            m_shownKey = nullptr;
+            ShowStatus(Text("IDS_SEARCHCOMPORT") + QString(progress % 16, QLatin1Char('.')));
             break;
         default:
             break;
@@ -333,6 +357,7 @@ void TransferDialog::FinishRead(const TransferOutcome& outcome) {
         case TransferEnd::Done:
             CopyBackRead();
             StoreTransferBackup(m_shell, m_buffer, true, m_portLabel.toStdString());
+            AnnounceEnd(QString::fromStdString(ErrorText(outcome.message)));
             done(kEnded);
             return;
         case TransferEnd::PortError:
@@ -429,6 +454,7 @@ void TransferDialog::FinishWrite(const TransferOutcome& outcome) {
             } else {
                 StoreTransferBackup(m_shell, m_buffer, false, m_portLabel.toStdString());
             }
+            AnnounceEnd(QString::fromStdString(ErrorText(outcome.message)));
             done(kEnded);
             return;
         case TransferEnd::OtherPort: {
@@ -485,14 +511,42 @@ void TransferDialog::PutBack() {
 }
 
 void TransferDialog::ShowProgress(const char* promptKey, int percent) {
-    m_text->setText(Text(promptKey) + QString::asprintf(" %d%%", percent));
+    if (promptKey == m_shownKey && percent == m_shownPercent) {
+        return;
+    }
+    if (promptKey != m_shownKey) {
+        m_shownKey = promptKey;
+        m_shownPrompt = Text(promptKey);
+    }
+    m_shownPercent = percent;
+    ShowStatus(m_shownPrompt + QString::asprintf(" %d%%", percent));
     m_bar->setValue(percent * kBarRange / 100);
 }
 
-void TransferDialog::ShowFailure(const QString& text) {
+void TransferDialog::ShowStatus(const QString& text) {
     m_text->setText(text);
+    m_text->setAccessibleDescription(text);
+}
+
+void TransferDialog::ShowFailure(const QString& text) {
+    m_shownKey = nullptr;
+    ShowStatus(text);
     GrowToFitText(*this);
     m_ok->setEnabled(true);
+    AnnounceEnd(text);
+}
+
+void TransferDialog::AnnounceEnd(const QString& text) {
+    // The end is told on the status, whose description becomes the words of the end; a
+    // reader without announcements speaks that change.
+    m_text->setAccessibleDescription(text);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QAccessibleAnnouncementEvent event(m_text, text);
+    QAccessible::updateAccessibility(&event);
+#else
+    QAccessibleEvent event(m_text, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+#endif
 }
 
 QString VerifyFailureText(const TransferState& state) {

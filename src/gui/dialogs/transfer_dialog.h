@@ -1,9 +1,14 @@
 // The progress dialog of a read from or a write to the radio. OK starts the transfer on a
-// worker thread; a 20 ms timer turns the shared state into text, bar and messages.
+// worker thread; a change the worker makes wakes the dialog (a queued call, never more
+// than one pending, and the display moves at most ten times a second), which turns the
+// shared state into text, bar and messages and repaints only what changed.
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QTimer>
+
+#include <atomic>
 
 #include "image/codecs.h"
 #include "link/transfer.h"
@@ -77,6 +82,12 @@ class TransferDialog : public QDialog {
     void PutBack();
     void FailBackup(const QString& reason, bool withBox);
     void ShowProgress(const char* promptKey, int percent);
+    void ShowStatus(const QString& text);
+    // Wakes the dialog from the worker's thread; see TransferState::notify.
+    void WakeFromWorker();
+    void Woken();
+    // Tells a screen reader how the transfer ended, the dialog may be about to close.
+    void AnnounceEnd(const QString& text);
     void ShowFailure(const QString& text);
     void EndWithError(const char* textKey);
     void CopyBackRead();
@@ -91,7 +102,15 @@ class TransferDialog : public QDialog {
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_putBack = nullptr;
-    QTimer m_timer;
+    // Set from a wake until the dialog has read the state; while set, the worker posts no
+    // more wakes.
+    std::atomic<bool> m_wakePending{false};
+    QElapsedTimer m_sinceShown;
+    QTimer m_refresh;
+    // What the progress text shows now, so that an unchanged state costs nothing.
+    const char* m_shownKey = nullptr;
+    QString m_shownPrompt;
+    int m_shownPercent = -1;
     bool m_cancelling = false;
     Phase m_phase = Phase::Ready;
     // OK after a write that failed, or was cancelled with blocks sent, writes the document
