@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -12,6 +13,7 @@
 #include "i18n/app_paths.h"
 #include "i18n/language.h"
 #include "i18n/user_settings.h"
+#include "link/port_diagnosis.h"
 #include "link/serial_port.h"
 #include "link/trace_log.h"
 #include "link/transfer.h"
@@ -262,6 +264,15 @@ int RunTransfer(bool isRead, uint8_t* image, const TransferOptions& options,
     if (out.traceFailed) {
         std::fprintf(stderr, "tavrik-cli: %sthe trace could not be written to the end: %s\n",
                      exit == kExitDone ? "" : "warning: ", ErrorText(traced.error()).c_str());
+    }
+    // No radio found: what to do, as the window says it, before the line that ends the run.
+    if (out.outcome.end == TransferEnd::PortError) {
+        const std::string advice = FailureAdvice(state.portFailure);
+        for (size_t start = 0; start < advice.size();) {
+            const size_t end = std::min(advice.find('\n', start), advice.size());
+            std::fprintf(stderr, "tavrik-cli: %s\n", advice.substr(start, end - start).c_str());
+            start = end + 1;
+        }
     }
     return exit == kExitDone ? kExitDone : Fail(ErrorText(out.outcome.message), exit);
 }

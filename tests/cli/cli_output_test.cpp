@@ -136,5 +136,120 @@ TEST_F(CliOutputTest, EveryCommandThatPrintsFailsWhenItsOutputIsLost) {
     }
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+// The command line speaks the language the window would: the same setting (the user's own
+// settings first), the same locale rule, the same English when the file cannot be used.
+TEST_F(CliOutputTest, MessagesFollowTheLanguageTheWindowWouldChoose) {
+    for (const char* lang : {"english.lang", "chinese.lang"}) {
+        std::filesystem::copy_file(std::string(TAVRIK_BIN_DIR) + "/" + lang, folder.File(lang));
+    }
+    folder.Write("broken.lang", "[String]\nnothing=here\n");
+    const std::string userFolder = folder.File("config");
+    std::filesystem::create_directories(userFolder + "/tavrik");
+    const std::string shipped = testing::ReadBytes(settings);
+    const std::string missing = folder.File("missing.8Q");
+    struct Case {
+        const char* what;
+        const char* setting;      // [setup] language in the shipped file; "" for none
+        const char* userSetting;  // the same in the user's file; "" for none
+        const char* locale;
+        std::string firstLine;  // of stderr
+        bool warned;            // a line about the language file before it
+    };
+    const Case cases[] = {
+        {"chinese by the setting", "chinese", "", "C",
+         "tavrik-cli: 无法打开 " + missing + "：No such file or directory", false},
+        {"the user's choice first", "english", "chinese", "C",
+         "tavrik-cli: 无法打开 " + missing + "：No such file or directory", false},
+        {"chinese by the locale", "", "", "zh_CN.UTF-8",
+         "tavrik-cli: 无法打开 " + missing + "：No such file or directory", false},
+        {"english elsewhere", "", "", "zh_TW.UTF-8",
+         "tavrik-cli: cannot open " + missing + ": No such file or directory", false},
+        {"an unusable file gives English and says so", "broken", "", "C",
+         "tavrik-cli: cannot open " + missing + ": No such file or directory", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.Write("setting.ini", shipped + (*c.setting ? std::string("[setup]\r\nlanguage=") +
+                                                                c.setting + "\r\n"
+                                                          : std::string()));
+        folder.Write("config/tavrik/setting.ini",
+                     *c.userSetting ? std::string("[setup]\nlanguage=") + c.userSetting + "\n"
+                                    : std::string());
+        setenv("XDG_CONFIG_HOME", userFolder.c_str(), 1);
+        setenv("LC_ALL", c.locale, 1);
+        const Outcome r = Cli({"show", missing}, Target::File);
+        const Outcome unknown = Cli({"frobnicate"}, Target::File);
+        unsetenv("LC_ALL");
+        unsetenv("XDG_CONFIG_HOME");
+        EXPECT_EQ(r.status, 1);
+        const std::vector<std::string> lines = Lines(r.err);
+        ASSERT_EQ(lines.size(), c.warned ? 2u : 1u) << r.err;
+        EXPECT_EQ(lines.back(), c.firstLine);
+        if (c.warned) {
+            EXPECT_NE(lines.front().find("broken.lang"), std::string::npos) << lines.front();
+        }
+        EXPECT_EQ(unknown.status, 2);
+        const bool chinese = c.firstLine.find("无法") != std::string::npos;
+        EXPECT_NE(
+            unknown.err.find(chinese ? "未知命令“frobnicate”" : "unknown command 'frobnicate'"),
+            std::string::npos)
+            << unknown.err;
+    }
+}
+
+// What the settings cannot give is told on the command line too: the user's own file when
+// it cannot be used, and a missing model table where it would let a list store
+// frequencies the radio's bands may not hold.
+TEST_F(CliOutputTest, SettingsThatCannotBeUsedAreTold) {
+    const std::string userFolder = folder.File("config");
+    std::filesystem::create_directories(userFolder + "/tavrik/setting.ini");  // a folder
+    setenv("XDG_CONFIG_HOME", userFolder.c_str(), 1);
+    const Outcome shown = Cli({"show", folder.File("a.8Q")}, Target::File);
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.err, "tavrik-cli: warning: Your settings file " + userFolder +
+                             "/tavrik/setting.ini cannot be used, so the shipped settings apply: "
+                             "cannot open " +
+                             userFolder +
+                             "/tavrik/setting.ini: not an ordinary file (a folder, a device, a "
+                             "pipe or a socket)\n");
+    unsetenv("XDG_CONFIG_HOME");
+
+    folder.Write("setting.ini", "[setup]\r\ncom=1\r\n");
+    folder.Write("list.csv", "Location,Frequency\n1,300.000\n");
+    const std::string before = testing::ReadBytes(folder.File("a.8Q"));
+    const Outcome imported =
+        Cli({"import", folder.File("a.8Q"), folder.File("list.csv")}, Target::File);
+    EXPECT_EQ(imported.status, 1);
+    EXPECT_NE(imported.err.find("has no model table"), std::string::npos) << imported.err;
+    EXPECT_EQ(testing::ReadBytes(folder.File("a.8Q")), before);
+    // Commands that store no frequency from outside still work, without a word.
+    const Outcome listed = Cli({"show", folder.File("a.8Q")}, Target::File);
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.err, "");
+}
+
+// A transfer that found no radio tells what to do, as the window does, and still ends with
+// the one line that names what failed.
+TEST_F(CliOutputTest, NoRadioFoundCarriesTheWindowsAdvice) {
+    const std::string device = folder.File("ttyNone");
+    const Outcome r = Cli({"read", "--port", device, "-o", folder.File("r.8Q")}, Target::File);
+    EXPECT_EQ(r.status, 4) << r.err;  // no radio found
+    const std::vector<std::string> lines = Lines(r.err);
+    ASSERT_GE(lines.size(), 2u) << r.err;
+    EXPECT_EQ(lines[lines.size() - 2],
+              "tavrik-cli: There is no such device. Check that the cable is plugged in, then "
+              "choose its port in the communication port dialog.");
+    EXPECT_EQ(lines.back(), "tavrik-cli: cannot open " + device + ": no such device");
+}
+
 }  // namespace
 }  // namespace tavrik

@@ -3,6 +3,7 @@
 #include "link/port_diagnosis.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -12,11 +13,15 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 
+#include "../fixtures/as_nobody.h"
 #include "i18n/language.h"
 #include "link/serial_port.h"
+#include "link/transfer.h"
 #include "link_harness.h"
 
 namespace tavrik {
@@ -97,6 +102,11 @@ void ExpectShipped(const Error& error) {
     EXPECT_FALSE(testing::ShippedText(error.key, "chinese.lang").empty()) << error.key;
 }
 
+gid_t DialoutGroup() {
+    const group* g = getgrnam("dialout");
+    return g != nullptr ? g->gr_gid : static_cast<gid_t>(-1);
+}
+
 TEST(PortDiagnosis, TellsWhyTheConfiguredPortFailed) {
     Pty silent;
     Pty held;
@@ -154,22 +164,82 @@ TEST(PortDiagnosis, TellsWhyTheConfiguredPortFailed) {
     EXPECT_EQ(port.OpenDevice(silent.slave(), 9600), 1) << ErrorText(port.LastError());
 }
 
-TEST(PortDiagnosis, PermissionDeniedNamesTheGroup) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root opens every device";
+// A refused port as an ordinary user meets it: a node of root's in the group dialout,
+// which nobody is not in. Returns the exit status of body run as nobody; -1 when the tests
+// cannot change user (not root).
+int AsNobodyWithoutDialout(const std::string& node, const std::function<int()>& body) {
+    if (chown(node.c_str(), 0, DialoutGroup()) != 0 || chmod(node.c_str(), 0660) != 0) {
+        return geteuid() == 0 ? 102 : -1;
     }
+    return testing::AsNobody(body);
+}
+
+TEST(PortDiagnosis, PermissionDeniedNamesTheGroup) {
     TempDir dir;
+    chmod(dir.path().c_str(), 0755);
     const std::string node = dir / "ttyLocked";
     testing::WriteFile(node, "");
-    chmod(node.c_str(), 0);
     const std::string ini = testing::WriteSettings(dir, 1, "0", {{1, node}});
-    const PortDiagnosis d = DiagnosePortFailure(ini);
-    EXPECT_FALSE(d.opened);
-    EXPECT_EQ(d.error.code, ErrorCode::Permission);
-    EXPECT_FALSE(d.group.empty());
-    EXPECT_EQ(ErrorText(d.error).rfind("COM1: cannot open " + node + ": permission denied (", 0),
-              0u)
-        << ErrorText(d.error);
+    const int status = AsNobodyWithoutDialout(node, [&] {
+        const PortDiagnosis d = DiagnosePortFailure(ini);
+        const std::string text = ErrorText(d.error);
+        if (d.opened || d.error.code != ErrorCode::Permission || d.group != "dialout" ||
+            text != "COM1: cannot open " + node +
+                        ": permission denied (add your user to the group dialout, then log in "
+                        "again)" ||
+            FailureAdvice(d).find("sudo adduser $USER dialout") == std::string::npos) {
+            std::fprintf(stderr, "%s | %s\n", text.c_str(), FailureAdvice(d).c_str());
+            return 1;
+        }
+        return 0;
+    });
+    if (status == -1) {
+        GTEST_SKIP() << "needs root to become nobody";
+    }
+    EXPECT_EQ(status, 0);
+}
+
+// The cable on COM2, the configured COM1 missing: the search could not open COM2 and must
+// say so, with the group to join, instead of "COM1: no such device".
+TEST(PortDiagnosis, SearchNamesThePortItMayNotOpen) {
+    Pty cable;
+    ASSERT_FALSE(cable.slave().empty());
+    TempDir dir;
+    chmod(dir.path().c_str(), 0755);
+    const std::string ini =
+        testing::WriteSettings(dir, 1, "1", {{1, "/dev/tavrik-no-such-port"}, {2, cable.slave()}});
+    chmod(ini.c_str(), 0644);
+    const int status = AsNobodyWithoutDialout(cable.slave(), [&] {
+        SerialPort port;
+        std::vector<uint8_t> image(4096, 0);
+        TransferState state;
+        state.port = &port;
+        state.settingsPath = ini;
+        state.image = image.data();
+        TransferRunner runner;
+        if (!runner.Start(state)) {
+            return 1;
+        }
+        runner.Join();
+        const std::string text = ErrorText(state.error);
+        const std::string advice = FailureAdvice(state.portFailure);
+        const std::string expected = "COM2: cannot open " + cable.slave() +
+                                     ": permission denied (add your user to the group dialout, "
+                                     "then log in again); no radio answered on any other port "
+                                     "from COM1 to COM255";
+        if (state.status.load() != TS_PORT_ERROR || state.error.code != ErrorCode::Permission ||
+            text != expected || state.portFailure.portNumber != 2 ||
+            advice.find("sudo adduser $USER dialout") == std::string::npos) {
+            std::fprintf(stderr, "%s | %s\n", text.c_str(), advice.c_str());
+            return 2;
+        }
+        ExpectShipped(state.error);
+        return ::testing::Test::HasFailure() ? 3 : 0;
+    });
+    if (status == -1) {
+        GTEST_SKIP() << "needs root to become nobody";
+    }
+    EXPECT_EQ(status, 0);
 }
 
 // A port given for one transfer is the only one looked at, and is never searched past.

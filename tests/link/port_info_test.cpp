@@ -80,6 +80,72 @@ class FakeSystem : public ::testing::Test {
     testing::TempFolder m_dir;
 };
 
+// A USB device in the kernel's tree, with one interface; driver "" binds none, and a tty
+// below the interface is what a serial driver makes.
+void UsbDevice(const SystemRoots& roots, const std::string& name, const std::string& vendor,
+               const std::string& product, const std::string& driver, bool tty) {
+    const fs::path devices = fs::path(roots.sys) / "bus/usb/devices";
+    const fs::path iface = devices / (name + ":1.0");
+    // The kernel lists the device and each of its interfaces side by side there.
+    fs::create_directories(devices / name);
+    fs::create_directories(iface);
+    std::ofstream(devices / name / "idVendor") << vendor << "\n";
+    std::ofstream(devices / name / "idProduct") << product << "\n";
+    std::ofstream(devices / name / "product") << "USB Serial\n";
+    if (!driver.empty()) {
+        fs::create_directories(fs::path(roots.sys) / "bus/usb/drivers" / driver);
+        fs::create_directory_symlink(fs::path(roots.sys) / "bus/usb/drivers" / driver,
+                                     iface / "driver");
+    }
+    if (tty) {
+        fs::create_directories(iface / "ttyUSB0");
+    }
+}
+
+// A chip that brltty took, or that nothing drives, has no tty and so no port: the list of
+// ports cannot show it, and this one does, with the likely reason.
+TEST_F(FakeSystem, CableChipsWithoutATtyAreListedWithTheLikelyReason) {
+    UsbDevice(roots, "1-1", "1a86", "7523", "ch341", true);    // a working CH340
+    UsbDevice(roots, "1-2", "10c4", "ea60", "usbfs", false);   // CP210x held through usbfs
+    UsbDevice(roots, "1-3", "1a86", "55d4", "", false);        // CH9102 without a driver
+    UsbDevice(roots, "1-4", "046d", "c077", "usbhid", false);  // a mouse: no cable chip
+    UsbDevice(roots, "1-5", "0403", "6015", "ftdi_other", false);
+    using Reason = UntiedSerialChip::Reason;
+    struct Case {
+        const char* what;
+        bool brltty;
+        std::vector<std::pair<std::string, Reason>> expected;
+    };
+    const Case cases[] = {
+        {"without brltty",
+         false,
+         {{"1-2", Reason::OtherDriver}, {"1-3", Reason::NoDriver}, {"1-5", Reason::OtherDriver}}},
+        {"brltty running",
+         true,
+         {{"1-2", Reason::Brltty}, {"1-3", Reason::Brltty}, {"1-5", Reason::OtherDriver}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(roots.proc);
+        fs::create_directories(roots.proc + "/self");
+        fs::create_directories(roots.proc + "/412");
+        std::ofstream(roots.proc + "/412/comm") << (c.brltty ? "brltty\n" : "bash\n");
+        std::vector<std::pair<std::string, Reason>> got;
+        for (const UntiedSerialChip& chip : ListUntiedSerialChips(roots)) {
+            got.emplace_back(chip.usbName, chip.reason);
+        }
+        EXPECT_EQ(got, c.expected);
+    }
+    const std::vector<UntiedSerialChip> chips = ListUntiedSerialChips(roots);
+    ASSERT_EQ(chips.size(), 3u);
+    EXPECT_EQ(chips[0].Description(), "USB 10c4:ea60 USB Serial");
+    EXPECT_EQ(chips[2].driver, "ftdi_other");
+    // Without a USB tree (a container, another system) there is simply nothing to list.
+    SystemRoots none = roots;
+    none.sys = roots.sys + "/missing";
+    EXPECT_TRUE(ListUntiedSerialChips(none).empty());
+}
+
 TEST_F(FakeSystem, ListsUsbAndAcmDevicesWithTheirNamesAndUsbStrings) {
     Node("ttyUSB0");
     Node("ttyUSB10");
