@@ -4,8 +4,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 #include "../fixtures/raw_image.h"
@@ -20,6 +22,23 @@ using settings_test::TestShell;
 using tavrik::CTavrikDoc;
 using tavrik::ImageBytes;
 using tavrik::gui::CFmPresetDlg;
+
+namespace {
+
+// The contrast ratio of two colours as the accessibility guidelines compute it.
+double Contrast(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
 
 class FmPresetsTest : public QObject {
     Q_OBJECT
@@ -67,7 +86,10 @@ class FmPresetsTest : public QObject {
             QCOMPARE(Grid()->item(k - 1, 0)->text(), QString::number(k));
             QCOMPARE(Cell(k), QString("65M0"));
         }
-        QCOMPARE(Grid()->columnWidth(0), 40);
+        // The channel grid's sizes at the usual font; the number column as wide as its
+        // header ("Preset" here) needs.
+        QCOMPARE(Grid()->columnWidth(0),
+                 std::max(40, Grid()->fontMetrics().horizontalAdvance("Preset") + 12));
         QCOMPARE(Grid()->columnWidth(1), 100);
         QCOMPARE(Grid()->rowHeight(0), 21);
         QCOMPARE(Grid()->horizontalHeader()->height(), 28);
@@ -245,6 +267,145 @@ class FmPresetsTest : public QObject {
         QTRY_VERIFY(!Grid()->indexWidget(Grid()->model()->index(0, 1)));
         QCOMPARE(ImageDiff(before, Doc().Image()), QString());
         QCOMPARE(Cell(1), QString());
+    }
+
+    // Tab, Shift+Tab and Ctrl+Tab leave the grid for the dialog's other controls, so that
+    // OK, Cancel and the frequency list are reached again; the arrows stay in the grid.
+    void keyboardLeavesTheGrid_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("lands");  // control number
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << 0 << 1;
+        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << 1051;
+        QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << int(Qt::ControlModifier) << 1;
+        QTest::newRow("Ctrl+Shift+Tab")
+            << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier) << 1051;
+    }
+    void keyboardLeavesTheGrid() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, lands);
+        Open();
+        Grid()->setFocus(Qt::TabFocusReason);
+        Grid()->setCurrentCell(7, 1);
+        QTest::keyClick(Grid(), Qt::Key_Down);
+        QCOMPARE(Grid()->currentRow(), 8);
+        QCOMPARE(QApplication::focusWidget(), Grid());
+
+        QTest::keyClick(Grid(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus != nullptr);
+        QCOMPARE(tavrik::gui::CtrlId(focus), lands);
+    }
+
+    // The whole dialog by keyboard alone: from the frequency list Tab comes to the grid, then
+    // to OK and Cancel and round to the list; a preset is chosen with F2, an arrow and
+    // Enter, and Space on OK stores it.
+    void keyboardOnlyRound() {
+        Open();
+        QComboBox* current = m_dialog->FrequencyList();
+        current->setFocus(Qt::TabFocusReason);
+        QList<int> order;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order << tavrik::gui::CtrlId(QApplication::focusWidget());
+        }
+        QCOMPARE(order, QList<int>({1049, 1, 2, 1051}));
+
+        QTest::keyClick(current, Qt::Key_Tab);
+        Grid()->setCurrentCell(0, 0);
+        QTest::keyClick(Grid(), Qt::Key_Right);
+        QTest::keyClick(Grid(), Qt::Key_Down);
+        QTest::keyClick(Grid(), Qt::Key_F2);
+        auto* list = qobject_cast<QComboBox*>(QApplication::focusWidget());
+        QVERIFY(list);
+        QCOMPARE(tavrik::gui::CtrlId(list), 1048);
+        QVERIFY(!list->accessibleName().isEmpty());
+        QTest::keyClick(list, Qt::Key_Down);  // a choice: 65M1
+        QTRY_VERIFY(!Grid()->indexWidget(Grid()->model()->index(1, 1)));
+        QCOMPARE(Cell(2), QString("65M1"));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Grid()));
+        QTest::keyClick(Grid(), Qt::Key_Tab);
+        QCOMPARE(tavrik::gui::CtrlId(QApplication::focusWidget()), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(Word(0x7E2), 1);
+    }
+
+    // At a large font every header, number and frequency is shown whole, and the grid is as
+    // large as its columns and rows, so that no text is cut.
+    void sizesFollowTheFont_data() {
+        QTest::addColumn<int>("points");
+        QTest::newRow("usual") << 9;
+        QTest::newRow("16 pt") << 16;
+        QTest::newRow("24 pt") << 24;
+    }
+    void sizesFollowTheFont() {
+        QFETCH(int, points);
+        Open();
+        QFont font = m_dialog->font();
+        font.setPointSize(points);
+        m_dialog->setFont(font);
+        QApplication::processEvents();
+        const QFontMetrics cells(Grid()->font());
+        const QFontMetrics headers(Grid()->horizontalHeader()->font());
+        QCOMPARE(cells.height(), QFontMetrics(font).height());
+        // The item's text margins on each side, as the style leaves them.
+        const int margin =
+            2 * (Grid()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Grid()) + 1);
+        QVERIFY(Grid()->columnWidth(0) >= cells.horizontalAdvance("15") + margin);
+        QVERIFY(Grid()->columnWidth(1) >= cells.horizontalAdvance("108M0") + margin);
+        for (int column = 0; column < 2; ++column) {
+            QVERIFY(Grid()->columnWidth(column) >=
+                    headers.horizontalAdvance(Grid()->horizontalHeaderItem(column)->text()) +
+                        margin);
+        }
+        QVERIFY(Grid()->rowHeight(0) >= cells.height());
+        QVERIFY(Grid()->horizontalHeader()->height() >= headers.height());
+        const int frame = 2 * Grid()->frameWidth();
+        QCOMPARE(Grid()->width(), Grid()->columnWidth(0) + Grid()->columnWidth(1) + frame);
+        QCOMPARE(Grid()->height(),
+                 Grid()->horizontalHeader()->height() + 15 * Grid()->rowHeight(0) + frame);
+        QVERIFY(m_dialog->rect().contains(Grid()->geometry()));
+    }
+
+    // The number column is drawn in the palette's colours at the moment it paints: under a
+    // dark palette or a dark style sheet its numbers stay readable on a dark ground.
+    void numberColumnFollowsThePalette_data() {
+        QTest::addColumn<bool>("styleSheet");
+        QTest::newRow("dark palette") << false;
+        QTest::newRow("dark style sheet") << true;
+    }
+    void numberColumnFollowsThePalette() {
+        QFETCH(bool, styleSheet);
+        Open();
+        if (styleSheet) {
+            m_dialog->setStyleSheet("QWidget { background-color: #202020; color: #e8e8e8; }");
+        } else {
+            QPalette dark = m_dialog->palette();
+            for (auto [role, colour] : {std::pair{QPalette::Window, "#202020"},
+                                        {QPalette::Base, "#181818"},
+                                        {QPalette::Button, "#303030"},
+                                        {QPalette::Text, "#f0f0f0"},
+                                        {QPalette::WindowText, "#f0f0f0"},
+                                        {QPalette::ButtonText, "#f0f0f0"}}) {
+                dark.setColor(role, QColor(colour));
+            }
+            m_dialog->setPalette(dark);
+        }
+        QApplication::processEvents();
+        const QImage grid = Grid()->viewport()->grab().toImage();
+        const QRect cell = Grid()->visualRect(Grid()->model()->index(9, 0));  // "10"
+        const QColor ground = grid.pixelColor(cell.topLeft() + QPoint(2, 2));
+        double best = 0;
+        for (int y = cell.top() + 1; y < cell.bottom(); ++y) {
+            for (int x = cell.left() + 1; x < cell.right(); ++x) {
+                best = std::max(best, Contrast(ground, grid.pixelColor(x, y)));
+            }
+        }
+        QVERIFY2(ground.lightnessF() < 0.3, qPrintable(ground.name()));
+        QVERIFY2(best >= 4.5, qPrintable(QString::number(best)));
     }
 
     void runsModallyOverTheMainWindow() {

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "app/main_window.h"
+#include "common/chinese_font.h"
 #include "common/language_choice.h"
 #include "common/message_box.h"
 #include "common/program_icon.h"
@@ -244,6 +245,9 @@ int RunApplication(int argc, char** argv) {
     }
     if (const QString settings = SettingsStartupWarning(); !settings.isEmpty()) {
         ShowStartupWarning(settings);
+    }
+    if (const QString note = ChineseFontNoteOnce(LanguagePath()); !note.isEmpty()) {
+        ShowStartupWarning(note);
     }
 
     AppContext context;

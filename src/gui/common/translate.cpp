@@ -124,6 +124,11 @@ void TranslateDialog(QWidget* window, int number) {
     TranslateChildren(window);
 }
 
+QString ControlText(int id, const char* builtIn) {
+    QString text;
+    return ResourceText(id, &text) ? text : QString::fromUtf8(builtIn);
+}
+
 QString CutToUtf8Bytes(const QString& text, int maxBytes) {
     const QByteArray utf8 = text.toUtf8();
     if (utf8.size() <= maxBytes) {

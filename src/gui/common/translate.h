@@ -31,6 +31,10 @@ int CtrlId(const QWidget* widget);  // 0 when it has none
 // of separate windows) from key "<ctrlId>". An absent or empty value keeps the built-in text.
 void TranslateDialog(QWidget* window, int number);
 
+// The text of control id in section Resource ("1" is every dialog's OK, "2" its Cancel),
+// builtIn when the language file has none. For dialogs built without a template.
+QString ControlText(int id, const char* builtIn);
+
 // The first maxBytes bytes of text's UTF-8 form, never ending inside a character.
 QString CutToUtf8Bytes(const QString& text, int maxBytes);
 

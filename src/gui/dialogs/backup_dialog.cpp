@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "common/message_box.h"
+#include "common/translate.h"
 
 namespace tavrik::gui {
 
@@ -26,6 +27,8 @@ BackupDialog::BackupDialog(const std::string& folder, QWidget* parent)
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("backupList"));
+    m_list->setAccessibleName(Text("IDS_BACKUP_LIST", "Backups"));
+    m_list->setAccessibleDescription(where->text());
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setHeaderLabels(
@@ -58,7 +61,7 @@ BackupDialog::BackupDialog(const std::string& folder, QWidget* parent)
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Open)->setText(Text("IDS_BACKUP_OPEN", "Open"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(Text("IDS_CANCEL", "Cancel"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(ControlText(2, "Cancel"));
     buttons->button(QDialogButtonBox::Open)->setEnabled(!m_entries.empty());
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -83,16 +83,17 @@ CompareDialog::CompareDialog(const QString& title, const QString& note,
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("compareList"));
+    m_list->setAccessibleName(Text("IDS_COMPARE_LIST", "Differences"));
+    m_list->setAccessibleDescription(m_summary->text());
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setHeaderLabels({Text("IDS_COMPARE_COL_PLACE", "What"),
                              Text("IDS_COMPARE_COL_OLD", "Old"),
                              Text("IDS_COMPARE_COL_NEW", "New")});
     for (const Difference& d : differences) {
-        new QTreeWidgetItem(m_list,
-                            {QString::fromStdString(DescribePlace(d, DiffWord)),
-                             QString::fromStdString(DescribeValue(d.before, DiffWord)),
-                             QString::fromStdString(DescribeValue(d.after, DiffWord))});
+        new QTreeWidgetItem(m_list, {QString::fromStdString(DescribePlace(d, DiffWord)),
+                                     QString::fromStdString(DescribeValue(d.before, DiffWord)),
+                                     QString::fromStdString(DescribeValue(d.after, DiffWord))});
     }
     for (int column = 0; column < m_list->columnCount(); ++column) {
         m_list->resizeColumnToContents(column);

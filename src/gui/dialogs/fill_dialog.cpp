@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "common/message_box.h"
+#include "common/translate.h"
 #include "i18n/language.h"
 #include "image/codecs.h"
 
@@ -75,8 +76,8 @@ FillDialog::FillDialog(const RadioImage& image, std::vector<int> channels, QWidg
     m_problem->hide();
     layout->addWidget(m_problem);
     auto* buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(Text("IDS_CANCEL"), QDialogButtonBox::RejectRole);
+    m_ok = buttons->addButton(ControlText(1, "OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(ControlText(2, "Cancel"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

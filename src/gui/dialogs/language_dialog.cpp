@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/chinese_font.h"
 #include "common/shell.h"
 #include "common/translate.h"
 #include "dialogs/dialogs.h"
@@ -103,6 +104,13 @@ LanguageDialog::LanguageDialog(Shell& shell, QWidget* parent) : QDialog(parent),
     m_list = new QComboBox(this);
     m_list->setMinimumWidth(140);
     SetCtrlId(m_list, 1014);
+    label->setBuddy(m_list);
+    // In English: a language whose characters no font has would be boxes here, this note too.
+    m_fontNote = new QLabel(MissingChineseFontNote(), this);
+    m_fontNote->setObjectName(QStringLiteral("languageFontNote"));
+    m_fontNote->setWordWrap(true);
+    m_fontNote->setTextFormat(Qt::PlainText);
+    m_fontNote->hide();
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setDefault(true);
     SetCtrlId(ok, 1);
@@ -119,13 +127,14 @@ LanguageDialog::LanguageDialog(Shell& shell, QWidget* parent) : QDialog(parent),
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     buttons->addStretch();
-    layout->addLayout(buttons, 1, 0, 1, 2);
+    layout->addWidget(m_fontNote, 1, 0, 1, 2);
+    layout->addLayout(buttons, 2, 0, 1, 2);
 
     TranslateDialog(this, 131);
 
     // The list is sorted by name, as a sorted list box shows it; equal names keep their
     // folder order, and each stays its own entry.
-    QStringList names;
+    std::vector<std::pair<QString, std::string>> entries;  // display name, file
     QString currentName;
     bool currentListed = false;
     const std::string current = LanguagePath();
@@ -134,18 +143,27 @@ LanguageDialog::LanguageDialog(Shell& shell, QWidget* parent) : QDialog(parent),
         if (!ReadDisplayName(file, &name)) {
             continue;
         }
-        names.append(QString::fromStdString(name));
+        entries.emplace_back(QString::fromStdString(name), file);
         if (!currentListed && SamePath(file, current)) {
             currentListed = true;
-            currentName = names.back();
+            currentName = entries.back().first;
         }
     }
-    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
     });
-    m_list->addItems(names);
+    for (const auto& [name, file] : entries) {
+        m_list->addItem(name, QString::fromStdString(file));
+    }
     m_list->setCurrentIndex(currentListed ? m_list->findText(currentName, Qt::MatchStartsWith)
                                           : -1);
+    connect(m_list, &QComboBox::currentIndexChanged, this, &LanguageDialog::UpdateFontNote);
+    UpdateFontNote();
+}
+
+void LanguageDialog::UpdateFontNote() {
+    const QVariant file = m_list->currentData();
+    m_fontNote->setVisible(file.isValid() && ChineseUnreadable(file.toString().toStdString()));
 }
 
 void LanguageDialog::accept() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 class QComboBox;
+class QLabel;
 
 namespace tavrik::gui {
 
@@ -33,13 +34,18 @@ class LanguageDialog : public QDialog {
     explicit LanguageDialog(Shell& shell, QWidget* parent = nullptr);
 
     QComboBox* List() const { return m_list; }
+    // The English note shown while the chosen language needs a font the desktop lacks.
+    QLabel* FontNote() const { return m_fontNote; }
 
   public slots:
     void accept() override;
 
   private:
+    void UpdateFontNote();
+
     Shell& m_shell;
     QComboBox* m_list = nullptr;
+    QLabel* m_fontNote = nullptr;
 };
 
 }  // namespace tavrik::gui

@@ -67,7 +67,6 @@ PortDialog::PortDialog(Shell& shell, QWidget* parent, SystemRoots roots)
         m_choice->addButton(button, n);
         auto* label = new QLabel(group);
         label->setTextFormat(Qt::PlainText);
-        label->setEnabled(false);  // drawn in grey: information, not a control
         grid->addWidget(button, n - 1, 0);
         grid->addWidget(label, n - 1, 1);
         m_buttons[n - 1] = button;
@@ -150,6 +149,7 @@ void PortDialog::ProbePorts(const std::vector<SerialDevice>& present) {
         button->setToolTip(advice);
         m_labels[n - 1]->setToolTip(advice);
         m_labels[n - 1]->setText(PortLine(QString::fromStdString(device), description, check));
+        button->setAccessibleDescription(m_labels[n - 1]->text());
     }
 }
 
@@ -176,7 +176,7 @@ void PortDialog::ListOtherDevices(const std::vector<SerialDevice>& present) {
         }
         auto* label = new QLabel(info.trimmed(), m_deviceGroup);
         label->setTextFormat(Qt::PlainText);
-        label->setEnabled(false);
+        button->setAccessibleDescription(label->text());
         const QString advice = PortAdviceText(check);
         button->setToolTip(advice);
         label->setToolTip(advice);

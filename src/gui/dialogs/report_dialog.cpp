@@ -63,6 +63,7 @@ ReportDialog::ReportDialog(const ImportReport& report, const QString& caption, Q
     m_list = new QPlainTextEdit(this);
     m_list->setObjectName(QStringLiteral("tavrikReportIssues"));
     m_list->setReadOnly(true);
+    m_list->setAccessibleName(Text("IDS_CSV_ISSUES_NAME", "Issues"));
     m_list->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_list->setPlainText(lines.join(QLatin1Char('\n')));
 

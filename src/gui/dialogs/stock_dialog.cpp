@@ -9,6 +9,7 @@
 
 #include "common/message_box.h"
 #include "common/shell.h"
+#include "common/translate.h"
 #include "i18n/app_paths.h"
 #include "i18n/language.h"
 #include "image/tavrik_doc.h"
@@ -21,9 +22,12 @@ StockListDialog::StockListDialog(const std::string& folder, const RadioImage& im
     setObjectName(QStringLiteral("tavrikStockDialog"));
     setWindowTitle(Text("IDS_STOCK_TITLE"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(Text("IDS_STOCK_INTRO"), this));
+    auto* intro = new QLabel(Text("IDS_STOCK_INTRO"), this);
+    layout->addWidget(intro);
     m_lists = new QListWidget(this);
     m_lists->setObjectName(QStringLiteral("stockLists"));
+    m_lists->setAccessibleName(Text("IDS_STOCK_LISTS", "Channel lists"));
+    m_lists->setAccessibleDescription(intro->text());
     layout->addWidget(m_lists);
     const QString range = QString::fromStdString(image.GetLimitText(0)) + QStringLiteral(" - ") +
                           QString::fromStdString(image.GetLimitText(1));
@@ -58,7 +62,7 @@ StockListDialog::StockListDialog(const std::string& folder, const RadioImage& im
     }
     auto* buttons = new QDialogButtonBox(this);
     m_import = buttons->addButton(Text("IDS_STOCK_IMPORT"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(Text("IDS_CANCEL"), QDialogButtonBox::RejectRole);
+    buttons->addButton(ControlText(2, "Cancel"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "common/announce.h"
 #include "common/message_box.h"
 #include "editor/channel_model.h"
 #include "editor/channel_table.h"
@@ -79,7 +80,10 @@ FindBar::FindBar(ChannelTable& table, QWidget* parent)
     row->addWidget(m_next);
     row->addWidget(m_note, 1);
     row->addWidget(m_close);
-    connect(m_text, &QLineEdit::textEdited, m_note, &QLabel::clear);
+    connect(m_text, &QLineEdit::textEdited, this, [this] {
+        m_note->clear();
+        RestoreDescription(m_text);
+    });
     connect(m_next, &QPushButton::clicked, this, [this] { FindNext(); });
     connect(m_previous, &QPushButton::clicked, this, [this] { FindPrevious(); });
     connect(m_close, &QPushButton::clicked, this, [this] {
@@ -96,6 +100,7 @@ void FindBar::Translate() {
     m_close->setText(Text("IDS_FIND_CLOSE"));
     m_text->setToolTip(Text("IDS_FIND_TIP"));
     m_note->clear();
+    RestoreDescription(m_text);
 }
 
 void FindBar::showEvent(QShowEvent* event) {
@@ -108,9 +113,16 @@ void FindBar::showEvent(QShowEvent* event) {
 }
 
 void FindBar::Activate() {
+    const bool opened = !isVisible();
     show();
     m_text->setFocus(Qt::ShortcutFocusReason);
     m_text->selectAll();
+    if (opened) {
+        // The field's name says only "Find": the reader is told what the bar is for.
+        Announce(m_text, Text("IDS_FIND_OPENED",
+                              "Find a channel: type a name or the beginning of a frequency, "
+                              "then Enter"));
+    }
 }
 
 bool FindBar::FindNext() {
@@ -128,12 +140,23 @@ bool FindBar::Find(bool forward) {
     const FindResult found = FindChannel(m_table, m_text->text(), from, forward);
     if (found.channel == 0) {
         m_note->setText(m_text->text().trimmed().isEmpty() ? QString() : Text("IDS_FIND_NONE"));
+        Announce(m_text, m_note->text());
         return false;
     }
     m_table.CommitPendingEdit();
     m_table.GoToChannel(found.channel, found.column);
     m_note->setText(found.wrapped ? Text(forward ? "IDS_FIND_WRAPPED_TOP" : "IDS_FIND_WRAPPED_END")
                                   : QString());
+    // The keyboard stays in the field, so the reader does not follow the grid's cursor:
+    // it hears where the search landed, and the wrap note with it.
+    QString said = Text("IDS_FIND_FOUND", "Channel %1").arg(found.channel);
+    if (const QModelIndex cell = m_table.currentIndex(); cell.isValid()) {
+        said += QStringLiteral(", ") + cell.data(Qt::DisplayRole).toString();
+    }
+    if (!m_note->text().isEmpty()) {
+        said += QStringLiteral(". ") + m_note->text();
+    }
+    Announce(m_text, said);
     return true;
 }
 

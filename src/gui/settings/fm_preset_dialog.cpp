@@ -9,11 +9,13 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "common/grid_geometry.h"
 #include "common/input_guards.h"
+#include "common/message_box.h"
 #include "common/shell.h"
 #include "common/translate.h"
 #include "i18n/app_paths.h"
@@ -27,11 +29,14 @@ namespace tavrik::gui {
 namespace {
 
 constexpr int kDialogNumber = 155;
-// The presets grid has the look of the channel grid's first two columns.
+// The presets grid has the look of the channel grid's first two columns: their sizes at
+// the usual font, and as much more as a larger font needs to show every text whole.
 using grid::kHeaderHeight;
 using grid::kNumberColumnWidth;
 using grid::kRowHeight;
 constexpr int kPresetColumnWidth = grid::kFrequencyColumnWidth;
+// Room beside a cell's text: the item's margins and the in-place list's arrow and frame.
+constexpr int kTextPadding = 12;
 
 QStringList FmListTexts() {
     QStringList items;
@@ -55,9 +60,10 @@ class PresetDelegate : public QStyledItemDelegate {
         : QStyledItemDelegate(parent), m_words(words) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                          const QModelIndex&) const override {
+                          const QModelIndex& index) const override {
         auto* list = new QComboBox(parent);
         SetCtrlId(list, 1048);
+        list->setAccessibleName(Text("IDS_FM_PRESET", "Preset %1").arg(index.row() + 1));
         list->addItems(FmListTexts());
         list->setMaxVisibleItems(16);
         GuardListWheel(list);
@@ -95,14 +101,46 @@ class PresetDelegate : public QStyledItemDelegate {
     CFmPresetDlg::Words& m_words;
 };
 
-// A grid that edits its focus cell on a click or on Enter, and keeps Enter away from the
-// dialog's default button while a cell is being edited.
+// The number column is drawn like a header, in the colours of the palette it is painted
+// with: a brush fixed when the grid was filled kept a light background under a dark style
+// sheet's light text.
+class NumberDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->backgroundBrush = option->palette.brush(QPalette::Button);
+        for (QPalette::ColorGroup group :
+             {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            option->palette.setBrush(group, QPalette::Text,
+                                     option->palette.brush(group, QPalette::ButtonText));
+        }
+    }
+};
+
+// A grid that edits its focus cell on a click, on Enter or on F2, and keeps Enter away from
+// the dialog's default button while a cell is being edited. Tab and Ctrl+Tab leave it for
+// the dialog's other controls; the arrow keys move between the presets.
 class PresetGrid : public QTableWidget {
   public:
     using QTableWidget::QTableWidget;
 
   protected:
     void keyPressEvent(QKeyEvent* event) override {
+        if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+            (event->modifiers() & Qt::ControlModifier)) {
+            focusNextPrevChild(event->key() == Qt::Key_Tab &&
+                               !(event->modifiers() & Qt::ShiftModifier));
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_F2 && state() != EditingState && currentIndex().isValid()) {
+            edit(currentIndex());
+            event->accept();
+            return;
+        }
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             if (state() != EditingState && currentIndex().isValid()) {
                 edit(currentIndex());
@@ -125,11 +163,15 @@ CFmPresetDlg::CFmPresetDlg(Shell& shell, QWidget* parent) : QDialog(parent), m_s
     SetCtrlId(m_frequency, 1051);
     m_frequency->setMaxVisibleItems(16);
     GuardListWheel(m_frequency);
+    // Names the list for a screen reader and gives it the label's mnemonic.
+    label->setBuddy(m_frequency);
 
     m_grid = new PresetGrid(kPresetCount, 2, this);
     SetCtrlId(m_grid, 1049);
+    m_grid->setItemDelegateForColumn(0, new NumberDelegate(m_grid));
     m_grid->setItemDelegateForColumn(1, new PresetDelegate(m_words, m_grid));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setTabKeyNavigation(false);
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -139,13 +181,6 @@ CFmPresetDlg::CFmPresetDlg(Shell& shell, QWidget* parent) : QDialog(parent), m_s
         header->setMinimumSectionSize(0);
         header->setHighlightSections(false);
     }
-    m_grid->horizontalHeader()->setFixedHeight(kHeaderHeight);
-    m_grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    m_grid->setColumnWidth(0, kNumberColumnWidth);
-    m_grid->setColumnWidth(1, kPresetColumnWidth);
-    const int frame = 2 * m_grid->frameWidth();
-    m_grid->setFixedSize(kNumberColumnWidth + kPresetColumnWidth + frame,
-                         kHeaderHeight + kPresetCount * kRowHeight + frame);
     connect(m_grid, &QTableWidget::clicked, m_grid,
             [grid = m_grid](const QModelIndex& index) { grid->edit(index); });
 
@@ -180,6 +215,13 @@ CFmPresetDlg::CFmPresetDlg(Shell& shell, QWidget* parent) : QDialog(parent), m_s
             m_words[0] = position;
         }
     });
+}
+
+void CFmPresetDlg::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange && m_grid != nullptr) {
+        SizeGrid();
+    }
+    QDialog::changeEvent(event);
 }
 
 void CFmPresetDlg::accept() {
@@ -235,7 +277,6 @@ void CFmPresetDlg::FillGrid() {
         auto* number = new QTableWidgetItem(QString::number(k));
         number->setFlags(Qt::ItemIsEnabled);
         number->setTextAlignment(Qt::AlignCenter);
-        number->setBackground(palette().button());
         m_grid->setItem(k - 1, 0, number);
         auto* preset = new QTableWidgetItem(
             QString::fromStdString(FmListText(m_words[static_cast<size_t>(k)])));
@@ -245,6 +286,41 @@ void CFmPresetDlg::FillGrid() {
     }
     m_grid->setUpdatesEnabled(true);
     settings::FillList(m_frequency, FmListTexts(), m_words[0]);
+    m_grid->setAccessibleName(Text("IDS_FM_PRESETS", "FM presets"));
+    SizeGrid();
+}
+
+void CFmPresetDlg::SizeGrid() {
+    const QFontMetrics cells(m_grid->font());
+    const QFontMetrics headers(m_grid->horizontalHeader()->font());
+    auto widest = [](const QFontMetrics& metrics, const QStringList& texts) {
+        int width = 0;
+        for (const QString& text : texts) {
+            width = std::max(width, metrics.horizontalAdvance(text));
+        }
+        return width;
+    };
+    const QString header0 = m_grid->horizontalHeaderItem(0) != nullptr
+                                ? m_grid->horizontalHeaderItem(0)->text()
+                                : QString();
+    const QString header1 = m_grid->horizontalHeaderItem(1) != nullptr
+                                ? m_grid->horizontalHeaderItem(1)->text()
+                                : QString();
+    const int numberWidth =
+        std::max({kNumberColumnWidth, widest(cells, {QString::number(kPresetCount)}) + kTextPadding,
+                  widest(headers, {header0}) + kTextPadding});
+    const int presetWidth =
+        std::max({kPresetColumnWidth, widest(cells, FmListTexts()) + kTextPadding,
+                  widest(headers, {header1}) + kTextPadding});
+    const int rowHeight = std::max(kRowHeight, cells.height() + kTextPadding / 2);
+    const int headerHeight = std::max(kHeaderHeight, headers.height() + kTextPadding);
+    m_grid->horizontalHeader()->setFixedHeight(headerHeight);
+    m_grid->verticalHeader()->setDefaultSectionSize(rowHeight);
+    m_grid->setColumnWidth(0, numberWidth);
+    m_grid->setColumnWidth(1, presetWidth);
+    const int frame = 2 * m_grid->frameWidth();
+    m_grid->setFixedSize(numberWidth + presetWidth + frame,
+                         headerHeight + kPresetCount * rowHeight + frame);
 }
 
 void RunFmPresetsDialog(Shell& shell) {

@@ -37,8 +37,13 @@ class CFmPresetDlg : public QDialog {
   public slots:
     void accept() override;
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
     Words ImageWords() const;
+    // Column widths and row heights that show every text whole at the grid's font.
+    void SizeGrid();
 
     Shell& m_shell;
     Words m_words{};
