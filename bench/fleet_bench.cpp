@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../tests/link/link_harness.h"
+#include "i18n/language.h"
 #include "link/fleet.h"
 
 namespace {
@@ -49,9 +50,10 @@ Figures WriteRadios(int count, bool verify) {
     const auto t0 = std::chrono::steady_clock::now();
     {
         FleetRunner fleet(settings, false, image.data(), verify);
-        std::string error;
-        if (!fleet.Start(jobs, &error)) {
-            std::fprintf(stderr, "fleet_bench: %s\n", error.c_str());
+        if (const tavrik::Status started = fleet.Start(jobs); !started) {
+            std::fprintf(
+                stderr, "fleet_bench: %s\n",
+                tavrik::FormatText(started.error().english, started.error().details).c_str());
             return f;
         }
         while (!fleet.Wait(std::chrono::milliseconds(50))) {

@@ -154,9 +154,8 @@ bool RunAll(FleetRunner& fleet, bool isRead, const std::vector<TransferOptions>&
     for (const TransferOptions& options : ports) {
         jobs.push_back(JobFor(options));
     }
-    std::string error;
-    if (!fleet.Start(jobs, &error)) {
-        Fail(error + ": one transfer per port");
+    if (const Status started = fleet.Start(jobs); !started) {
+        Fail(ErrorText(started.error()) + ": one transfer per port");
         return false;
     }
     FleetView view(isRead);
@@ -323,13 +322,13 @@ int RunWatchWrite(const HeaderBytes& header, const ImageBytes& image, bool verif
                 FleetJob job;
                 job.portNumber = device.portNumber;
                 job.device = device.portNumber > 0 ? std::string() : device.device;
-                std::string error;
-                if (fleet.Add(job, &error) == 0) {
+                if (const Result<int> added = fleet.Add(job); !added) {
                     ++failed;
                     if (status == kExitDone) {
                         status = kExitPort;
                     }
-                    log(FleetJobLabel(job, device.device) + ": failed: " + error);
+                    log(FleetJobLabel(job, device.device) +
+                        ": failed: " + ErrorText(added.error()));
                 }
             }
             collect();

@@ -13,6 +13,7 @@
 #include "dialogs/transfer_dialog.h"
 #include "dialogs_test_support.h"
 #include "exchange/backups.h"
+#include "link/fleet.h"
 #include "mainwin_test_support.h"
 
 using namespace tavrik;
@@ -162,6 +163,31 @@ class FleetDialogTest : public QObject {
         QCOMPARE(dialog.CancelButton()->text(), QStringLiteral("Close"));
         QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
+    }
+
+    // A port the runner refuses reaches the window in the words of the current language
+    // file, not in the core's English.
+    void aRefusedPortIsToldInTheCurrentLanguage() {
+        Sim radio(SimArgs("radio"));
+        WriteSettings({radio.Device()});
+        QByteArray language = StandardLanguage();
+        language.replace("[String]\n", "[String]\nIDS_ERR_FLEET_BUSY=%1: schon in Gebrauch\n");
+        m_folder->Write("english.lang", language);
+        EditedDocument();
+        // Another transfer of this program holds the radio's device.
+        const std::vector<uint8_t> blank(kImageSize, 0);
+        FleetRunner holder(m_folder->File("setting.ini").toStdString(), true, blank.data(), false);
+        QVERIFY(holder.Add({0, radio.Device().toStdString()}));
+
+        FleetDialog dialog(*m_shell);
+        QCOMPARE(dialog.RowCount(), 1);
+        dialog.show();
+        QTest::mouseClick(dialog.StartButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsRunning(), kTransferLimitMs);
+        const QString told = dialog.RowResult(0)->text();
+        QVERIFY2(told.contains(QStringLiteral("COM1 (%1): schon in Gebrauch").arg(radio.Device())),
+                 qPrintable(told));
+        holder.Cancel();
     }
 
     // Production mode: with no cable in at Start, each radio that shows up at a mapped

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
@@ -452,6 +453,40 @@ class TransferDialogTest : public QObject {
             QTRY_COMPARE(m_folder->Read("saved.8Q").mid(kHeaderSize, kRadioBytes),
                          RadioPart(doc.Image()));
         }
+    }
+
+    // A screen reader hears what the status and the bar are, and how the transfer ended,
+    // whether the dialog stays open with a failure or closes after a success.
+    void theEndIsToldToAScreenReader_data() {
+        QTest::addColumn<QStringList>("fault");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("done") << QStringList{} << "the radio was read";
+        QTest::newRow("failed") << QStringList{"--drop-block", "0x100"}
+                                << "Read failed\nreading failed at block 0x0100; nothing that "
+                                   "was read is kept";
+    }
+    void theEndIsToldToAScreenReader() {
+        QFETCH(QStringList, fault);
+        QFETCH(QString, told);
+        Sim sim(SimArgs(fault));
+        WriteSettings(sim.Device());
+        TransferDialog dialog(*m_shell, true);
+        // As a reader gets them: through the accessibility interfaces.
+        QAccessibleInterface* status = QAccessible::queryAccessibleInterface(TextOf(dialog));
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(Bar(dialog));
+        QVERIFY(status != nullptr && bar != nullptr);
+        QCOMPARE(status->text(QAccessible::Name), QStringLiteral("Transfer status"));
+        QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Transfer progress"));
+        dialog.show();
+        QTest::mouseClick(Ok(dialog), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(status->text(QAccessible::Description).startsWith("Reading"),
+                                 kTransferLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible() || Ok(dialog)->isEnabled(), kTransferLimitMs);
+        // The end is the status' description, whether the dialog stays or has closed; its
+        // name still says what it is.
+        QCOMPARE(status->text(QAccessible::Description), told);
+        QCOMPARE(status->text(QAccessible::Name), QStringLiteral("Transfer status"));
+        QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Transfer progress"));
     }
 
     void cancelWaitsForTheWorkerWithoutBlocking_data() {

@@ -43,41 +43,50 @@ class FleetTest : public ::testing::Test {
 
 TEST_F(FleetTest, OneDeviceByAnyNameGetsOneWorker) {
     FleetRunner fleet(settings, false, image.data(), false);
-    std::string error;
     // Port 1 twice, or by its device, or through a link to it: refused before anything runs.
-    const std::vector<std::vector<FleetJob>> refused = {
-        {{1, {}}, {2, {}}, {1, {}}},
-        {{1, {}}, {0, sims[0]->device()}},
-        {{0, dir / "radio1"}, {1, {}}},
-        {{2, {}}, {256, {}}},
+    const struct {
+        std::vector<FleetJob> jobs;
+        ErrorCode code;
+        const char* key;
+    } refused[] = {
+        {{{1, {}}, {2, {}}, {1, {}}}, ErrorCode::Invalid, "IDS_ERR_FLEET_TWICE"},
+        {{{1, {}}, {0, sims[0]->device()}}, ErrorCode::Invalid, "IDS_ERR_FLEET_TWICE"},
+        {{{0, dir / "radio1"}, {1, {}}}, ErrorCode::Invalid, "IDS_ERR_FLEET_TWICE"},
+        {{{2, {}}, {256, {}}}, ErrorCode::NotFound, "IDS_ERR_FLEET_NOPORT"},
     };
-    for (const auto& jobs : refused) {
-        error.clear();  // Start writes it only on failure: each row must set its own
-        EXPECT_FALSE(fleet.Start(jobs, &error));
-        EXPECT_FALSE(error.empty());
-        EXPECT_TRUE(fleet.Poll().empty()) << error;
+    for (const auto& c : refused) {
+        const Status started = fleet.Start(c.jobs);
+        ASSERT_FALSE(started) << c.key;
+        EXPECT_EQ(started.error().code, c.code) << c.key;
+        EXPECT_EQ(started.error().key, c.key);
+        EXPECT_FALSE(started.error().details.empty()) << c.key;
+        EXPECT_TRUE(fleet.Poll().empty()) << c.key;
     }
 
-    ASSERT_GT(fleet.Add({1, {}}, &error), 0) << error;
+    const Result<int> first = fleet.Add({1, {}});
+    ASSERT_TRUE(first);
+    EXPECT_GT(first.value(), 0);
     EXPECT_TRUE(fleet.Busy({0, dir / "radio1"}));
-    EXPECT_EQ(fleet.Add({0, dir / "radio1"}, &error), 0);
-    EXPECT_NE(error.find("already in use"), std::string::npos) << error;
+    const Result<int> again = fleet.Add({0, dir / "radio1"});
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().code, ErrorCode::InUse);
+    EXPECT_EQ(again.error().key, "IDS_ERR_FLEET_BUSY");
+    EXPECT_EQ(again.error().details, std::vector<std::string>{dir / "radio1"});
     // Not even a second runner in the same process may take it.
     FleetRunner other(settings, false, image.data(), false);
-    EXPECT_EQ(other.Add({1, {}}, &error), 0);
+    EXPECT_FALSE(other.Add({1, {}}));
 
     fleet.Cancel();
     fleet.Join();
     ASSERT_EQ(fleet.TakeFinished().size(), 1u);
     EXPECT_TRUE(fleet.Poll().empty());
     // Taken: the device is free again.
-    EXPECT_GT(other.Add({1, {}}, &error), 0) << error;
+    EXPECT_TRUE(other.Add({1, {}}));
 }
 
 TEST_F(FleetTest, CancelStopsEveryJobAndHandsEachBack) {
     FleetRunner fleet(settings, false, image.data(), true);
-    std::string error;
-    ASSERT_TRUE(fleet.Start({{1, {}}, {2, {}}, {3, {}}}, &error)) << error;
+    ASSERT_TRUE(fleet.Start({{1, {}}, {2, {}}, {3, {}}}));
     // Until every radio takes blocks (bounded: the test fails rather than hangs).
     const auto until = std::chrono::steady_clock::now() + 30s;
     auto writing = [&] {
@@ -105,7 +114,7 @@ TEST_F(FleetTest, CancelStopsEveryJobAndHandsEachBack) {
         EXPECT_EQ(results[i].image.size(), 4096u);
     }
     // After Cancel (Ctrl+C in production mode) a radio that appears is not written.
-    ASSERT_GT(fleet.Add({1, {}}, &error), 0) << error;
+    ASSERT_TRUE(fleet.Add({1, {}}));
     EXPECT_TRUE(fleet.Wait(30s));
     const std::vector<FleetResult> late = fleet.TakeFinished();
     ASSERT_EQ(late.size(), 1u);

@@ -46,6 +46,15 @@ std::string JobName(const FleetJob& job) {
     return job.portNumber > 0 ? "COM" + std::to_string(job.portNumber) : job.device;
 }
 
+Error NoSuchPort(const FleetJob& job) {
+    return Error(ErrorCode::NotFound, "IDS_ERR_FLEET_NOPORT", "no such port: %1", {JobName(job)});
+}
+
+Error DeviceBusy(const FleetJob& job, const std::string& device) {
+    return Error(ErrorCode::InUse, "IDS_ERR_FLEET_BUSY", "%1 is already in use by another transfer",
+                 {FleetJobLabel(job, device)});
+}
+
 }  // namespace
 
 std::string FleetJobLabel(const FleetJob& job, const std::string& device) {
@@ -117,17 +126,15 @@ bool FleetRunner::Busy(const FleetJob& job) const {
                        [&](const std::unique_ptr<Job>& j) { return j->key == key; });
 }
 
-int FleetRunner::Add(const FleetJob& job, std::string* error) {
+Result<int> FleetRunner::Add(const FleetJob& job) {
     const std::string device = ResolveDevice(job);
     if (device.empty()) {
-        *error = "no such port: " + JobName(job);
-        return 0;
+        return NoSuchPort(job);
     }
     auto entry = std::make_unique<Job>();
     const std::string key = DeviceKey(device);
     if (!ClaimDevice(key)) {
-        *error = FleetJobLabel(job, device) + " is already in use by another transfer";
-        return 0;
+        return DeviceBusy(job, device);
     }
     entry->key = key;
     entry->id = m_nextId++;
@@ -145,8 +152,7 @@ int FleetRunner::Add(const FleetJob& job, std::string* error) {
     state.verify = m_verify ? 1 : 0;
     entry->started = std::chrono::steady_clock::now();
     if (!entry->runner.Start(state)) {
-        *error = FleetJobLabel(job, device) + " is already in use by another transfer";
-        return 0;  // entry's destructor gives the device back
+        return DeviceBusy(job, device);  // entry's destructor gives the device back
     }
     if (m_cancelled) {
         // A job added after Cancel stops before it reaches the radio: the worker looks at
@@ -158,27 +164,26 @@ int FleetRunner::Add(const FleetJob& job, std::string* error) {
     return id;
 }
 
-bool FleetRunner::Start(const std::vector<FleetJob>& jobs, std::string* error) {
+Status FleetRunner::Start(const std::vector<FleetJob>& jobs) {
     std::set<std::string> keys;
     for (const FleetJob& job : jobs) {
         const std::string device = ResolveDevice(job);
         if (device.empty()) {
-            *error = "no such port: " + JobName(job);
-            return false;
+            return NoSuchPort(job);
         }
         if (!keys.insert(DeviceKey(device)).second || Busy(job)) {
-            *error = FleetJobLabel(job, device) + " leads to a device given before";
-            return false;
+            return Error(ErrorCode::Invalid, "IDS_ERR_FLEET_TWICE",
+                         "%1 leads to a device given before", {FleetJobLabel(job, device)});
         }
     }
     for (const FleetJob& job : jobs) {
-        if (Add(job, error) == 0) {
+        if (const Result<int> added = Add(job); !added) {
             Cancel();
             Join();
-            return false;
+            return added.error();
         }
     }
-    return true;
+    return Status::Ok();
 }
 
 std::vector<FleetJobStatus> FleetRunner::Poll() const {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "link/transfer.h"
+#include "util/result.h"
 
 namespace tavrik {
 
@@ -60,12 +61,13 @@ class FleetRunner {
     // True when a job not yet taken uses this device (same path, or the same file behind it).
     bool Busy(const FleetJob& job) const;
 
-    // Starts one job; its id (> 0), or 0 with *error set when the device is busy here or
-    // anywhere else in this process, or the port number is out of range.
-    int Add(const FleetJob& job, std::string* error);
+    // Starts one job and gives its id (> 0). Fails with IDS_ERR_FLEET_NOPORT (NotFound)
+    // for a port number out of range, IDS_ERR_FLEET_BUSY (InUse) when the device is busy
+    // here or anywhere else in this process.
+    Result<int> Add(const FleetJob& job);
     // Adds all, or none: a port given twice (by number or device, resolved) is refused
-    // before anything starts. False with *error set.
-    bool Start(const std::vector<FleetJob>& jobs, std::string* error);
+    // with IDS_ERR_FLEET_TWICE (Invalid) before anything starts.
+    Status Start(const std::vector<FleetJob>& jobs);
 
     std::vector<FleetJobStatus> Poll() const;
     // Waits at most timeout, returning early once every job has finished. True when no

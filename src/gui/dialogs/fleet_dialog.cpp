@@ -235,14 +235,13 @@ void FleetDialog::Start() {
 }
 
 void FleetDialog::StartRow(Row& row) {
-    std::string error;
     FleetRunner& runner = m_reads ? *m_reads : *m_writes;
-    const int id = runner.Add(row.job, &error);
-    if (id == 0) {
-        EndRow(row, QString::fromStdString(error), false);
+    const Result<int> added = runner.Add(row.job);
+    if (!added) {
+        EndRow(row, QString::fromStdString(ErrorText(added.error())), false);
         return;
     }
-    (m_reads ? row.readId : row.writeId) = id;
+    (m_reads ? row.readId : row.writeId) = added.value();
     row.bar->setValue(0);
     row.result->setText(Text(m_reads ? "IDS_PROMPT_READ" : "IDS_PROMPT_WRITE"));
 }
@@ -337,10 +336,10 @@ void FleetDialog::TakeReads() {
         if (m_cancelling) {
             continue;
         }
-        std::string error;
-        row->writeId = m_writes->Add(row->job, &error);
-        if (row->writeId == 0) {
-            EndRow(*row, QString::fromStdString(error), false);
+        const Result<int> added = m_writes->Add(row->job);
+        row->writeId = added ? added.value() : 0;
+        if (!added) {
+            EndRow(*row, QString::fromStdString(ErrorText(added.error())), false);
         } else {
             row->bar->setValue(0);
             row->result->setText(Text("IDS_PROMPT_WRITE"));
