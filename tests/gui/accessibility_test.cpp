@@ -21,6 +21,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QtTest>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -211,6 +212,19 @@ QSet<QString> LanguageValues(const QString& path) {
         }
     }
     return values;
+}
+
+// The contrast ratio of two colours as the accessibility guidelines compute it.
+double Contrast(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // Runs open, which shows a modal window; inspect gets it once it is up, then it is closed.
@@ -525,6 +539,24 @@ class AccessibilityTest : public QObject {
             true);
         QVERIFY(buttons > 15);
         QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char('\n'))));
+    }
+
+    // The port dialog's device lines are text to read, not disabled grey, and each tells
+    // a screen reader about the port button beside it.
+    void portDeviceTextIsReadableAndDescribesItsButton() {
+        gui::PortDialog dialog(*m_window, m_window.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (int n = 1; n <= 8; ++n) {
+            QLabel* line = dialog.PortLabel(n);
+            QVERIFY(line != nullptr && !line->text().isEmpty());
+            const QPalette::ColorGroup group =
+                line->isEnabled() ? QPalette::Active : QPalette::Disabled;
+            const double contrast = Contrast(line->palette().color(group, QPalette::WindowText),
+                                             line->palette().color(group, QPalette::Window));
+            QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+            QCOMPARE(dialog.PortButton(n)->accessibleDescription(), line->text());
+        }
     }
 
     // The find bar speaks where it is for when it opens, what it found, and "Not found" as

@@ -1,11 +1,13 @@
 // The language dialog and the next-language command over a folder of language files.
 #include <QComboBox>
 #include <QDir>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "common/chinese_font.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/language_dialog.h"
 #include "dialogs_test_support.h"
@@ -142,6 +144,69 @@ class LanguageDialogTest : public QObject {
         QCOMPARE(FindCtrl<QLabel>(&dialog, 1013)->text(), QStringLiteral("Choose"));
         QCOMPARE(FindCtrl<QPushButton>(&dialog, 2)->text(), QStringLiteral("Back"));
         QCOMPARE(dialog.List()->currentText(), QStringLiteral("English"));
+    }
+
+    // Chinese chosen on a desktop without a Chinese font: the dialog says, in English, which
+    // package to install, while that entry is chosen; the start-up says it once a run.
+    void chineseWithoutAFontIsToldInEnglish_data() {
+        QTest::addColumn<bool>("fontInstalled");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<bool>("noteShown");
+        QTest::newRow("no font, Chinese") << false << "zh.lang" << true;
+        QTest::newRow("no font, English") << false << "en.lang" << false;
+        QTest::newRow("font, Chinese") << true << "zh.lang" << false;
+    }
+    void chineseWithoutAFontIsToldInEnglish() {
+        QFETCH(bool, fontInstalled);
+        QFETCH(QString, current);
+        QFETCH(bool, noteShown);
+        m_folder->Write("en.lang", "[Face]\ndisp=English\n[Resource]\n1=OK\n");
+        m_folder->Write("zh.lang",
+                        QString::fromUtf8("[Face]\ndisp=简体中文\n[Resource]\n1=确定\n").toUtf8());
+        SetChineseFontCheck(fontInstalled ? +[] { return true; } : +[] { return false; });
+        ResetChineseFontWarning();
+        auto restore = qScopeGuard([] {
+            SetChineseFontCheck(nullptr);
+            ResetChineseFontWarning();
+        });
+        SetLanguagePath(Lang(current.toUtf8().constData()));
+
+        LanguageDialog dialog(*m_shell);
+        dialog.show();
+        QCOMPARE(dialog.FontNote()->isVisible(), noteShown);
+        if (noteShown) {
+            QVERIFY(dialog.FontNote()->text().contains("fonts-wqy-microhei"));
+            QVERIFY(!HasHanText(dialog.FontNote()->text()));
+            dialog.List()->setCurrentIndex(dialog.List()->findText("English"));
+            QVERIFY(!dialog.FontNote()->isVisible());
+        }
+
+        const QString first = ChineseFontNoteOnce(LanguagePath());
+        QCOMPARE(first, noteShown ? MissingChineseFontNote() : QString());
+        QCOMPARE(ChineseFontNoteOnce(LanguagePath()), QString());  // once a run
+    }
+
+    // The check itself: a family covers Han text only with a glyph of its own for each
+    // character; no family, or only Latin ones, covers nothing.
+    void fontCoverageOfHanText() {
+        QVERIFY(!FamiliesCoverHan({}));
+        const QStringList han = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+        QString latinOnly;
+        for (const QString& family : QFontDatabase::families(QFontDatabase::Latin)) {
+            if (!han.contains(family) && !QFontDatabase::isPrivateFamily(family)) {
+                latinOnly = family;
+                break;
+            }
+        }
+        if (!latinOnly.isEmpty()) {
+            QVERIFY2(!FamiliesCoverHan({latinOnly}), qPrintable(latinOnly));
+        }
+        if (han.isEmpty()) {
+            QSKIP("no Chinese font installed here");
+        }
+        QVERIFY(FamiliesCoverHan(han));
+        QVERIFY(HasHanText(QString::fromUtf8("信道 1")));
+        QVERIFY(!HasHanText(QStringLiteral("Channel 1 – ½")));
     }
 
     void nextLanguageCyclesInFolderOrder() {

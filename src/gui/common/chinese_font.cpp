@@ -2,7 +2,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
-#include <QFontMetrics>
+#include <QRawFont>
 
 #include "i18n/profile.h"
 
@@ -33,10 +33,16 @@ bool HasHanText(const QString& text) {
 
 bool FamiliesCoverHan(const QStringList& families) {
     for (const QString& family : families) {
-        const QFontMetrics metrics{QFont(family)};
+        // The family's own font file: QFontMetrics would also count the fonts Qt falls
+        // back on, and so answer for the whole desktop rather than for this family.
+        const QRawFont font = QRawFont::fromFont(QFont(family));
+        // A name that matches nothing gives some other font, which answers nothing here.
+        if (!font.isValid() || !family.startsWith(font.familyName(), Qt::CaseInsensitive)) {
+            continue;
+        }
         bool all = true;
         for (const QChar c : HanSamples()) {
-            if (!metrics.inFont(c)) {
+            if (!font.supportsCharacter(c)) {
                 all = false;
                 break;
             }

@@ -13,8 +13,7 @@ namespace tavrik::gui {
 bool HasHanText(const QString& text);
 
 // True when one of the families has a glyph of its own for each of a few common Han
-// characters. (Qt would otherwise draw them with a fallback font; the question is
-// whether there is any font to fall back on.)
+// characters.
 bool FamiliesCoverHan(const QStringList& families);
 
 // FamiliesCoverHan over the families the font database lists for Simplified Chinese.
