@@ -20,6 +20,7 @@
 #include "dialogs/transfer_dialog.h"
 #include "dialogs_test_support.h"
 #include "i18n/profile.h"
+#include "link/serial_port.h"
 #include "link/transfer_choices.h"
 
 using namespace tavrik;
@@ -169,9 +170,15 @@ class TransferDialogTest : public QObject {
         }
         TransferDialog write(*m_shell, false);
         QCOMPARE(write.windowTitle(), QStringLiteral("Write data"));
-        QTest::qWait(100);
-        // Cancel before OK: nothing was sent and the document was not touched.
-        QVERIFY(!SimLog().contains("wake"));
+        // Cancel before OK: nothing was sent and the document was not touched. The radio
+        // takes its bytes in order, so once it has logged a wake-up of our own, anything
+        // the dialogs had sent before it would be in its log as well.
+        SerialPort probe;
+        QCOMPARE(probe.OpenDevice(sim.Device().toStdString(), 9600), 1);
+        const uint8_t wake[] = {0x05, 'P', 'R', 'O', 'G', 'R', 'A', 'M'};
+        QCOMPARE(probe.Write(wake, 8, 0, 0), 8);
+        QTRY_VERIFY_WITH_TIMEOUT(SimLog().contains("wake"), kTransferLimitMs);
+        QCOMPARE(SimLog().count("wake"), 1);
         QVERIFY(m_shell->Document().Image() == before);
         QCOMPARE(m_shell->applied, 0);
     }

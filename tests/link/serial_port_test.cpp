@@ -3,6 +3,7 @@
 #include "link/serial_port.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <termios.h>
@@ -10,10 +11,12 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
 
+#include "../fixtures/as_nobody.h"
 #include "i18n/language.h"
 #include "link/trace_log.h"
 #include "link_harness.h"
@@ -201,20 +204,33 @@ TEST(SerialPortOpen, FailuresSayWhy) {
 }
 
 TEST(SerialPortOpen, PermissionDeniedNamesTheGroupToJoin) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root opens every device";
-    }
     TempDir dir;
-    // A node we may not open stands in for a tty of a group we are not in.
+    chmod(dir.path().c_str(), 0755);
+    // A node of the group dialout that only its members may open stands in for a cable;
+    // nobody is not a member.
+    const group* dialout = getgrnam("dialout");
+    ASSERT_NE(dialout, nullptr) << "the system has no group dialout";
     const std::string node = dir / "ttyLocked";
     testing::WriteFile(node, "");
-    chmod(node.c_str(), 0);
-    SerialPort port;
-    EXPECT_EQ(port.OpenDevice(node, 9600), 0);
-    EXPECT_EQ(port.LastError().code, ErrorCode::Permission);
-    EXPECT_NE(ErrorText(port.LastError()).find("cannot open " + node + ": permission denied ("),
-              std::string::npos)
-        << ErrorText(port.LastError());
+    ASSERT_EQ(chown(node.c_str(), 0, dialout->gr_gid), 0);
+    ASSERT_EQ(chmod(node.c_str(), 0660), 0);
+    const int status = testing::AsNobody([&] {
+        SerialPort port;
+        const int opened = port.OpenDevice(node, 9600);
+        const std::string text = ErrorText(port.LastError());
+        if (opened != 0 || port.LastError().code != ErrorCode::Permission ||
+            text != "cannot open " + node +
+                        ": permission denied (add your user to the group dialout, then log in "
+                        "again)") {
+            std::fprintf(stderr, "%d: %s\n", opened, text.c_str());
+            return 1;
+        }
+        return 0;
+    });
+    if (status == -1) {
+        GTEST_SKIP() << "needs root to become nobody";
+    }
+    EXPECT_EQ(status, 0);
 }
 
 TEST(SerialPortNumbers, MappedInSettingsOrTheUsbAdapters) {

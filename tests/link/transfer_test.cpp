@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -546,6 +547,36 @@ TEST_F(TransferTest, RunnerRefusesASecondTransferAndJoinsOnDestruction) {
     EXPECT_TRUE(other.Start(second));
     other.Join();
     EXPECT_EQ(second.status.load(), TS_PORT_ERROR);
+}
+
+// One state serves one transfer after another: Start puts back what the last one left (a
+// failed block, a cancel), and the owner hears of every step, the last after the end.
+TEST_F(TransferTest, StartResetsTheStateAndTheOwnerIsWokenToTheEnd) {
+    StartSim({"--drop-block", "0x100:3"});
+    std::atomic<int> wakes{0};
+    std::atomic<int> finishedAtLastWake{0};
+    state.notify = [&] {
+        ++wakes;
+        finishedAtLastWake.store(state.finished.load());
+    };
+    ASSERT_TRUE(Run(true));
+    EXPECT_EQ(state.status.load(), TS_READ_FAILED);
+    EXPECT_EQ(state.failedAddress.load(), 0x100);
+    EXPECT_EQ(finishedAtLastWake.load(), 1);
+    const int failedWakes = wakes.load();
+    EXPECT_GE(failedWakes, 1 + 0x100 / 16);  // each block read, and the end
+
+    state.cancel.store(1);  // as a cancel of the last transfer leaves it
+    wakes.store(0);
+    ASSERT_TRUE(Run(true));
+    EXPECT_EQ(state.status.load(), TS_READ_DONE);
+    EXPECT_EQ(state.failedAddress.load(), -1);
+    EXPECT_EQ(state.cancel.load(), 0);
+    EXPECT_EQ(state.progress.load(), 100);
+    EXPECT_TRUE(state.error.key.empty());
+    EXPECT_EQ(wakes.load(), kBlockCount + 1);
+    EXPECT_EQ(finishedAtLastWake.load(), 1);
+    EXPECT_TRUE(SameRadioArea());
 }
 
 }  // namespace
