@@ -26,12 +26,11 @@ void Announce(QWidget* source, const QString& text) {
     QAccessible::updateAccessibility(&event);
 #else
     // This Qt has no announcement event. A screen reader speaks a change of the focused
-    // control's description, so the text becomes that description for a while. Cleared
-    // first, so that "Not found" after "Not found" is a change and is spoken again.
+    // control's description (each change is reported), so the text becomes that
+    // description for a while. Cleared first, so that "Not found" after "Not found" is a
+    // change and is spoken again.
     source->setAccessibleDescription(QString());
     source->setAccessibleDescription(text);
-    QAccessibleEvent event(source, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&event);
 #endif
     if (Observer()) {
         Observer()(source, text);
