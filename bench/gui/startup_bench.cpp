@@ -602,6 +602,8 @@ void MeasureInProcess(int argc, char** argv, const std::string& dir) {
         worst);
     app.removeEventFilter(&watch);
 
+    // What the program does in the idle moment after its first frame.
+    tavrik::gui::WarmOtherLanguage();
     QElapsedTimer timer;
     timer.start();
     SwitchLanguage(window, "chinese");

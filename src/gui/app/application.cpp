@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMessageBox>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include "exchange/file_care.h"
 #include "i18n/app_paths.h"
 #include "i18n/language.h"
+#include "i18n/profile.h"
 #include "version.h"
 
 namespace tavrik::gui {
@@ -205,6 +208,23 @@ void ShowStartupWarning(const QString& text) {
     ShowStartupMessage(QMessageBox::Warning, text, "tavrikStartupWarning");
 }
 
+void WarmOtherLanguage() {
+    const bool chinese = LanguagePath() == LanguageFileFor("chinese");
+    const std::string other = LanguageFileFor(chinese ? "english" : "chinese");
+    // Every text of the other language, drawn once with the window's font: its fallback
+    // font is found and opened, and its glyphs are in the cache the window paints from.
+    QString texts;
+    for (const std::string& section : profile::SectionNames(other)) {
+        for (const std::string& key : profile::KeyNames(section, other)) {
+            texts += QString::fromStdString(profile::ReadString(section, key, "", 4096, other));
+        }
+    }
+    QImage canvas(8, 8, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    painter.setFont(QApplication::font());
+    painter.drawText(0, 8, texts);
+}
+
 int RunApplication(int argc, char** argv) {
     QStringList rawArguments;
     for (int i = 1; i < argc; ++i) {
@@ -279,8 +299,12 @@ int RunApplication(int argc, char** argv) {
     AfterFirstPaint iconSetter(&UseProgramIcon);
     window.installEventFilter(&iconSetter);
     FirstPaintQuitter quitter;
+    // A run that ends at its first frame has no language to switch to.
+    AfterFirstPaint warmer(&WarmOtherLanguage);
     if (options.quitAfterFirstPaint) {
         window.installEventFilter(&quitter);
+    } else {
+        window.installEventFilter(&warmer);
     }
     PlaceMainWindow(window);
     window.show();

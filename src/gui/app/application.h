@@ -104,6 +104,12 @@ void ShowFatalMessage(const QString& text);
 // The same for a warning after which the program goes on.
 void ShowStartupWarning(const QString& text);
 
+// Does once, ahead of time, what the first switch to the other language would pay for: the
+// other language file is read into the profile cache, and text in its script is laid out
+// and drawn with the window's font, so that the fallback font it needs (a CJK font for
+// Chinese) is found and opened. For the idle moment after the first frame.
+void WarmOtherLanguage();
+
 // The whole program; returns the process exit code.
 int RunApplication(int argc, char** argv);
 
