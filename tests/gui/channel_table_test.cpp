@@ -1,14 +1,18 @@
 // The channel grid as a user drives it: clicks and keys into the real cell editors, and
 // what the document holds afterwards.
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
 #include <QtTest>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -28,6 +32,83 @@
 using namespace tavrik;
 using namespace tavrik::gui;
 using Col = ChannelModel::Column;
+
+namespace {
+
+// The style's own drawing of a cell, with the grid's two additions: the channel numbers on
+// the view's button colours and the current cell's frame. The grid's faster text drawing
+// must look exactly like it.
+class StyleWithMark : public QStyledItemDelegate {
+  public:
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (index.column() == ChannelModel::kNumber) {
+            opt.backgroundBrush = opt.palette.brush(QPalette::Button);
+            for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+                opt.palette.setColor(group, QPalette::Text,
+                                     opt.palette.color(group, QPalette::ButtonText));
+            }
+        }
+        const bool current = opt.state & QStyle::State_HasFocus;
+        opt.state &= ~QStyle::State_HasFocus;
+        opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        if (current) {
+            painter->save();
+            painter->setPen(QPen(
+                opt.palette.color((opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                       : QPalette::Text),
+                2));
+            painter->drawRect(QRectF(opt.rect).adjusted(1, 1, -1, -1));
+            painter->restore();
+        }
+    }
+};
+
+double Luminance(QColor c) {
+    auto channel = [](double v) {
+        v /= 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double Contrast(QColor a, QColor b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QPalette DarkPalette() {
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(45, 45, 48));
+    p.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    p.setColor(QPalette::Base, QColor(30, 30, 30));
+    p.setColor(QPalette::AlternateBase, QColor(40, 40, 40));
+    p.setColor(QPalette::Text, QColor(230, 230, 230));
+    p.setColor(QPalette::Button, QColor(55, 55, 58));
+    p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    p.setColor(QPalette::Highlight, QColor(38, 79, 120));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    return p;
+}
+
+QPalette HighContrastPalette() {
+    QPalette p(Qt::black, Qt::black);
+    for (auto role :
+         {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase}) {
+        p.setColor(role, Qt::black);
+    }
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        p.setColor(role, Qt::white);
+    }
+    p.setColor(QPalette::Highlight, QColor(0, 255, 255));
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    return p;
+}
+
+}  // namespace
 
 class ChannelTableTest : public QObject {
     Q_OBJECT
@@ -119,7 +200,8 @@ class ChannelTableTest : public QObject {
         QCOMPARE(Table()->horizontalHeader()->height(), 28);
         QCOMPARE(Table()->rowHeight(0), 21);
         QCOMPARE(Table()->rowHeight(98), 21);
-        QCOMPARE(Table()->horizontalHeader()->sectionResizeMode(1), QHeaderView::Fixed);
+        // The user may widen a column; rows keep their height.
+        QCOMPARE(Table()->horizontalHeader()->sectionResizeMode(1), QHeaderView::Interactive);
         QCOMPARE(Table()->verticalHeader()->sectionResizeMode(1), QHeaderView::Fixed);
         // Whole rows are selected for the row commands of the Edit menu.
         QCOMPARE(Table()->selectionMode(), QAbstractItemView::ExtendedSelection);
@@ -441,12 +523,141 @@ class ChannelTableTest : public QObject {
         QCoreApplication::processEvents();
         const QImage own = Table()->viewport()->grab().toImage();
         QAbstractItemDelegate* grids = Table()->itemDelegate();
-        QStyledItemDelegate styles;
+        StyleWithMark styles;
         Table()->setItemDelegate(&styles);
         const QImage drawnByStyle = Table()->viewport()->grab().toImage();
         Table()->setItemDelegate(grids);
         QCOMPARE(own.size(), drawnByStyle.size());
         QVERIFY(own == drawnByStyle);
+    }
+
+    void everyValueIsWholeAtALargeFont() {
+        {
+            tavrik::RawEdit edit(Doc());
+            edit->SetFreqText(1, true, "438.88750");
+            edit->SetToneCode(1, true, 258);  // the longest tone texts are the last
+            edit->SetToneCode(1, false, 154);
+            edit->SetWide(1, 1);
+            edit->SetHighPower(1, 0);
+            edit->SetName(1, EncodeName("WWWW"));
+        }
+        Doc().RefreshViews();
+        QFont large = Table()->font();
+        large.setPointSize(16);
+        Table()->setFont(large);
+        QCoreApplication::processEvents();
+        const QFontMetrics metrics(Table()->font());
+        QVERIFY(Table()->rowHeight(0) >= metrics.height());
+        QStringList cut;
+        for (int row = 0; row < Model()->rowCount(); ++row) {
+            for (int c = 0; c < Model()->columnCount(); ++c) {
+                const QString text = Model()->index(row, c).data().toString();
+                if (metrics.horizontalAdvance(text) + 4 > Table()->columnWidth(c)) {
+                    cut << QStringLiteral("%1,%2 \"%3\"").arg(row).arg(c).arg(text);
+                }
+            }
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char(' '))));
+        // A column the user widens keeps its width, also in the next window.
+        Table()->horizontalHeader()->resizeSection(Col::kName, 250);
+        m_window.reset();
+        m_window = std::make_unique<test::AppWindow>();
+        QCOMPARE(Table()->columnWidth(Col::kName), 250);
+        QVERIFY(Table()->width() > 250 + Table()->columnWidth(Col::kRxFreq));
+        Table()->horizontalHeader()->resizeSection(Col::kName, 70);
+    }
+
+    void currentCellStandsOut_data() {
+        QTest::addColumn<QPalette>("palette");
+        QTest::addColumn<bool>("selected");
+        QTest::newRow("default") << QPalette() << false;
+        QTest::newRow("default, selected") << QPalette() << true;
+        QTest::newRow("dark") << DarkPalette() << false;
+        QTest::newRow("dark, selected") << DarkPalette() << true;
+        QTest::newRow("high contrast") << HighContrastPalette() << false;
+        QTest::newRow("high contrast, selected") << HighContrastPalette() << true;
+    }
+    void currentCellStandsOut() {
+        QFETCH(QPalette, palette);
+        QFETCH(bool, selected);
+        Table()->setPalette(palette);
+        Table()->setFocus();
+        const QModelIndex cell = Model()->index(ChannelModel::RowOfChannel(5), Col::kRxTone);
+        Table()->setCurrentIndex(cell);
+        if (!selected) {
+            Table()->selectionModel()->clearSelection();
+        }
+        QTRY_VERIFY(Table()->hasFocus());
+        const QImage image = Table()->viewport()->grab().toImage();
+        const QRect rect = Table()->visualRect(cell);
+        // The frame's edge against the inside of the cell, away from its text.
+        const QColor mark = image.pixelColor(rect.left() + 1, rect.center().y());
+        const QColor inside = image.pixelColor(rect.left() + 4, rect.top() + 4);
+        QVERIFY2(Contrast(mark, inside) >= 3.0, qPrintable(QStringLiteral("%1 on %2: %3")
+                                                               .arg(mark.name(), inside.name())
+                                                               .arg(Contrast(mark, inside))));
+        // The channel number column is drawn in the palette's header colours.
+        const QRect number = Table()->visualRect(cell.siblingAtColumn(Col::kNumber));
+        QCOMPARE(image.pixelColor(number.left() + 2, number.top() + 2),
+                 palette.color(QPalette::Active, QPalette::Button));
+    }
+
+    void keyboardOpensTheContextMenu_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+        QTest::newRow("Menu") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    }
+    void keyboardOpensTheContextMenu() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Table()->setFocus();
+        Table()->setCurrentIndex(Model()->index(ChannelModel::RowOfChannel(2), Col::kRxFreq));
+        QString seen;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            seen = menu->objectName();
+            menu->close();
+        });
+        QTest::keyClick(Table(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(seen, QStringLiteral("tavrikGridMenu"));
+    }
+
+    void committedValueIsAnnounced() {
+        static QList<QPair<int, QString>>* events = nullptr;
+        QList<QPair<int, QString>> seen;
+        events = &seen;
+        QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+            if (events != nullptr && event->type() == QAccessible::NameChanged &&
+                event->accessibleInterface() != nullptr) {
+                events->append({event->accessibleInterface()->tableCellInterface()
+                                    ? event->accessibleInterface()->tableCellInterface()->rowIndex()
+                                    : -1,
+                                event->accessibleInterface()->text(QAccessible::Name)});
+            }
+        });
+        QAccessible::setActive(true);
+        if (!QAccessible::isActive()) {
+            QSKIP("this platform plugin carries no accessibility events");
+        }
+        auto restore = qScopeGuard([] {
+            QAccessible::setActive(false);
+            QAccessible::installUpdateHandler(nullptr);
+            events = nullptr;
+        });
+        QCOMPARE(Table()->accessibleName(), QStringLiteral("Channels"));
+        EnterFrequency(6, Col::kRxFreq, QStringLiteral("146.52"));
+        QVERIFY(!seen.isEmpty());
+        QCOMPARE(seen.last().first, ChannelModel::RowOfChannel(6));
+        QVERIFY2(seen.last().second.contains(QStringLiteral("146.52000")),
+                 qPrintable(seen.last().second));
+        // A cell left as it was says nothing.
+        seen.clear();
+        QVERIFY(StartEdit(6, Col::kRxFreq) != nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!Table()->IsEditing());
+        QVERIFY(seen.isEmpty());
     }
 
     void toneChoiceCommitsAtOnce() {

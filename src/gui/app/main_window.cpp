@@ -75,6 +75,16 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
     // Rows dragged by their channel number move as one undo step, like Move up and down.
     new RowDrag(*m_view->Table(),
                 [this](int before) { RowCommands(*this, *m_view->Table()).MoveBefore(before); });
+    // The Edit menu's "Set for selected channels" is there when the grid's would be.
+    const auto updateSetForSelection = [this] {
+        ChannelTable* table = m_view->Table();
+        Action(kCmdEditSetSelected)->setEnabled(table->CanSetForSelection(table->currentIndex()));
+    };
+    connect(m_view->Table()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            updateSetForSelection);
+    connect(m_view->Table()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            updateSetForSelection);
+    updateSetForSelection();
     setAcceptDrops(true);
     resize(kDefaultWidth, kDefaultHeight);
 
@@ -86,6 +96,7 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
     TranslateMenu();
     // The first document is made without the clear question.
     m_doc.NewDocument();
+    m_view->Table()->Translate();
     ShowPort(ConfiguredPortNumber(SettingsPath()));
     setWindowTitle(LookupQ("IDS_WINDOWNAME"));
     m_pruner = std::make_unique<BackupPruner>(this);
@@ -218,6 +229,7 @@ void MainWindow::ApplyLanguage() {
         TranslateMenu();
         m_findBar->Translate();
         m_doc.RefreshViews();
+        m_view->Table()->Translate();
     }
     if (!warning.isEmpty()) {
         ShowWarning(this, warning, "tavrikLanguageWarning");

@@ -1,6 +1,7 @@
 #include "editor/channel_table.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QTextLayout>
@@ -23,10 +25,12 @@
 
 #include "common/grid_geometry.h"
 #include "common/message_box.h"
+#include "common/tone_list.h"
 #include "editor/cell_editors.h"
 #include "editor/channel_model.h"
 #include "exchange/channel_fill.h"
 #include "i18n/language.h"
+#include "i18n/user_settings.h"
 #include "image/channel_set.h"
 #include "image/tavrik_doc.h"
 
@@ -117,6 +121,39 @@ class EventHook : public QObject {
     std::function<bool(QEvent*)> m_handle;
 };
 
+// The current cell's mark: a frame two pixels wide in the colour of the cell's text, so
+// that it stands out from the cell's background as well as the text does, whatever the
+// palette. The style's own focus frame is a faint dotted line.
+void DrawCurrentMark(QPainter* painter, const QStyleOptionViewItem& opt, const QPalette& view) {
+    // The view's colours: a cell that cannot be edited greys its text, not its mark.
+    QPalette::ColorGroup group =
+        (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    const QColor ink = view.color(
+        group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text);
+    painter->save();
+    painter->setPen(QPen(ink, 2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(QRectF(opt.rect).adjusted(1, 1, -1, -1));
+    painter->restore();
+}
+
+// The column widths the user gave, kept in the user's settings folder.
+QString ColumnWidthStore() {
+    const std::string folder = settings::UserConfigFolder();
+    return folder.empty() ? QString()
+                          : QString::fromStdString(folder) + QStringLiteral("/window.conf");
+}
+
+int RememberedWidth(int column) {
+    const QString store = ColumnWidthStore();
+    if (store.isEmpty()) {
+        return 0;
+    }
+    return QSettings(store, QSettings::IniFormat)
+        .value(QStringLiteral("ChannelTable/Column%1").arg(column), 0)
+        .toInt();
+}
+
 enum class EditKey { None, Undo, Redo };
 
 // The document's undo and redo keys. Inside a text editor they work on the typing instead.
@@ -165,6 +202,26 @@ void ChannelDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                             const QModelIndex& index) const {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
+    if (index.column() == ChannelModel::kNumber) {
+        // The channel numbers sit on the colours of a header in the view's own palette,
+        // which a style sheet or a dark theme may have changed from the application's.
+        opt.backgroundBrush = opt.palette.brush(QPalette::Button);
+        for (const QPalette::ColorGroup group :
+             {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            opt.palette.setColor(group, QPalette::Text,
+                                 opt.palette.color(group, QPalette::ButtonText));
+        }
+    }
+    const bool current = (opt.state & QStyle::State_HasFocus) != 0;
+    opt.state &= ~QStyle::State_HasFocus;
+    PaintCell(painter, opt);
+    if (current) {
+        opt.state |= QStyle::State_HasFocus;
+        DrawCurrentMark(painter, opt, option.palette);
+    }
+}
+
+void ChannelDelegate::PaintCell(QPainter* painter, QStyleOptionViewItem& opt) const {
     const QWidget* widget = opt.widget;
     const QStyle* style = widget ? widget->style() : QApplication::style();
     constexpr auto kOther = QStyleOptionViewItem::WrapText |
@@ -195,8 +252,7 @@ void ChannelDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         return;
     }
-    // Background and selection as the style draws them, then the text, then the focus
-    // frame over it, in the style's order.
+    // Background and selection as the style draws them, then the text.
     const QStyle::State state = opt.state;
     // A cell that is neither selected nor current, without a background of its own, has
     // nothing of the style's to draw.
@@ -204,7 +260,6 @@ void ChannelDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver;
     if ((state & kStyled) || opt.backgroundBrush.style() != Qt::NoBrush) {
         opt.text.clear();
-        opt.state &= ~QStyle::State_HasFocus;
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
     }
 
@@ -223,18 +278,6 @@ void ChannelDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         QStyle::alignedRect(opt.direction, opt.displayAlignment,
                             QSize(textRect.width(), qRound(line.height())), textRect);
     layout.draw(painter, QPointF(textRect.left(), placed.top()));
-    if (state & QStyle::State_HasFocus) {
-        opt.state = state;
-        QStyleOptionFocusRect frame;
-        frame.QStyleOption::operator=(opt);
-        frame.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &opt, widget);
-        frame.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
-        const QPalette::ColorGroup frameGroup =
-            (state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-        frame.backgroundColor = opt.palette.color(
-            frameGroup, (state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
-        style->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter, widget);
-    }
     painter->restore();
 }
 
@@ -525,7 +568,8 @@ ChannelTable::ChannelTable(ChannelModel* model, QWidget* parent)
     setTabKeyNavigation(false);
 
     QHeaderView* top = horizontalHeader();
-    top->setSectionResizeMode(QHeaderView::Fixed);
+    // A column can be widened by dragging its header's edge; the width is remembered.
+    top->setSectionResizeMode(QHeaderView::Interactive);
     top->setSectionsClickable(false);
     top->setHighlightSections(false);
     top->setDefaultAlignment(Qt::AlignCenter);
@@ -538,6 +582,16 @@ ChannelTable::ChannelTable(ChannelModel* model, QWidget* parent)
     // their widths, so more width would only add an empty strip.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFixedWidth(2 * frameWidth() + verticalScrollBar()->sizeHint().width() + grid::kTableWidth);
+    connect(top, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (!m_fitting) {
+            RememberColumnWidth(column, width);
+        }
+        int total = 0;
+        for (int c = 0; c < ChannelModel::kColumnCount; ++c) {
+            total += columnWidth(c);
+        }
+        setFixedWidth(2 * frameWidth() + verticalScrollBar()->sizeHint().width() + total);
+    });
 
     // Keyboard work starts on channel 1's receive frequency.
     selectionModel()->setCurrentIndex(model->index(0, ChannelModel::kRxFreq),
@@ -557,6 +611,94 @@ ChannelTable::ChannelTable(ChannelModel* model, QWidget* parent)
             edit(index);
         }
     });
+}
+
+void ChannelTable::Translate() {
+    setAccessibleName(Text("IDS_CHANNEL_TABLE", "Channels"));
+    FitToFont();
+}
+
+void ChannelTable::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        FitToFont();
+    }
+}
+
+void ChannelTable::FitToFont() {
+    const QFontMetrics metrics(font());
+    const QFontMetrics headerMetrics(horizontalHeader()->font());
+    // The text's margins as the cells draw them, and room for the current-cell mark.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int room = 2 * margin + 8;
+    const int rowHeight = std::max(grid::kRowHeight, metrics.height() + 5);
+    QHeaderView* side = verticalHeader();
+    side->setMinimumSectionSize(rowHeight);
+    side->setDefaultSectionSize(rowHeight);
+    horizontalHeader()->setFixedHeight(std::max(grid::kHeaderHeight, headerMetrics.height() + 12));
+
+    // Every text a column can show, not only those it shows now: an edit must not make a
+    // value too wide for its cell.
+    std::vector<QStringList> samples(ChannelModel::kColumnCount);
+    QStringList tones;
+    if (QAbstractItemModel* list = ToneListModel()) {
+        for (int r = 0; r < list->rowCount(); ++r) {
+            tones << list->index(r, 0).data().toString();
+        }
+    }
+    samples[ChannelModel::kNumber] << QStringLiteral("%1").arg(kChannelCount);
+    samples[ChannelModel::kRxFreq] << QStringLiteral("000.00000");
+    samples[ChannelModel::kTxFreq] << QStringLiteral("000.00000");
+    samples[ChannelModel::kRxTone] = tones;
+    samples[ChannelModel::kTxTone] = tones;
+    samples[ChannelModel::kBandwidth] << Text("IDS_NARROW") << Text("IDS_WIDE");
+    samples[ChannelModel::kPower] << Text("IDS_LOW") << Text("IDS_HIGH");
+    samples[ChannelModel::kName] << QStringLiteral("WWWW") << QStringLiteral("MMMM");
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        for (int c = 0; c < ChannelModel::kColumnCount; ++c) {
+            samples[c] << m_model->index(row, c).data().toString();
+        }
+    }
+    m_fitting = true;
+    for (int c = 0; c < ChannelModel::kColumnCount; ++c) {
+        int widest = headerMetrics.horizontalAdvance(
+                         m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) +
+                     room;
+        for (const QString& text : samples[c]) {
+            widest = std::max(widest, metrics.horizontalAdvance(text) + room);
+        }
+        setColumnWidth(c, std::max({grid::kColumnWidths[c], widest, RememberedWidth(c)}));
+    }
+    m_fitting = false;
+}
+
+void ChannelTable::RememberColumnWidth(int column, int width) {
+    if (const QString store = ColumnWidthStore(); !store.isEmpty()) {
+        QSettings(store, QSettings::IniFormat)
+            .setValue(QStringLiteral("ChannelTable/Column%1").arg(column), width);
+    }
+}
+
+bool ChannelTable::CanSetForSelection(const QModelIndex& cell) const {
+    return cell.isValid() && (cell.flags() & Qt::ItemIsEditable) &&
+           SelectedChannelsIn(cell.column()).size() > 1;
+}
+
+void ChannelTable::AnnounceCell(const QModelIndex& cell) {
+    if (!cell.isValid()) {
+        return;
+    }
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface* grid = view != nullptr ? view->tableInterface() : nullptr;
+    QAccessibleInterface* item =
+        grid != nullptr ? grid->cellAt(cell.row(), cell.column()) : nullptr;
+    if (item == nullptr) {
+        return;
+    }
+    // The cell's name is its text: a changed name is what a screen reader speaks for the
+    // cell that has the focus, where it would otherwise only hear of the table again.
+    QAccessibleEvent changed(item, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void ChannelTable::CommitPendingEdit() {
@@ -695,6 +837,17 @@ void ChannelTable::keyboardSearch(const QString&) {
 void ChannelTable::keyPressEvent(QKeyEvent* event) {
     if (state() == EditingState) {
         QTableView::keyPressEvent(event);
+        return;
+    }
+    if ((event->key() == Qt::Key_F10 &&
+         (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) ||
+        (event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier)) {
+        // The two keys of a context menu. Taken here, the Menu key opens it once: the
+        // window system's own context menu event follows only a key left unhandled.
+        const QPoint at = visualRect(currentIndex()).center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at));
+        contextMenuEvent(&menu);
+        event->accept();
         return;
     }
     const QModelIndex current = currentIndex();
@@ -861,11 +1014,17 @@ bool ChannelTable::EditForSelection(const QModelIndex& cell) {
 }
 
 void ChannelTable::commitData(QWidget* editor) {
+    const QModelIndex cell = m_delegate->EditedIndex();
     if (editor != nullptr && editor->property(kForSelection).toBool() &&
         CommitToSelection(editor)) {
+        AnnounceCell(cell);
         return;
     }
+    const QString before = cell.data().toString();
     QTableView::commitData(editor);
+    if (cell.isValid() && cell.data().toString() != before) {
+        AnnounceCell(cell);
+    }
 }
 
 void ChannelTable::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
@@ -976,10 +1135,9 @@ void ChannelTable::ClearSelectedCells() {
         return;
     }
     CTavrikDoc& doc = m_model->Document();
-    const StepName name =
-        cells.size() == 1
-            ? columns::EditStep(columns::kNumber, cells.begin()->first)
-            : StepName(steps::kClearMany, {std::to_string(cells.size())});
+    const StepName name = cells.size() == 1
+                              ? columns::EditStep(columns::kNumber, cells.begin()->first)
+                              : StepName(steps::kClearMany, {std::to_string(cells.size())});
     CTavrikDoc::StepScope step(doc, name);
     bool frequency = false;
     for (const auto& [channel, columns] : cells) {
@@ -1055,10 +1213,7 @@ void ChannelTable::contextMenuEvent(QContextMenuEvent* event) {
     menu.setObjectName(QStringLiteral("tavrikGridMenu"));
     QAction* setForSelection = menu.addAction(Text("Menu_Grid_Set_Selected"));
     setForSelection->setObjectName(QStringLiteral("setForSelection"));
-    const std::vector<int> selected =
-        cell.isValid() ? SelectedChannelsIn(cell.column()) : std::vector<int>();
-    setForSelection->setEnabled(cell.isValid() && (cell.flags() & Qt::ItemIsEditable) &&
-                                selected.size() > 1);
+    setForSelection->setEnabled(CanSetForSelection(cell));
     if (!m_contextActions.empty()) {
         menu.addSeparator();
     }

@@ -62,6 +62,8 @@ class ChannelDelegate : public QStyledItemDelegate {
     bool eventFilter(QObject* object, QEvent* event) override;
 
   private:
+    // The cell as the style would draw it, without the current-cell mark.
+    void PaintCell(QPainter* painter, QStyleOptionViewItem& opt) const;
     // Keys in the drop-down of the open list.
     bool PopupKeyEvent(QComboBox* list, QEvent* event);
     // Marks the item named by what was typed into the list, or none.
@@ -114,12 +116,23 @@ class ChannelTable : public QTableView {
     // current column. False when the channel's row is hidden.
     bool GoToChannel(int channel, int column = -1);
 
+    // Whether "Set for selected channels" has something to do for the cell: an editable
+    // cell whose column has more than one selected channel.
+    bool CanSetForSelection(const QModelIndex& cell) const;
+
+    // The table's accessible name and its sizes, in the current language and font.
+    void Translate();
+    // Rows and columns sized so that every text is whole in the table's font; a column the
+    // user widened keeps the width given.
+    void FitToFont();
+
     // The row commands shown in the grid's context menu after "Set for selected channels";
     // a null entry stands for a separator.
     void SetContextActions(std::vector<QAction*> actions) { m_contextActions = std::move(actions); }
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     // A commit meant for the selection goes to all its channels of the column.
@@ -143,12 +156,17 @@ class ChannelTable : public QTableView {
     bool CommitToSelection(QWidget* editor);
     void MoveCurrent(int rows, int columns);
     void UpdateHiddenRows();
+    // Tells a screen reader the cell's new value once its edit is stored.
+    void AnnounceCell(const QModelIndex& cell);
+    void RememberColumnWidth(int column, int width);
 
     Qt::KeyboardModifiers m_pressModifiers;
     bool m_hideEmpty = false;
     // A question of CommitToSelection is open: the editor losing the keyboard to it must
     // not commit the same value a second time.
     bool m_askingForSelection = false;
+    // The columns are being sized by the program, not widened by the user.
+    bool m_fitting = false;
     std::vector<QAction*> m_contextActions;
     ChannelModel* m_model;
     ChannelDelegate* m_delegate;
