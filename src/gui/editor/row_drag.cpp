@@ -12,11 +12,12 @@
 
 #include "editor/channel_model.h"
 #include "editor/channel_table.h"
+#include "image/layout.h"
 
 namespace tavrik::gui {
 namespace {
 
-constexpr int kLastChannel = 99;
+constexpr int kLastChannel = kChannelCount;
 
 }  // namespace
 
