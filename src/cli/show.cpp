@@ -10,6 +10,7 @@
 #include "i18n/app_paths.h"
 #include "i18n/language.h"
 #include "i18n/profile.h"
+#include "image/fields.h"
 #include "image/model_table.h"
 #include "image/tavrik_doc.h"
 
@@ -158,31 +159,27 @@ void PrintModel(const CTavrikDoc& doc) {
     }
 }
 
+// An option's value as show prints it: words in English, a list position with its name.
+std::string OptionText(const fields::OptionField& f, int value) {
+    switch (f.words) {
+        case fields::Words::Seconds:
+            return value == 0 ? "off" : std::to_string(30 * value) + " s";
+        case fields::Words::OnOff:
+            return OnOff(value);
+        case fields::Words::List:
+            return Named(f.list.data(), value);
+        case fields::Words::Channel:
+            return value == 0 ? "off" : std::to_string(value);
+        default:
+            return std::to_string(value);
+    }
+}
+
 void PrintOptions(const CTavrikDoc& doc) {
     std::printf("\nOptions\n");
-    std::printf("  Squelch level      %d\n", doc.Image().GetSquelch());
-    std::printf("  VOX level          %d\n", doc.Image().GetVox());
-    if (doc.Image().GetTxLimit() == 0) {
-        std::printf("  TX time limit      off\n");
-    } else {
-        std::printf("  TX time limit      %d s\n", 30 * doc.Image().GetTxLimit());
-    }
-    std::printf("  Channel flag       %s\n",
-                Printable(Named("ChannelFlag", doc.Image().GetChannelFlag())).c_str());
-    std::printf("  Channel display    %s\n",
-                Printable(Named("ShowChannel", doc.Image().GetShowChannel())).c_str());
-    std::printf("  Busy lock          %s\n", OnOff(doc.Image().GetBusyLock()));
-    std::printf("  Key beep           %s\n", OnOff(doc.Image().GetKeyBeep()));
-    std::printf("  Power save         %s\n", OnOff(doc.Image().GetPowerSave()));
-    std::printf("  Back light         %s\n",
-                Printable(Named("BackLight", doc.Image().GetBackLight())).c_str());
-    std::printf("  Scan mode          %s\n",
-                Printable(Named("ScanMode", doc.Image().GetScanMode())).c_str());
-    std::printf("  Priority scan      %s\n", OnOff(doc.Image().GetPriorityScan()));
-    if (doc.Image().GetPriorityChannel() == 0) {
-        std::printf("  Priority channel   off\n");
-    } else {
-        std::printf("  Priority channel   %d\n", doc.Image().GetPriorityChannel());
+    for (const fields::OptionField& f : fields::Options()) {
+        std::printf("  %-19s%s\n", std::string(f.showLabel).c_str(),
+                    Printable(OptionText(f, fields::Get(doc.Image(), f))).c_str());
     }
 }
 

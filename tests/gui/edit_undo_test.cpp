@@ -7,10 +7,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QtTest>
 
+#include "app/edit_commands.h"
 #include "edit_test_support.h"
+#include "image/fields.h"
+#include "image/step_name.h"
 #include "list_choice.h"
 #include "settings/fm_preset_dialog.h"
 #include "settings/settings_panels.h"
@@ -24,6 +28,8 @@ class EditUndoTest : public QObject, test::EditFixture {
     Q_OBJECT
 
     QString UndoName() { return QString::fromStdString(Doc().UndoName()); }
+    // A menu item's text without its key hint, which the window may show apart from it.
+    static QString Item(const QString& text) { return text.section(QLatin1Char('\t'), 0, 0); }
 
     void TypeIntoCell(int channel, int column, const QString& text) {
         W().ClickCell(channel, column);
@@ -98,8 +104,8 @@ class EditUndoTest : public QObject, test::EditFixture {
         // Back to the start with both undo keys, the menu naming each step on the way.
         W().Table()->setFocus();
         for (int i = names.size() - 1; i >= 0; --i) {
-            QCOMPARE(W().UndoText(), QStringLiteral("&Undo %1\tCtrl+Z")
-                                         .arg(names[i].left(1).toLower() + names[i].mid(1)));
+            QCOMPARE(Item(W().UndoText()), Item(QStringLiteral("&Undo %1\tCtrl+Z"))
+                                               .arg(names[i].left(1).toLower() + names[i].mid(1)));
             W().Key(QKeySequence(i % 2 ? "Ctrl+Z" : "Alt+Backspace"));
             QVERIFY2(Doc().Image() == images[i], qPrintable(names[i]));
         }
@@ -108,8 +114,8 @@ class EditUndoTest : public QObject, test::EditFixture {
         QCOMPARE(W().CellText(12, ChannelModel::kRxFreq), QString());  // the views follow
 
         for (int i = 0; i < names.size(); ++i) {
-            QCOMPARE(W().RedoText(), QStringLiteral("&Redo %1\tCtrl+Y")
-                                         .arg(names[i].left(1).toLower() + names[i].mid(1)));
+            QCOMPARE(Item(W().RedoText()), Item(QStringLiteral("&Redo %1\tCtrl+Y"))
+                                               .arg(names[i].left(1).toLower() + names[i].mid(1)));
             W().Key(QKeySequence(i % 2 ? "Ctrl+Y" : "Ctrl+Shift+Z"));
             QVERIFY2(Doc().Image() == images[i + 1], qPrintable(names[i]));
         }
@@ -117,27 +123,53 @@ class EditUndoTest : public QObject, test::EditFixture {
         QVERIFY(Doc().IsModified());
     }
 
+    // Every kind of step the program names reads in Chinese in a Chinese window: its text
+    // comes from its key, and no English sentence slips through.
+    void chineseWindowShowsNoEnglishStepName() {
+        Folder().UseLanguage(QStringLiteral("chinese"));
+        W().Window().ApplyLanguage();
+        // Letters a Chinese text keeps: the names of things that are written so in Chinese.
+        static const QRegularExpression english(QStringLiteral("[A-Za-z]{2,}"));
+        static const QStringList kept = {"VFO", "FM", "CTC", "DCS"};
+        for (const StepKind& kind : AllStepKinds()) {
+            const StepName name(kind, {"3"});
+            const QString text = Item(StepMenuText("Menu_Edit_Undo", "IDS_UNDO_FMT", name));
+            const QString english3 = QString::fromStdString(EnglishStepText(name));
+            QVERIFY2(!text.contains(english3, Qt::CaseInsensitive), qPrintable(text));
+            for (auto it = english.globalMatch(text); it.hasNext();) {
+                const QString word = it.next().captured();
+                QVERIFY2(kept.contains(word), qPrintable(text + ": " + word));
+            }
+        }
+        // A field of the table without a step of its own is named by its comparison word.
+        const StepName option(StepKind{fields::kOptionStepKey, fields::kOptionStepEnglish},
+                              {"{busy_lock}"});
+        QCOMPARE(QString::fromStdString(StepText(option)), QStringLiteral("编辑遇忙禁发"));
+        QCOMPARE(QString::fromStdString(EnglishStepText(option)),
+                 QStringLiteral("Edit of busy lock"));
+    }
+
     void menuTextsFollowTheHistoryAndTheLanguage() {
-        QCOMPARE(W().UndoText(), test::Lookup("Menu_Edit_Undo"));
-        QCOMPARE(W().RedoText(), test::Lookup("Menu_Edit_Redo"));
+        QCOMPARE(Item(W().UndoText()), Item(test::Lookup("Menu_Edit_Undo")));
+        QCOMPARE(Item(W().RedoText()), Item(test::Lookup("Menu_Edit_Redo")));
         QVERIFY(!W().Action(kCmdEditUndo)->isEnabled());
         QVERIFY(!W().Action(kCmdEditRedo)->isEnabled());
 
         W().ClickNumber(1);
         W().Action(kCmdEditDelete)->trigger();
-        QCOMPARE(W().UndoText(), QStringLiteral("&Undo delete channel 1\tCtrl+Z"));
+        QCOMPARE(Item(W().UndoText()), Item(QStringLiteral("&Undo delete channel 1\tCtrl+Z")));
         QVERIFY(W().Action(kCmdEditUndo)->isEnabled());
 
         Folder().UseLanguage(QStringLiteral("chinese"));
         W().Window().ApplyLanguage();
-        QCOMPARE(W().UndoText(), QStringLiteral("撤销 删除信道 1(&U)\tCtrl+Z"));
+        QCOMPARE(Item(W().UndoText()), Item(QStringLiteral("撤销 删除信道 1(&U)\tCtrl+Z")));
         W().Action(kCmdEditUndo)->trigger();
-        QCOMPARE(W().UndoText(), QStringLiteral("撤销(&U)\tCtrl+Z"));
-        QCOMPARE(W().RedoText(), QStringLiteral("重做 删除信道 1(&R)\tCtrl+Y"));
+        QCOMPARE(Item(W().UndoText()), Item(QStringLiteral("撤销(&U)\tCtrl+Z")));
+        QCOMPARE(Item(W().RedoText()), Item(QStringLiteral("重做 删除信道 1(&R)\tCtrl+Y")));
 
         // The panels' steps are named in Chinese too.
         Ctrl<QCheckBox>(W().Window().View(), 1039)->click();
-        QCOMPARE(W().UndoText(), QStringLiteral("撤销 编辑按键音(&U)\tCtrl+Z"));
+        QCOMPARE(Item(W().UndoText()), Item(QStringLiteral("撤销 编辑按键音(&U)\tCtrl+Z")));
     }
 
     void modifiedFlagIsClearAtTheSavedPosition() {

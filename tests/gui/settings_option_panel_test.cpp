@@ -4,11 +4,15 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
+#include <QSet>
 #include <QtTest>
 #include <memory>
 
 #include "../fixtures/raw_image.h"
+#include "common/translate.h"
+#include "i18n/language.h"
 #include "list_choice.h"
 #include "settings/settings_panels.h"
 #include "settings_fixture.h"
@@ -70,6 +74,86 @@ class OptionPanelTest : public QObject {
     void cleanup() {
         m_panel.reset();
         m_shell.reset();
+    }
+
+    // The labels of the form with the shipped language files: each is its field's buddy,
+    // its mnemonic is unique on the option panel together with either VFO panel (the two
+    // VFO panels share their letters: Alt+letter goes from VFO A's field to VFO B's), and
+    // no label takes the letter of a top-level menu.
+    void labelsAreBuddiesWithMnemonicsUniqueOnTheForm_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("english") << "english.lang";
+        QTest::newRow("chinese") << "chinese.lang";
+    }
+    void labelsAreBuddiesWithMnemonicsUniqueOnTheForm() {
+        QFETCH(QString, file);
+        const std::string own = tavrik::LanguagePath();
+        const std::string path = std::string(TAVRIK_SOURCE_DIR) + "/res/" + file.toStdString();
+        tavrik::SetLanguagePath(path);
+        QWidget form;
+        auto* options = new OptionPanel(*m_shell, &form);
+        auto* vfoA = new tavrik::gui::VfoPanel(*m_shell, tavrik::kVfoA, &form);
+        tavrik::gui::TranslateDialog(&form, 101);
+        options->Translate();
+        vfoA->Translate();
+
+        QSet<QChar> menus;
+        for (const char* key :
+             {"Menu_File", "Menu_Edit", "Menu_View", "Menu_Program", "Menu_Setting", "Menu_Help"}) {
+            const QString text = QString::fromStdString(tavrik::LookupText(key));
+            const qsizetype at = text.indexOf(QLatin1Char('&'));
+            QVERIFY2(at >= 0, key);
+            menus.insert(text[at + 1].toUpper());
+        }
+        QMap<QChar, QString> taken;
+        for (QLabel* label : form.findChildren<QLabel*>()) {
+            const QString text = label->text();
+            QVERIFY2(label->buddy() != nullptr, qPrintable(text));
+            QCOMPARE(label->buddy()->parentWidget(), label->parentWidget());
+            const qsizetype at = text.indexOf(QLatin1Char('&'));
+            QVERIFY2(at >= 0 && at + 1 < text.size(), qPrintable(text + " has no mnemonic"));
+            const QChar letter = text[at + 1].toUpper();
+            QVERIFY2(!menus.contains(letter), qPrintable(text + " takes a menu's letter"));
+            QVERIFY2(!taken.contains(letter),
+                     qPrintable(text + " and " + taken.value(letter) + " share a letter"));
+            taken.insert(letter, text);
+            QVERIFY2(!label->buddy()->accessibleName().contains(QLatin1Char('&')),
+                     qPrintable(label->buddy()->accessibleName()));
+        }
+        QCOMPARE(taken.size(), 9 + 7);  // the option panel's lists and one VFO panel's fields
+        tavrik::SetLanguagePath(own);
+    }
+
+    // What a screen reader says for each control: what it is, in the current language,
+    // never its value; a language switch renames them.
+    void controlsAreNamedInTheCurrentLanguage() {
+        const std::string own = tavrik::LanguagePath();
+        m_panel->Translate();
+        // The test file translates no label: the built-in text names it, not the value.
+        QCOMPARE(List(1031)->accessibleName(), QString::fromUtf8("静噪等级"));
+        tavrik::SetLanguagePath(std::string(TAVRIK_SOURCE_DIR) + "/res/english.lang");
+        tavrik::gui::TranslateDialog(m_panel.get(), 101);
+        m_panel->Translate();
+        struct Case {
+            int id;
+            const char* name;
+        } cases[] = {
+            {1022, "Frequency range"},   {1031, "Squelch level"}, {1033, "VOX level"},
+            {1035, "TX time limit [s]"}, {1037, "Channel flag"},  {1041, "Channel display"},
+            {1047, "Back light"},        {1045, "Scan mode"},     {1053, "Priority CH"},
+            {1038, "Busy lock-out"},     {1039, "Key beep"},      {1042, "Power save"},
+            {1043, "Priority scan"},
+        };
+        for (const Case& c : cases) {
+            QWidget* control = Ctrl<QWidget>(m_panel.get(), c.id);
+            QCOMPARE(control->accessibleName(), QString::fromUtf8(c.name));
+        }
+        tavrik::SetLanguagePath(std::string(TAVRIK_SOURCE_DIR) + "/res/chinese.lang");
+        tavrik::gui::TranslateDialog(m_panel.get(), 101);
+        m_panel->Translate();
+        QCOMPARE(List(1031)->accessibleName(), QString::fromUtf8("静噪等级"));
+        QCOMPARE(Check(1039)->accessibleName(), QString::fromUtf8("按键音"));
+        tavrik::SetLanguagePath(own);
     }
 
     void carriesTheFormsControlNumbersAndBuiltInTexts() {

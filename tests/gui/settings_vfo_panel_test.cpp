@@ -6,10 +6,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QtTest>
 #include <memory>
 
 #include "../fixtures/raw_image.h"
+#include "common/translate.h"
 #include "image/codecs.h"
 #include "list_choice.h"
 #include "settings/settings_panels.h"
@@ -84,6 +86,39 @@ class VfoPanelTest : public QObject {
     void cleanup() {
         m_form.reset();
         m_shell.reset();
+    }
+
+    // Both panels have the same labels; a screen reader tells the fields apart by the
+    // VFO's name before the label's, in the current language, and never by their value.
+    void fieldsAreNamedByTheirVfoAndLabel() {
+        const std::string own = tavrik::LanguagePath();
+        for (const char* file : {"english.lang", "chinese.lang"}) {
+            tavrik::SetLanguagePath(std::string(TAVRIK_SOURCE_DIR) + "/res/" + file);
+            tavrik::gui::TranslateDialog(m_form.get(), 101);
+            m_a->Translate();
+            m_b->Translate();
+            QSet<QString> names;
+            for (VfoPanel* panel : {m_a, m_b}) {
+                for (QLabel* label : panel->findChildren<QLabel*>()) {
+                    QWidget* field = label->buddy();
+                    QVERIFY2(field, qPrintable(label->text()));
+                    const QString name = field->accessibleName();
+                    const QString group = panel->findChild<QGroupBox*>()->title();
+                    QVERIFY2(name.startsWith(group + ' '), qPrintable(name));
+                    QVERIFY2(!name.contains('&'), qPrintable(name));
+                    names.insert(name);
+                }
+            }
+            QCOMPARE(names.size(), 14);
+        }
+        tavrik::SetLanguagePath(std::string(TAVRIK_SOURCE_DIR) + "/res/english.lang");
+        tavrik::gui::TranslateDialog(m_form.get(), 101);
+        m_a->Translate();
+        m_b->Translate();
+        QCOMPARE(Edit(1094)->accessibleName(), QString("VFO A RX freq"));
+        QCOMPARE(List(1118)->accessibleName(), QString("VFO B Step"));
+        QCOMPARE(List(1100)->accessibleName(), QString("VFO A TX tone"));
+        tavrik::SetLanguagePath(own);
     }
 
     void panelsCarryTheirRecordsControlNumbers() {

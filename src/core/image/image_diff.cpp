@@ -8,6 +8,7 @@
 #include "i18n/app_paths.h"
 #include "i18n/language.h"
 #include "i18n/profile.h"
+#include "image/channel_columns.h"
 #include "image/fields.h"
 #include "image/model_table.h"
 
@@ -52,6 +53,16 @@ std::vector<Bits> WholeBytes(int at, int length) {
     return bits;
 }
 
+// The bits of a column's field in the record at `at`: its bytes, then its flags.
+std::vector<Bits> ColumnBits(int at, columns::Column column) {
+    const columns::ColumnInfo& c = columns::kColumns[column];
+    std::vector<Bits> bits = WholeBytes(at + c.byte, c.length);
+    if (c.flags != 0) {
+        bits.push_back({at + kFlagsByte, c.flags});
+    }
+    return bits;
+}
+
 // The fields of channel record or VFO record `index`. A channel that is empty on both
 // sides has no fields: its bytes mean nothing to the radio, and any that differ are
 // reported by address.
@@ -62,7 +73,6 @@ void RecordFields(const RadioImage& a, const RadioImage& b, int index,
         return;
     }
     const int at = RecordOffset(index);
-    const int flags = at + kFlagsByte;
     const Difference::Area area = vfo ? Difference::Area::Vfo : Difference::Area::Channel;
     auto add = [&](const char* field, std::vector<Bits> bits, auto read) {
         std::string before = read(a);
@@ -82,24 +92,19 @@ void RecordFields(const RadioImage& a, const RadioImage& b, int index,
     };
     auto orEmpty = [](std::string text) { return text.empty() ? Word("empty") : text; };
     auto tone = [](int code) { return code == 0 ? Word("off") : std::string(ToneName(code)); };
-    auto with = [](std::vector<Bits> bits, Bits more) {
-        bits.push_back(more);
-        return bits;
-    };
 
-    add("rx_freq", WholeBytes(at + kRxFreqByte, kFreqFieldSize),
+    add("rx_freq", ColumnBits(at, columns::kRxFreq),
         [&](const RadioImage& im) { return orEmpty(im.GetFreqText(index, true)); });
-    add("tx_freq", with(WholeBytes(at + kOffsetByte, kFreqFieldSize), {flags, kShiftMask}),
-        [&](const RadioImage& im) {
-            return im.IsRxEmpty(index) ? Word("empty") : orEmpty(im.GetTransmitText(index));
-        });
-    add("rx_tone", {{at + kRxToneByte, 0xFF}, {flags, kRxInvertedBit}},
+    add("tx_freq", ColumnBits(at, columns::kTxFreq), [&](const RadioImage& im) {
+        return im.IsRxEmpty(index) ? Word("empty") : orEmpty(im.GetTransmitText(index));
+    });
+    add("rx_tone", ColumnBits(at, columns::kRxTone),
         [&](const RadioImage& im) { return tone(im.GetToneCode(index, true)); });
-    add("tx_tone", {{at + kTxToneByte, 0xFF}, {flags, kTxInvertedBit}},
+    add("tx_tone", ColumnBits(at, columns::kTxTone),
         [&](const RadioImage& im) { return tone(im.GetToneCode(index, false)); });
-    add("bandwidth", {{flags, kWideBit}},
+    add("bandwidth", ColumnBits(at, columns::kBandwidth),
         [&](const RadioImage& im) { return Word(im.GetWide(index) ? "wide" : "narrow"); });
-    add("power", {{flags, kHighPowerBit}},
+    add("power", ColumnBits(at, columns::kPower),
         [&](const RadioImage& im) { return Word(im.GetHighPower(index) ? "high" : "low"); });
     if (vfo) {
         add("step", {{at + kStepByte, 0xFF}}, [&](const RadioImage& im) {
@@ -107,7 +112,7 @@ void RecordFields(const RadioImage& a, const RadioImage& b, int index,
                         std::to_string(im.GetStep(index)));
         });
     } else {
-        add("name", with(WholeBytes(at + kNameByte, kNameSize), {flags, kNamePresentBit}),
+        add("name", ColumnBits(at, columns::kName),
             [&](const RadioImage& im) { return orEmpty(DecodeName(im.data() + at + kNameByte)); });
     }
 }
@@ -364,7 +369,19 @@ constexpr ListWords kListWords[] = {
     {"BackLight", {"off", "auto", "on"}},
     {"Step", {"5K", "6.25K", "10K", "12.5K", "25K", "50K"}},
 };
-constexpr int kListCapacity = 16;
+// As the option panel reads the lists: a shorter buffer cut "Carrier operated".
+constexpr int kListCapacity = 30;
+
+// A list's item inside a sentence starts in lower case ("carrier operated"), unless it
+// starts with an acronym or is not a word of Latin letters.
+std::string InSentence(std::string text) {
+    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+    if (text.size() > 1 && upper(text[0]) && (lower(text[1]) || text[1] == ' ')) {
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    }
+    return text;
+}
 
 // The list section and position of a value word, or false.
 bool SplitListWord(std::string_view key, std::string_view* section, int* position) {
@@ -435,7 +452,7 @@ std::string DiffWord(std::string_view key) {
             profile::ReadList(std::string(section), kListCapacity, LanguagePath());
         if (position < static_cast<int>(list.size()) &&
             !list[static_cast<size_t>(position)].empty()) {
-            return list[static_cast<size_t>(position)];
+            return InSentence(list[static_cast<size_t>(position)]);
         }
         return EnglishDiffWord(key);
     }

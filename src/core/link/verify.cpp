@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "i18n/language.h"
+#include "image/channel_columns.h"
 #include "image/layout.h"
 
 namespace tavrik {
@@ -22,40 +23,11 @@ std::vector<int> HexBytes(const std::string& text) {
 }
 
 // The field of a channel record that the differing bits of one byte belong to (`at` from
-// the start of the record); nullptr for bits of several fields or of none.
+// the start of the record); nullptr for bits of several fields or of none, and for the
+// step byte, which channel records do not use.
 const char* ChannelFieldOf(int at, int changedBits) {
-    if (at >= kRxFreqByte && at < kRxFreqByte + kFreqFieldSize) {
-        return "rx_freq";
-    }
-    if (at >= kOffsetByte && at < kOffsetByte + kFreqFieldSize) {
-        return "tx_freq";
-    }
-    if (at >= kNameByte && at < kNameByte + kNameSize) {
-        return "name";
-    }
-    if (at == kRxToneByte) {
-        return "rx_tone";
-    }
-    if (at == kTxToneByte) {
-        return "tx_tone";
-    }
-    if (at != kFlagsByte) {
-        return nullptr;  // the step byte, which channel records do not use
-    }
-    struct Bits {
-        int mask;
-        const char* field;
-    };
-    static constexpr Bits kFlags[] = {
-        {kShiftMask, "tx_freq"},     {kRxInvertedBit, "rx_tone"}, {kNamePresentBit, "name"},
-        {kTxInvertedBit, "tx_tone"}, {kWideBit, "bandwidth"},     {kHighPowerBit, "power"},
-    };
-    for (const Bits& bits : kFlags) {
-        if (changedBits != 0 && (changedBits & ~bits.mask) == 0) {
-            return bits.field;
-        }
-    }
-    return nullptr;
+    const columns::ColumnInfo* column = columns::ColumnOfBits(at, changedBits);
+    return column ? column->id.data() : nullptr;
 }
 
 // A run of bytes the comparison gives only by address lies in a channel that is empty on

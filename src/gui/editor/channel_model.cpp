@@ -1,5 +1,7 @@
 #include "editor/channel_model.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QPalette>
 
@@ -121,6 +123,13 @@ bool ChannelModel::setData(const QModelIndex& index, const QVariant& value, int 
 }
 
 bool ChannelModel::ReadRow(int channel) {
+    const int row = RowOfChannel(channel);
+    const RecordBytes record = m_doc.Image().GetRecord(channel);
+    // The texts follow from the record, the name switch and the language alone: a record
+    // as it was when its texts were made has them already.
+    if (m_rowKnown[row] && record == m_rowRecords[row]) {
+        return false;
+    }
     ChannelCells cells = GetChannelCells(m_doc.Image(), channel, m_nameSwitch);
     ChannelCells& shown = m_cells[RowOfChannel(channel)];
     const bool changed = cells.text != shown.text || cells.readOnly != shown.readOnly ||
@@ -131,7 +140,30 @@ bool ChannelModel::ReadRow(int channel) {
     // Showing the name keeps the name-present bit in step with the name. This is not an
     // edit: the modified flag stays as it is.
     m_doc.KeepNamePresent(channel, m_nameSwitch);
+    m_rowRecords[row] = m_doc.Image().GetRecord(channel);
+    m_rowKnown[row] = true;
     return changed;
+}
+
+void ChannelModel::ForgetRowsIfTextsChanged() {
+    const char nameSwitch = ReadNameSwitch(SettingsPath());
+    std::string language = LanguageStamp();
+    if (nameSwitch != m_nameSwitch || language != m_rowsLanguage) {
+        m_rowKnown.reset();
+        m_rowsLanguage = std::move(language);
+    }
+    m_nameSwitch = nameSwitch;
+}
+
+std::string LanguageStamp() {
+    const std::string path = LanguagePath();
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return path;
+    }
+    return path + '\n' + std::to_string(info.st_mtim.tv_sec) + '.' +
+           std::to_string(info.st_mtim.tv_nsec) + '.' + std::to_string(info.st_size) + '.' +
+           std::to_string(info.st_ino);
 }
 
 void ChannelModel::Refill() {
@@ -146,7 +178,7 @@ void ChannelModel::Refill() {
             headersChanged = true;
         }
     }
-    m_nameSwitch = ReadNameSwitch(SettingsPath());
+    ForgetRowsIfTextsChanged();
     for (int channel = 1; channel <= kChannelCount; ++channel) {
         m_refillChanges[RowOfChannel(channel)] = ReadRow(channel);
     }
@@ -164,7 +196,7 @@ void ChannelModel::FillChannelRow(int channel) {
     if (channel < 1 || channel > kChannelCount) {
         return;
     }
-    m_nameSwitch = ReadNameSwitch(SettingsPath());
+    ForgetRowsIfTextsChanged();
     ReadRow(channel);
     const int row = RowOfChannel(channel);
     emit dataChanged(index(row, 0), index(row, kColumnCount - 1));

@@ -10,9 +10,11 @@
 #include <array>
 #include <bitset>
 #include <functional>
+#include <string>
 
 #include "image/channel_cells.h"
 #include "image/codecs.h"
+#include "image/radio_image.h"
 
 namespace tavrik {
 class CTavrikDoc;
@@ -75,6 +77,8 @@ class ChannelModel : public QAbstractTableModel {
   private:
     // True when the row's cells differ from what they were.
     bool ReadRow(int channel);
+    // A new name switch or language makes every row's texts anew.
+    void ForgetRowsIfTextsChanged();
 
     CTavrikDoc& m_doc;
     std::array<ChannelCells, kChannelCount> m_cells{};
@@ -83,6 +87,14 @@ class ChannelModel : public QAbstractTableModel {
     std::bitset<kChannelCount> m_refillChanges;
     bool m_inRefill = false;
     std::function<void()> m_afterFrequency;
+    // The record each row's texts were made from, and the language they are in.
+    std::array<RecordBytes, kChannelCount> m_rowRecords{};
+    std::bitset<kChannelCount> m_rowKnown;
+    std::string m_rowsLanguage;
 };
+
+// The language file as it is now: its path and when it last changed, so that a file the
+// user edits or replaces reads anew at the next refresh.
+std::string LanguageStamp();
 
 }  // namespace tavrik::gui

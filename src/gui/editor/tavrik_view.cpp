@@ -1,7 +1,5 @@
 #include "editor/tavrik_view.h"
 
-#include <sys/stat.h>
-
 #include <QBoxLayout>
 #include <QEvent>
 #include <QScrollArea>
@@ -56,19 +54,6 @@ class VfoColumn : public QScrollArea {
   private:
     static constexpr int kMinimumHeight = 120;
 };
-
-// The language file as it is now: its path and when it last changed, so that a file edited
-// or replaced by the user reads anew at the next refresh as before.
-std::string LanguageStamp() {
-    const std::string path = LanguagePath();
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return path;
-    }
-    return path + '\n' + std::to_string(info.st_mtim.tv_sec) + '.' +
-           std::to_string(info.st_mtim.tv_nsec) + '.' + std::to_string(info.st_size) + '.' +
-           std::to_string(info.st_ino);
-}
 
 }  // namespace
 
