@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "exchange/cell_paste.h"
 #include "exchange/channel_csv.h"
 #include "exchange/channel_rows.h"
 #include "image/codecs.h"
@@ -278,6 +282,38 @@ TEST(ClipboardTextTest, ExportedRowsSurviveASpreadsheet) {
         EXPECT_EQ(fromTsv[i].direction, fromCsv[i].direction);
         EXPECT_EQ(fromTsv[i].rxTone, fromCsv[i].rxTone);
         EXPECT_EQ(fromTsv[i].name, fromCsv[i].name);
+    }
+}
+
+// What a paste takes as cells for the table's columns and what as channels.
+TEST(ClipboardTextTest, CellsAreToldApartFromChannelLists) {
+    const std::string exportRow =
+        "1,S20,146.520000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,5.0W,,,,,\r\n";
+    std::string tabExportRow = exportRow;
+    std::replace(tabExportRow.begin(), tabExportRow.end(), ',', '\t');
+    const struct {
+        const char* label;
+        std::string text;
+        std::optional<CellBlock> cells;
+    } cases[] = {
+        {"one value", "146,525", CellBlock{{"146,525"}}},
+        {"one value and its line end", "146.525\r\n", CellBlock{{"146.525"}}},
+        {"a column", "146.5\n\n146.6\n", CellBlock{{"146.5"}, {""}, {"146.6"}}},
+        {"a block, a quoted cell with a tab and a line break",
+         "146.5\t\"A\tB\nC\"\t88.5\n145\t\tOff\n",
+         CellBlock{{"146.5", "A\tB\nC", "88.5"}, {"145", "", "Off"}}},
+        {"blanks around cells", " 146.5 \t N \n", CellBlock{{"146.5", "N"}}},
+        {"a comma header", "Location,Frequency\n1,146.5\n", std::nullopt},
+        {"a semicolon header", "Name;Frequency\nA;146,5\n", std::nullopt},
+        {"a tab header of its own choosing", "Name\tFrequency\nA\t146.5\n", std::nullopt},
+        {"export rows without the header", exportRow, std::nullopt},
+        {"export rows through a spreadsheet", tabExportRow, std::nullopt},
+        {"nothing but blanks", " \n\t\n", std::nullopt},
+        {"nothing", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(ClipboardCellBlock(c.text), c.cells);
     }
 }
 

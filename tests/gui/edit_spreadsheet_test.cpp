@@ -3,7 +3,9 @@
 // hiding the empty channels, and the count of programmed channels in the status bar.
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +48,36 @@ class EditSpreadsheetTest : public QObject, test::EditFixture {
                                                    QItemSelectionModel::ClearAndSelect);
     }
     QLineEdit* LineEditor() { return qobject_cast<QLineEdit*>(Focus()); }
+    // Edit > Paste of text copied elsewhere, with the cursor on this cell. Unless a box is
+    // expected, a dialog the paste opens is closed and counted, so that a test fails
+    // instead of waiting on it.
+    int PasteAt(int channel, int column, const QString& clipboard, bool boxExpected = false) {
+        QApplication::clipboard()->setText(clipboard);
+        StartAt(channel, column);
+        int dialogs = 0;
+        QTimer closer;
+        if (!boxExpected) {
+            connect(&closer, &QTimer::timeout, [&dialogs] {
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                    ++dialogs;
+                    dialog->reject();
+                }
+            });
+            closer.start(10);
+        }
+        W().Action(kCmdEditPaste)->trigger();
+        return dialogs;
+    }
+    // The data file as Save As writes it.
+    QByteArray SavedAs(const QString& name) {
+        const QString path = Folder().Path(name);
+        W().AnswerFileDialog(path);
+        if (!W().Window().FileSaveAs()) {
+            return {};
+        }
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     std::string Rx(int n) { return Doc().Image().GetFreqText(n, true); }
     // Picks the menu item with this object name from the popup menu that comes up next.
     void PickFromNextPopup(const QString& objectName) {
@@ -558,6 +590,150 @@ class EditSpreadsheetTest : public QObject, test::EditFixture {
         QVERIFY(!W().Action(kCmdViewHideEmpty)->isChecked());
         QVERIFY(!Table()->isRowHidden(ChannelModel::RowOfChannel(20)));
         QCOMPARE(Table()->currentIndex().row(), ChannelModel::RowOfChannel(20));
+    }
+
+    // A single value copied from a spreadsheet goes into the current cell and stores what
+    // typing it there stores, byte for byte, as one undo step.
+    void singleValuePastesAsTyped_data() {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("receive frequency of an empty channel, decimal comma")
+            << 3 << int(Col::kRxFreq) << "146,525";
+        QTest::newRow("transmit frequency") << 2 << int(Col::kTxFreq) << "144.925";
+        QTest::newRow("receive frequency out of range is clamped as typed")
+            << 2 << int(Col::kRxFreq) << "600";
+        QTest::newRow("name in lower case") << 2 << int(Col::kName) << "ab-1";
+        QTest::newRow("on the number column: the receive frequency")
+            << 4 << int(Col::kNumber) << "145.2";
+    }
+    void singleValuePastesAsTyped() {
+        QFETCH(int, channel);
+        QFETCH(int, column);
+        QFETCH(QString, value);
+        W().Program(2, "145.52500");
+        Doc().SetModifiedFlag(false);
+        Doc().ClearHistory();
+        const ImageBytes before = Doc().Image();
+
+        QCOMPARE(PasteAt(channel, column, value), 0);
+        QVERIFY(Doc().Image() != before);
+        QCOMPARE(QString::fromStdString(Doc().UndoName()), QStringLiteral("Paste channels"));
+        QVERIFY(Doc().IsModified());
+        const QByteArray pasted = SavedAs(QStringLiteral("pasted.8Q"));
+        QVERIFY(!pasted.isEmpty());
+        Doc().Undo();
+        QCOMPARE(Doc().Image(), before);
+        QVERIFY(!Doc().CanUndo());
+
+        StartAt(channel, column == Col::kNumber ? int(Col::kRxFreq) : column);
+        Type(value);
+        Press(Qt::Key_Return);
+        QTRY_VERIFY(Doc().Image() != before);
+        QCOMPARE(SavedAs(QStringLiteral("typed.8Q")), pasted);
+    }
+
+    // Cells of a spreadsheet with fewer columns than the export: into the table's columns
+    // from the current cell, rows from the current row; list cells by their texts.
+    void blockPastesIntoTheColumnsItStartsAt() {
+        W().Program(11, "440.00000", "000.00000", 0, 0, "OLD");
+        Doc().SetModifiedFlag(false);
+        Doc().ClearHistory();
+        const ImageBytes before = Doc().Image();
+        const QString wide = test::Lookup("IDS_WIDE"), narrow = test::Lookup("IDS_NARROW");
+        // Seven columns, receive frequency to name; an empty cell keeps its cell.
+        const int dialogs =
+            PasteAt(10, Col::kRxFreq,
+                    QStringLiteral("146.52\tOff\t146.52\t88.5\t%1\tLow\tS20\r\n"
+                                   "145.5\t88.5\t144.9\tD023N\t%2\tHigh\t\r\n"
+                                   "\"145,6\"\td754i\t145.6\t\tNarrow\tlow\tRPT\r\n")
+                        .arg(narrow, wide));
+        QCOMPARE(dialogs, 0);
+        QCOMPARE(QString::fromStdString(Doc().UndoName()), QStringLiteral("Paste channels"));
+        const struct {
+            int channel;
+            const char* cells[7];
+        } rows[] = {
+            {10, {"146.52000", "", "146.52000", "88.5", "", "", "S20"}},
+            {11, {"145.50000", "88.5", "144.90000", "D023N", "", "", "OLD"}},
+            {12, {"145.60000", "D754I", "145.60000", "", "", "", "RPT"}},
+        };
+        for (const auto& r : rows) {
+            for (int c = 0; c < 7; ++c) {
+                if (*r.cells[c]) {
+                    QCOMPARE(W().CellText(r.channel, Col::kRxFreq + c), QLatin1String(r.cells[c]));
+                }
+            }
+        }
+        QCOMPARE(W().CellText(10, Col::kRxTone), test::Lookup("IDS_OFF"));
+        QCOMPARE(W().CellText(12, Col::kTxTone), test::Lookup("IDS_OFF"));
+        QCOMPARE(Doc().Image().GetWide(10), 0);
+        QCOMPARE(Doc().Image().GetWide(11), 1);
+        QCOMPARE(Doc().Image().GetWide(12), 0);
+        QCOMPARE(Doc().Image().GetHighPower(10), 0);
+        QCOMPARE(Doc().Image().GetHighPower(11), 1);
+        QCOMPARE(Doc().Image().GetHighPower(12), 0);
+        const QByteArray saved = SavedAs(QStringLiteral("block.8Q"));
+        QCOMPARE(saved.size(), 4144);
+        // Records 1 to 9 and 13 on are as they were; 10 to 12 as the cells say.
+        for (int n : {1, 9, 13, 99}) {
+            QCOMPARE(saved.mid(48 + 16 * n, 16),
+                     QByteArray(reinterpret_cast<const char*>(before.data()) + 16 * n, 16));
+        }
+        Doc().Undo();
+        QCOMPARE(Doc().Image(), before);
+
+        // Two columns from the transmit tone: only those cells change.
+        QCOMPARE(PasteAt(11, Col::kTxTone, QStringLiteral("100.0\tNarrow\n")), 0);
+        QCOMPARE(W().CellText(11, Col::kTxTone), QStringLiteral("100.0"));
+        QCOMPARE(Doc().Image().GetWide(11), 0);
+        QCOMPARE(Doc().Image().GetFreqText(11, true), std::string("440.00000"));
+    }
+
+    // A paste that cannot be stored whole stores nothing and says why.
+    void refusedPastesSayWhyAndStoreNothing_data() {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("words in a frequency") << 2 << int(Col::kRxFreq) << "abc"
+                                              << "channel 2: \"abc\" is not a frequency in MHz";
+        QTest::newRow("a tone the radio lacks")
+            << 2 << int(Col::kRxTone) << "77.7"
+            << "channel 2: \"77.7\" is not one of the radio's tones";
+        QTest::newRow("a bandwidth word it lacks") << 2 << int(Col::kBandwidth) << "FM"
+                                                   << "channel 2: \"FM\" is neither";
+        QTest::newRow("a name with a colon") << 2 << int(Col::kName) << "A:B"
+                                             << "channel 2: the name \"A:B\" holds characters";
+        QTest::newRow("wider than the columns left")
+            << 2 << int(Col::kPower) << "High\tAB\tx"
+            << "3 columns wide; from this column the table has 2";
+        QTest::newRow("longer than the channels left")
+            << 98 << int(Col::kRxFreq) << "146.5\n146.6\n146.7\n"
+            << "3 rows long; from channel 98 the table has 2";
+        QTest::newRow("a tone on an empty channel")
+            << 5 << int(Col::kRxTone) << "88.5"
+            << "channel 5: \"88.5\" cannot go into this cell";
+        // The first row alone would store: the second refuses the whole paste.
+        QTest::newRow("a bad second row") << 2 << int(Col::kRxFreq) << "146.5\n146.x\n"
+                                          << "channel 3: \"146.x\" is not a frequency";
+    }
+    void refusedPastesSayWhyAndStoreNothing() {
+        QFETCH(int, channel);
+        QFETCH(int, column);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, reason);
+        W().Program(2, "145.52500");
+        Doc().SetModifiedFlag(false);
+        Doc().ClearHistory();
+        const ImageBytes before = Doc().Image();
+        test::BoxAnswerer boxes({"OK"});
+        PasteAt(channel, column, clipboard, true);
+        QTRY_COMPARE(boxes.Count(), 1);
+        QVERIFY2(boxes.Seen()[0].text.contains(reason), qPrintable(boxes.Seen()[0].text));
+        QCOMPARE(Doc().Image(), before);
+        QVERIFY(!Doc().IsModified());
+        QVERIFY(!Doc().CanUndo());
     }
 
     // The status bar counts the programmed channels after edits, undo, loads and reads.
