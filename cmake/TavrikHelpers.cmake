@@ -23,9 +23,10 @@ function(tavrik_add_gtest src)
         TAVRIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         TAVRIK_BIN_DIR="${TAVRIK_PROGRAM_DIR}")
     add_dependencies(${_name} tavrik_resources)
-    # Transfers keep backups in the user's data folder: tests keep theirs in the build.
+    # Transfers keep backups in the user's data folder, and the user's setting.ini is read
+    # before every other: tests keep theirs in the build, away from the developer's own.
     gtest_discover_tests(${_name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT
-        "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home")
+        "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config-home")
 endfunction()
 
 # One QtTest executable per test source file, run on the offscreen platform.
@@ -41,5 +42,5 @@ function(tavrik_add_qttest src)
     add_dependencies(${_name} tavrik_resources)
     add_test(NAME ${_name} COMMAND ${_name})
     set_tests_properties(${_name} PROPERTIES TIMEOUT 300 ENVIRONMENT
-        "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home")
+        "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config-home")
 endfunction()

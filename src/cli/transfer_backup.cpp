@@ -17,9 +17,10 @@ const char kBackupOptionHelp[] =
 bool TakeBackupOption(std::vector<std::string>& args) {
     const bool wanted = !TakeFlag(args, {"--no-backup"});
     const backups::PruneResult pruned = backups::Prune();
-    for (const std::string& failure : pruned.failures) {
-        std::fprintf(stderr, "tavrik-cli: warning: cannot remove an old backup: %s\n",
-                     failure.c_str());
+    for (const Error& failure : pruned.failures) {
+        Warn(FormatText(
+            LookupText("IDS_BACKUP_PRUNE_FAILED", "An old backup could not be removed: %1"),
+            {ErrorText(failure)}));
     }
     return wanted;
 }

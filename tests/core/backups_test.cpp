@@ -14,7 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "../fixtures/as_nobody.h"
 #include "../fixtures/temp_folder.h"
+#include "i18n/language.h"
 #include "image/radio_image.h"
 
 namespace tavrik {
@@ -175,6 +177,36 @@ TEST(Backups, ListIsNewestFirstAndPruneRemovesOnlyOldBackups) {
     // A missing folder holds no backups and prunes nothing.
     EXPECT_TRUE(backups::List(temp.Path() + "/none").empty());
     EXPECT_EQ(backups::Prune(now, backups::kKeepDays, temp.Path() + "/none").removed, 0);
+}
+
+// An old backup that cannot be removed is told with its file and the system's reason, in
+// the current language: here a folder of root's, pruned by an ordinary user.
+TEST(Backups, PruneTellsWhichBackupCouldNotBeRemoved) {
+    testing::TempFolder temp;
+    const std::string folder = temp.Path() + "/backups";
+    const std::time_t now = 1767268800;  // 2026-01-01
+    ASSERT_TRUE(backups::Store(Header(), ImageWithChannels(1), backups::Direction::Read, "COM1",
+                               now - 400 * 24 * 60 * 60, folder)
+                    .ok());
+    const std::string old = backups::List(folder).front().path;
+    ::chmod(temp.Path().c_str(), 0755);
+    ::chmod(folder.c_str(), 0755);
+    const int status = testing::AsNobody([&] {
+        const backups::PruneResult pruned = backups::Prune(now, backups::kKeepDays, folder);
+        if (pruned.removed != 0 || pruned.failures.size() != 1) {
+            return 1;
+        }
+        const Error& failure = pruned.failures[0];
+        return failure.key == "IDS_ERR_BACKUP_REMOVE" && failure.code == ErrorCode::Permission &&
+                       ErrorText(failure) == old + ": Permission denied"
+                   ? 0
+                   : 2;
+    });
+    if (status == -1) {
+        GTEST_SKIP() << "needs root to become nobody";
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(fs::exists(old));
 }
 
 // Whether t is shown as the given local time.

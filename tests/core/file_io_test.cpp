@@ -41,7 +41,7 @@ using testing::kNobody;
 std::string NobodysFolder(const TempFolder& folder, const std::string& name) {
     const std::string path = folder.File(name);
     ::mkdir(path.c_str(), 0700);
-    ::chown(path.c_str(), kNobody, kNobody);
+    (void)!::chown(path.c_str(), kNobody, kNobody);  // as root; another user keeps it
     return path;
 }
 
@@ -50,7 +50,7 @@ std::string NobodysFolder(const TempFolder& folder, const std::string& name) {
 std::string NobodysFileInRootsFolder(const std::string& folder, const std::string& content) {
     const std::string path = folder + "/list.csv";
     WriteBytes(path, content);
-    ::chown(path.c_str(), kNobody, kNobody);
+    (void)!::chown(path.c_str(), kNobody, kNobody);  // as root; another user keeps it
     ::chmod(path.c_str(), 0644);
     return path;
 }
@@ -240,7 +240,7 @@ TEST(FileIoTest, AnInPlaceRewriteOnAFullDiskKeepsTheOldFile) {
     }
     struct Unmount {
         std::string path;
-        ~Unmount() { (void)std::system(("umount " + path).c_str()); }
+        ~Unmount() { (void)!std::system(("umount " + path).c_str()); }
     } unmount{disk};
     const std::string old(1971, 'o');
     const std::string path = NobodysFileInRootsFolder(disk, old);

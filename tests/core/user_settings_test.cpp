@@ -101,6 +101,14 @@ std::string AsOrdinaryUser(const std::function<std::string()>& body) {
     return result;
 }
 
+// Hands a file of the user's folder to nobody, the ordinary user of the tests run as root;
+// a test run as another user owns it already.
+void GiveToNobody(const std::string& path) {
+    if (geteuid() == 0) {
+        (void)!chown(path.c_str(), kNobody, kNobody);
+    }
+}
+
 // An installed copy: the shipped setting.ini in a folder the user cannot write, and a home
 // folder of the user's own.
 class UserSettingsTest : public ::testing::Test {
@@ -310,11 +318,9 @@ TEST_F(UserSettingsTest, LayeringIsTheSameForEveryKindOfFolder) {
             ASSERT_TRUE(settings::MakeFolders(m_home + "/.config/tavrik").ok());
             WriteBytes(UserFile(), c.userFile);
         }
-        if (geteuid() == 0) {
-            chown((m_home + "/.config").c_str(), kNobody, kNobody);
-            chown((m_home + "/.config/tavrik").c_str(), kNobody, kNobody);
-            chown(UserFile().c_str(), kNobody, kNobody);
-        }
+        GiveToNobody(m_home + "/.config");
+        GiveToNobody(m_home + "/.config/tavrik");
+        GiveToNobody(UserFile());
         if (c.shippedReadOnly) {
             MakeShippedReadOnly();
         }
@@ -364,9 +370,9 @@ TEST_F(UserSettingsTest, UnusableUserFileIsReportedAtStart) {
         rmdir(UserFile().c_str());
         unlink(UserFile().c_str());
         c.make();
-        chown((m_home + "/.config").c_str(), kNobody, kNobody);
-        chown((m_home + "/.config/tavrik").c_str(), kNobody, kNobody);
-        chown(UserFile().c_str(), kNobody, kNobody);
+        GiveToNobody(m_home + "/.config");
+        GiveToNobody(m_home + "/.config/tavrik");
+        GiveToNobody(UserFile());
         auto findings = [&] {
             std::string out;
             for (const Error& e : settings::StartupFindings()) {

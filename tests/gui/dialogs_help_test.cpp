@@ -9,6 +9,7 @@
 #include "dialogs/about_help.h"
 #include "dialogs/dialogs.h"
 #include "dialogs_test_support.h"
+#include "version.h"
 
 using namespace tavrik;
 using namespace tavrik::gui;
@@ -98,6 +99,24 @@ class HelpTest : public QObject {
         QVERIFY(m_desktop.urls.isEmpty());
     }
 
+    void helpWindowClosesWithEscAndComesBack() {
+        m_folder->Write("english.html",
+                        "<html><head><title>Help</title></head><body><a href=\"#x\">x</a></body>"
+                        "</html>");
+        OpenHelp(*m_shell);
+        QWidget* window = HelpWindow();
+        QVERIFY(window != nullptr && window->isVisible());
+        QTest::keyClick(HelpBrowser(), Qt::Key_Escape);
+        QVERIFY(!window->isVisible());
+        // The next Help shows the same window again.
+        OpenHelp(*m_shell);
+        QCOMPARE(HelpWindow(), window);
+        QVERIFY(window->isVisible());
+        // Esc with a modifier is not the close key.
+        QTest::keyClick(HelpBrowser(), Qt::Key_Escape, Qt::ShiftModifier);
+        QVERIFY(window->isVisible());
+    }
+
     void missingHelpIsReported_data() {
         QTest::addColumn<QByteArray>("extra");
         QTest::addColumn<QString>("expected");
@@ -149,6 +168,24 @@ class HelpTest : public QObject {
         about.show();
         QTest::keyClick(&about, Qt::Key(key));
         QVERIFY(!about.isVisible());
+    }
+
+    // The shipped texts: the program's own version and its licence, in both languages.
+    void aboutBoxNamesTheVersionAndTheLicence_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("english") << "english.lang";
+        QTest::newRow("chinese") << "chinese.lang";
+    }
+    void aboutBoxNamesTheVersionAndTheLicence() {
+        QFETCH(QString, language);
+        SetLanguagePath(QStringLiteral(TAVRIK_SOURCE_DIR "/res/").toStdString() +
+                        language.toStdString());
+        AboutDialog about;
+        const QString version = FindCtrl<QLabel>(&about, 1015)->text();
+        QVERIFY2(version.endsWith(QStringLiteral(" " TAVRIK_VERSION)), qPrintable(version));
+        const QString licence = about.findChild<QLabel*>(QStringLiteral("AboutLicence"))->text();
+        QVERIFY2(licence.contains(QStringLiteral("GPL-3.0-or-later")), qPrintable(licence));
+        QVERIFY2(licence.contains(QStringLiteral("2026")), qPrintable(licence));
     }
 };
 

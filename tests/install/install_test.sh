@@ -3,7 +3,7 @@
 # programs find their shipped files (also after the install is moved), that the window starts
 # for a user who cannot write the shipped folder, and that the desktop files are valid.
 #
-# usage: install_test.sh setup|layout|programs|window|desktop|docs|cleanup
+# usage: install_test.sh setup|layout|hardening|programs|window|desktop|docs|cleanup
 # Environment (set by CMake): TAVRIK_BUILD_DIR, TAVRIK_SOURCE_DIR, TAVRIK_APP_ID.
 # Exit status 77 marks a part that cannot run here (ctest shows it as skipped).
 set -uo pipefail
@@ -68,8 +68,10 @@ layout)
             echo "share/icons/hicolor/scalable/apps/tavrik.svg"
         fi
         for prog in $(programs_built); do echo "share/man/man1/$prog.1.gz"; done
-        echo "share/bash-completion/completions/tavrik-cli"
-        for d in copyright changelog.gz 60-tavrik-cables.rules; do echo "share/doc/tavrik/$d"; done
+        for prog in $(programs_built); do echo "share/bash-completion/completions/$prog"; done
+        for d in copyright changelog.gz LICENSE; do echo "share/doc/tavrik/$d"; done
+        # Below any prefix but the system's own the cable rule stays under the prefix.
+        echo "lib/udev/rules.d/60-tavrik-cables.rules"
     )
     actual=$(cd "$p" && find . \( -type f -o -type l \) | sed 's|^\./||')
     # Anything else (a test, a benchmark, a fuzz target, a stray header) is a fault too.
@@ -88,6 +90,40 @@ layout)
     done
     staged=$(cd "$t/stage/opt/tavrik" 2>/dev/null && find . -type f | sed 's|^\./||' | sort)
     [ "$staged" = "$(sort <<<"$actual")" ] || fail "the DESTDIR install lays out other files"
+    # The man pages name the shipped folder of the prefix the install went to.
+    for prog in $(programs_built); do
+        gzip -dc "$p/share/man/man1/$prog.1.gz" | grep -q '@TAVRIK_FULL_DATADIR@' &&
+            fail "share/man/man1/$prog.1.gz keeps the folder mark unfilled"
+    done
+    gzip -dc "$p/share/man/man1/tavrik-cli.1.gz" | grep -qF "$p/share/tavrik/setting.ini" ||
+        fail "tavrik-cli.1 does not name $p/share/tavrik/setting.ini"
+    gzip -dc "$t/stage/opt/tavrik/share/man/man1/tavrik-cli.1.gz" |
+        grep -qF "/opt/tavrik/share/tavrik/setting.ini" ||
+        fail "the staged tavrik-cli.1 does not name /opt/tavrik/share/tavrik/setting.ini"
+    grep -q 'GNU GENERAL PUBLIC LICENSE' "$p/share/doc/tavrik/LICENSE" ||
+        fail "share/doc/tavrik/LICENSE is not the GPL"
+    finish
+    ;;
+
+hardening)
+    # What a distribution's hardening gives a program, read from the installed files.
+    t=$(root)
+    p=$t/prefix
+    [ "${TAVRIK_HARDENED:-0}" = 1 ] ||
+        skip "not an optimised build with the hardening flags (${TAVRIK_BUILD_TYPE:-no build type})"
+    command -v readelf >/dev/null || skip "readelf (binutils) is missing"
+    for prog in $(programs_built); do
+        bin=$p/bin/$prog
+        readelf -d "$bin" | grep -Eq 'BIND_NOW|FLAGS.*\bNOW\b' ||
+            fail "bin/$prog: symbols are not bound at start (no BIND_NOW)"
+        readelf -lW "$bin" | grep -q 'GNU_RELRO' || fail "bin/$prog: no read-only relocations"
+        syms=$(readelf --dyn-syms -W "$bin")
+        grep -q '__stack_chk_fail' <<<"$syms" || fail "bin/$prog: no stack protector"
+        if [ "${TAVRIK_FORTIFIED:-0}" = 1 ]; then
+            grep -Eq '__[a-z0-9_]+_chk(@| |$)' <<<"$syms" ||
+                fail "bin/$prog: no fortified calls (_FORTIFY_SOURCE)"
+        fi
+    done
     finish
     ;;
 
@@ -132,6 +168,27 @@ beside its own setting.ini|$work/beside/bin/tavrik-cli||0|
 shipped folder missing|$work/bare/bin/tavrik-cli||1|$work/bare/share/tavrik/setting.ini
 --folder overrides the shipped folder|$cli|--folder $work/empty|1|$work/empty/setting.ini
 EOF
+    # A wrong option is a usage error, with or without a display, never an abort.
+    if [ -x "$p/bin/tavrik" ]; then
+        while IFS='|' read -r name display; do
+            # shellcheck disable=SC2086
+            env -i PATH=/usr/bin:/bin HOME="$work" $display "$p/bin/tavrik" --bogus \
+                >"$work/bogus.log" 2>&1
+            got=$?
+            [ "$got" -eq 2 ] || fail "tavrik --bogus $name: exited $got: $(cat "$work/bogus.log")"
+            grep -q -- "bogus" "$work/bogus.log" ||
+                fail "tavrik --bogus $name does not name the option: $(cat "$work/bogus.log")"
+        done <<EOF
+without a display|
+offscreen|QT_QPA_PLATFORM=offscreen
+EOF
+    fi
+    for prog in $(programs_built); do
+        [ "$prog" = tavrik ] && continue
+        "$p/bin/$prog" --bogus >/dev/null 2>&1
+        got=$?
+        [ "$got" -eq 2 ] || fail "$prog --bogus: exited $got, expected 2"
+    done
     # The installed program is found on PATH by its name, as a user starts it.
     if ! (cd "$work" && PATH=$p/bin:/usr/bin:/bin tavrik-cli new -o path.8Q) >"$work/path.log" 2>&1; then
         fail "tavrik-cli from PATH: $(cat "$work/path.log")"
@@ -191,6 +248,10 @@ desktop)
             fail "the desktop entry does not open $type files"
         grep -q '^Exec=tavrik %[fF]$' "$p/share/applications/$appid.desktop" ||
             fail "the desktop entry does not pass the file to tavrik"
+        # The window's class is the program's name, not the entry's id ($appid): without
+        # this a desktop cannot tell that the running window belongs to the entry.
+        grep -qx 'StartupWMClass=tavrik' "$p/share/applications/$appid.desktop" ||
+            fail "the desktop entry has no StartupWMClass=tavrik"
     else
         echo "desktop-file-validate missing (desktop-file-utils): desktop entry not checked"
     fi
@@ -203,6 +264,15 @@ desktop)
         version=$(sed -n 's/^project(Tavrik VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
         grep -q "<release version=\"$version\"" "$p/share/metainfo/$appid.metainfo.xml" ||
             fail "the metainfo has no release $version"
+        # One release for every entry of the package changelog, and the licence.
+        for v in $(gzip -dc "$p/share/doc/tavrik/changelog.gz" | sed -n 's/^tavrik (\([^)]*\)).*/\1/p'); do
+            grep -q "<release version=\"$v\"" "$p/share/metainfo/$appid.metainfo.xml" ||
+                fail "the metainfo has no release $v of the changelog"
+        done
+        grep -q '<project_license>GPL-3.0-or-later</project_license>' \
+            "$p/share/metainfo/$appid.metainfo.xml" || fail "the metainfo names no licence"
+        grep -q '<developer id=' "$p/share/metainfo/$appid.metainfo.xml" ||
+            fail "the metainfo names no developer"
     else
         echo "appstreamcli missing (appstream): metainfo not checked"
     fi
@@ -269,16 +339,40 @@ docs)
     for o in $("$cli" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
         grep -q -- "$o\b" "$man/tavrik-cli.txt" || fail "tavrik-cli.1 lacks $o"
     done
-    if [ -x "$p/bin/tavrik" ]; then
-        for o in $(QT_QPA_PLATFORM=offscreen "$p/bin/tavrik" --help 2>&1 | grep -o -- '--[a-z][a-z-]*' | sort -u); do
-            grep -q -- "$o\b" "$man/tavrik.txt" || fail "tavrik.1 lacks $o"
+    # The other way round: a page documents only options its program takes. Options are
+    # what the program's --help (and every command's) lists; the parsers refuse the rest.
+    options() { grep -o -- '--[a-z][a-z-]*[a-z]' | sort -u; }
+    accepted=$t/accepted
+    mkdir -p "$accepted"
+    { "$cli" --help; for c in $commands; do "$cli" "$c" --help; done; } | options >"$accepted/tavrik-cli"
+    [ -x "$p/bin/tavrik" ] && QT_QPA_PLATFORM=offscreen "$p/bin/tavrik" --help 2>&1 | options >"$accepted/tavrik"
+    [ -x "$p/bin/tavrik-sim" ] && "$p/bin/tavrik-sim" --help | options >"$accepted/tavrik-sim"
+    for m in $(programs_built); do
+        documented=$(sed -n '/^\.SH OPTIONS/,/^\.SH /p; /^\.SH COMMANDS/,/^\.SH /p; /^\.SH SYNOPSIS/,/^\.SH /p' \
+            "$man/$m.txt" | options)
+        missing=$(comm -23 <(echo "$documented") "$accepted/$m")
+        [ -z "$missing" ] || fail "$m.1 documents options $m does not take: $missing"
+        extra=$(comm -13 <(echo "$documented") "$accepted/$m")
+        [ -z "$extra" ] || fail "$m.1 does not document: $extra"
+        # A wrong option is refused as a usage error.
+        for o in --help-all --bogus-option; do
+            grep -qx -- "$o" "$accepted/$m" && continue
+            if [ "$m" = tavrik ]; then
+                QT_QPA_PLATFORM=offscreen "$p/bin/$m" "$o" >/dev/null 2>&1
+            else
+                "$p/bin/$m" "$o" >/dev/null 2>&1
+            fi
+            got=$?
+            [ "$got" -eq 2 ] || fail "$m $o: exited $got, expected 2"
         done
-    fi
-    if [ -x "$p/bin/tavrik-sim" ]; then
-        for o in $("$p/bin/tavrik-sim" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
-            grep -q -- "$o\b" "$man/tavrik-sim.txt" || fail "tavrik-sim.1 lacks $o"
+    done
+    for m in $(programs_built); do
+        comp=$p/share/bash-completion/completions/$m
+        bash -n "$comp" || fail "the completion of $m does not parse"
+        for o in $(options <"$comp"); do
+            grep -qx -- "$o" "$accepted/$m" || fail "the completion of $m offers $o, which $m does not take"
         done
-    fi
+    done
     finish
     ;;
 
@@ -289,7 +383,7 @@ cleanup)
     ;;
 
 *)
-    echo "usage: $0 setup|layout|programs|window|desktop|docs|cleanup" >&2
+    echo "usage: $0 setup|layout|hardening|programs|window|desktop|docs|cleanup" >&2
     exit 2
     ;;
 esac

@@ -322,7 +322,10 @@ PruneResult Prune(std::time_t now, int keepDays, const std::string& folder) {
         if (::unlink(entry.path.c_str()) == 0) {
             ++result.removed;
         } else {
-            result.failures.push_back(entry.path + ": " + std::strerror(errno));
+            const int error = errno;
+            result.failures.push_back(
+                Error(error == EACCES || error == EPERM ? ErrorCode::Permission : ErrorCode::Io,
+                      "IDS_ERR_BACKUP_REMOVE", "%1: %2", {entry.path, std::strerror(error)}));
         }
     }
     return result;

@@ -54,7 +54,7 @@ std::vector<Entry> List(const std::string& folder = DefaultFolder());
 
 struct PruneResult {
     int removed = 0;
-    std::vector<std::string> failures;  // "<path>: <reason>"
+    std::vector<Error> failures;  // one for each backup that could not be removed
 };
 // Removes the backups whose date is more than keepDays days before now.
 PruneResult Prune(std::time_t now = std::time(nullptr), int keepDays = kKeepDays,

@@ -286,7 +286,7 @@ bool Reserve(int fd, off_t oldSize, off_t size) {
     }
     if (!WriteAllAt(fd, std::string(static_cast<size_t>(size - oldSize), '\0'), oldSize)) {
         const int error = errno;
-        (void)::ftruncate(fd, oldSize);
+        (void)!::ftruncate(fd, oldSize);  // best effort: the failure told is the write's
         errno = error;
         return false;
     }
@@ -412,7 +412,7 @@ Status RewriteInPlace(const std::string& path, const std::string& target, std::s
     }
     if (!Reserve(fd, st.st_size, static_cast<off_t>(data.size()))) {
         const int error = errno;
-        (void)::ftruncate(fd, st.st_size);
+        (void)!::ftruncate(fd, st.st_size);  // best effort, as above
         DropRescueCopy(&rescue);
         return WriteError(path, error);
     }

@@ -29,6 +29,21 @@
 namespace tavrik::gui {
 namespace {
 
+// Esc closes it, as it closes every dialog of the program; the page keeps the other keys.
+class HelpWindowWidget : public QWidget {
+  public:
+    explicit HelpWindowWidget(QWidget* parent) : QWidget(parent, Qt::Window) {}
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            close();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+};
+
 QPointer<QWidget> s_helpWindow;
 QPointer<QTextBrowser> s_helpBrowser;
 
@@ -36,7 +51,7 @@ void ShowHelpPage(Shell& shell, const QString& page) {
     if (s_helpWindow.isNull()) {
         // A window of its own that lives with the main window and is kept when closed, so
         // that the next Help shows the same window again.
-        auto* window = new QWidget(shell.Window(), Qt::Window);
+        auto* window = new HelpWindowWidget(shell.Window());
         window->setObjectName(QStringLiteral("HelpWindow"));
         window->resize(720, 560);
         auto* browser = new QTextBrowser(window);
@@ -78,16 +93,27 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     auto* notice =
         new QLabel(Text("IDS_ABOUT_NOTICE", "Tavrik radio programmer \u2014 free software"), this);
     notice->setTextFormat(Qt::PlainText);
+    auto* licence = new QLabel(
+        Text("IDS_ABOUT_LICENSE",
+             "Copyright \u00A9 2026 The Tavrik developers\nLicensed under the GNU General Public "
+             "License, version 3 or (at your option) any later version (GPL-3.0-or-later).\nThere "
+             "is NO WARRANTY, to the extent permitted by law."),
+        this);
+    licence->setObjectName(QStringLiteral("AboutLicence"));
+    licence->setTextFormat(Qt::PlainText);
+    licence->setWordWrap(true);
+    licence->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* texts = new QVBoxLayout;
     texts->addWidget(version);
     texts->addWidget(notice);
+    texts->addWidget(licence);
     texts->addStretch();
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(icon);
     layout->addSpacing(12);
     layout->addLayout(texts, 1);
-    setMinimumWidth(340);
+    setMinimumWidth(420);
 
     TranslateDialog(this, 100);
     // The version is the program's own, whatever a language file was written for.

@@ -90,7 +90,7 @@ void BackupPruner::Start(std::vector<std::string> leftoverFolders) {
                 ShowInStatusBar(window, Text("IDS_BACKUP_PRUNE_FAILED",
                                              "An old backup could not be "
                                              "removed: %1")
-                                            .arg(QString::fromStdString(failure)));
+                                            .arg(QString::fromStdString(ErrorText(failure))));
             },
             Qt::QueuedConnection);
     });
