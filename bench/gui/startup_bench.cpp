@@ -1,43 +1,37 @@
 // Start-up and refresh figures of the window program, printed, not asserted.
 //
 //  * from exec to the first painted frame of the main window, and peak memory, for Tavrik
-//    and two references this executable builds itself: the bare Qt main window, and the
-//    floor window (a main window with the same menus, a tool bar of six drawn icons, a
+//    (with no file, and with a 99-channel file named on its command line) and two references
+//    of the separate program startup_floor beside this one: the bare Qt main window, and
+//    the floor window (a main window with the same menus, a tool bar of six drawn icons, a
 //    one-pane status bar and a 99 x 8 table over a model that makes channel-like texts on
-//    demand). Every figure is the median of many child runs, the three kinds interleaved
-//    in one run, since only ratios mean anything on a shared machine. Offscreen, and under
-//    X where a server is available (DISPLAY, or an Xvfb this program starts itself);
-//  * in-process: the whole-view refresh of a realistic 99-channel document together with
-//    the repaint that follows it, the first paint of every dialog opened for the first
-//    time, and a language switch with its repaint.
+//    demand). Every figure is the median of many child runs, the kinds interleaved in one
+//    run, since only ratios mean anything on a shared machine. Offscreen, and under X
+//    where a server is available (DISPLAY, or an Xvfb this program starts itself, with
+//    openbox on it when openbox is installed);
+//  * in a child of its own, offscreen and under X: the whole-view refresh of a realistic
+//    99-channel document together with the repaint that follows it, the first paint of
+//    every dialog opened for the first time, and a language switch with its repaint.
 //
-// Every child is this executable: the Tavrik child runs the program's own start-up with
-// its resources, so all three load the same binary and differ only in what they build.
+// The Tavrik child is this executable running the program's own start-up with its
+// resources, as the program does.
 //
 // Targets: first frame <= 1.15 x the floor window, peak memory <= 1.05 x; refresh with its
-// repaint <= 2 ms; a dialog's first paint <= 25 ms; a later language switch <= 10 ms.
-//
-//   startup_bench                 all figures
-//   startup_bench --in-process    the in-process figures alone
-//   startup_bench --start-up-only [ROUNDS]
-//                                 the start-up figures alone, ROUNDS times, with their
-//                                 spread
-//   startup_bench --shots DIR     screenshots of the main window (English and Chinese),
-//                                 the FM presets dialog and an open tone list
+// repaint <= 2 ms; a dialog's first paint <= 25 ms; a language switch <= 10 ms.
 //
 // Where the memory goes: a child run with TAVRIK_BENCH_SMAPS=FILE (at the first paint) or
 // TAVRIK_BENCH_SMAPS_EXIT=FILE (when its event loop has ended) copies its
 // /proc/self/smaps there, e.g.
-//   TAVRIK_BENCH_SMAPS=floor.txt startup_bench --child-floor
+//   TAVRIK_BENCH_SMAPS=floor.txt startup_floor --floor
 //   TAVRIK_BENCH_SMAPS=tavrik.txt startup_bench --child-tavrik --folder DIR
 //       --quit-after-first-paint          (one command line)
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QAbstractTableModel>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -47,26 +41,24 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QLabel>
 #include <QMainWindow>
-#include <QMenuBar>
-#include <QPainter>
 #include <QPointer>
-#include <QStatusBar>
-#include <QTableView>
 #include <QTemporaryDir>
+#include <QTableView>
 #include <QTimer>
-#include <QToolBar>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "app/application.h"
+#include "bare_refresh.h"
 #include "app/main_window.h"
 #include "i18n/app_paths.h"
 #include "image/codecs.h"
@@ -76,6 +68,20 @@
 extern char** environ;
 
 namespace {
+
+const char kUsage[] =
+    "usage: startup_bench [MODE]\n"
+    "Start-up, memory, refresh, dialog and language-switch figures of the window program,\n"
+    "as ratios against reference windows measured in the same run (printed, not asserted).\n"
+    "  (no MODE)                 every figure, offscreen and under X\n"
+    "  --start-up-only [ROUNDS]  the start-up figures alone, ROUNDS times, with their spread\n"
+    "  --in-process [PLATFORM]   the in-process figures alone, on PLATFORM (offscreen)\n"
+    "  --shots DIR               screenshots of the main window (English and Chinese), the\n"
+    "                            FM presets dialog and an open tone list\n"
+    "  --help                    this text\n"
+    "Under X it uses DISPLAY, or starts an Xvfb of its own (and openbox on it when that is\n"
+    "installed). TAVRIK_BENCH_SMAPS=FILE or TAVRIK_BENCH_SMAPS_EXIT=FILE in a child's\n"
+    "environment copies its /proc/self/smaps at the first paint or at its end.\n";
 
 constexpr int kRuns = 21;
 // Runs whose figures are dropped: the first start after a build pays for loading the
@@ -133,101 +139,6 @@ class PaintStamp : public QObject {
 
 void StampTavrikWindow() {
     qApp->installEventFilter(new PaintStamp("tavrik::gui::MainWindow"));
-}
-
-// A table model that makes every text when it is asked for, as the channel model does.
-class ChannelLikeModel : public QAbstractTableModel {
-  public:
-    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 99; }
-    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 8; }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole) {
-            return {};
-        }
-        const int ch = index.row() + 1;
-        switch (index.column()) {
-            case 0:
-                return QStringLiteral("%1").arg(ch, 2, 10, QLatin1Char('0'));
-            case 1:
-                return QStringLiteral("14%1.%2").arg(ch % 8).arg(ch * 125 % 100000, 5, 10,
-                                                                 QLatin1Char('0'));
-            case 2:
-                return QStringLiteral("000.60000");
-            case 3:
-                return ch % 3 == 0 ? QStringLiteral("OFF") : QStringLiteral("88.5");
-            case 4:
-                return ch % 2 == 0 ? QStringLiteral("D023N") : QStringLiteral("OFF");
-            case 5:
-                return ch % 2 == 0 ? QStringLiteral("Wide") : QStringLiteral("Narrow");
-            case 6:
-                return ch % 2 == 0 ? QStringLiteral("High") : QStringLiteral("Low");
-            default:
-                return QStringLiteral("CH%1").arg(ch);
-        }
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (role != Qt::DisplayRole) {
-            return {};
-        }
-        return orientation == Qt::Horizontal ? QStringLiteral("Column %1").arg(section + 1)
-                                             : QString::number(section + 1);
-    }
-};
-
-QIcon FloorIcon(int kind) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(40, 40, 40));
-    p.setBrush(QColor::fromHsv(kind * 60, 160, 200));
-    p.drawRoundedRect(QRectF(1.5, 1.5 + kind % 2, 13, 12), 2, 2);
-    p.drawLine(QPointF(4, 8), QPointF(12, 8));
-    return QIcon(pixmap);
-}
-
-void AddFloorMenus(QMainWindow& window) {
-    // The same menus and items as the program's, with fixed texts.
-    const std::vector<std::pair<const char*, int>> menus = {
-        {"&File", 13}, {"&Edit", 11}, {"&Program", 4}, {"&Setting", 2}, {"&Help", 2}};
-    for (const auto& [title, items] : menus) {
-        QMenu* menu = window.menuBar()->addMenu(QString::fromLatin1(title));
-        for (int i = 0; i < items; ++i) {
-            QAction* action = menu->addAction(QStringLiteral("Item &%1").arg(i + 1));
-            if (i == 0) {
-                action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-            }
-        }
-    }
-}
-
-int RunReference(int argc, char** argv, bool floor) {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    if (floor) {
-        AddFloorMenus(window);
-        QToolBar* bar = window.addToolBar(QStringLiteral("Standard"));
-        bar->setIconSize(QSize(16, 16));
-        for (int i = 0; i < 6; ++i) {
-            bar->addAction(FloorIcon(i), QStringLiteral("Tool %1").arg(i + 1));
-        }
-        auto* pane = new QLabel(QStringLiteral("COM1"), &window);
-        window.statusBar()->addWidget(pane);
-        auto* table = new QTableView(&window);
-        auto* model = new ChannelLikeModel;
-        model->setParent(table);
-        table->setModel(model);
-        window.setCentralWidget(table);
-    }
-    window.resize(kWidth, kHeight);
-    PaintStamp stamp("QMainWindow");
-    app.installEventFilter(&stamp);
-    tavrik::gui::FirstPaintQuitter quitter;
-    window.installEventFilter(&quitter);
-    window.show();
-    const int status = app.exec();
-    DumpSmaps("TAVRIK_BENCH_SMAPS_EXIT");
-    return status;
 }
 
 struct ChildRun {
@@ -298,19 +209,31 @@ bool CopyInto(const QString& folder, const char* name) {
 }
 
 struct StartUpRatios {
-    double time = 0;    // Tavrik's first frame over the floor window's
-    double memory = 0;  // and its peak memory
+    double time = 0;      // Tavrik's first frame over the floor window's
+    double memory = 0;    // and its peak memory
+    double fileTime = 0;  // the same, started with a 99-channel file
+    double fileMemory = 0;
 };
 
-// Medians of the three kinds on one platform, interleaved, the order turning every run.
-bool MeasureStartUp(const char* platform, const std::string& self, const std::string& dir,
-                    StartUpRatios* ratios = nullptr) {
+// What the start-up rounds run: this executable as Tavrik, the separate reference program,
+// the program folder and a 99-channel data file.
+struct Children {
+    std::string self;
+    std::string floor;
+    std::string dir;
+    std::string file;
+};
+
+// Medians of the four kinds on one platform, interleaved, the order turning every run.
+bool MeasureStartUp(const char* platform, const Children& c, StartUpRatios* ratios = nullptr) {
     setenv("QT_QPA_PLATFORM", platform, 1);
     const std::vector<std::vector<std::string>> kinds = {
-        {self, "--child-bare"},
-        {self, "--child-floor"},
-        {self, "--child-tavrik", "--folder", dir, "--quit-after-first-paint"},
+        {c.floor, "--bare"},
+        {c.floor, "--floor"},
+        {c.self, "--child-tavrik", "--folder", c.dir, "--quit-after-first-paint"},
+        {c.self, "--child-tavrik", "--folder", c.dir, "--quit-after-first-paint", c.file},
     };
+    const char* names[] = {"bare", "floor", "tavrik", "tavrik with a file"};
     std::vector<std::vector<double>> ms(kinds.size());
     std::vector<std::vector<long>> kb(kinds.size());
     for (int i = 0; i < kWarmUpRuns + kRuns; ++i) {
@@ -318,8 +241,9 @@ bool MeasureStartUp(const char* platform, const std::string& self, const std::st
             const size_t kind = (k + static_cast<size_t>(i)) % kinds.size();
             const ChildRun run = RunChild(kinds[kind]);
             if (run.status != 0) {
-                std::fprintf(stderr, "%s: child %s failed (%d)\n", platform, kinds[kind][1].c_str(),
-                             run.status);
+                std::printf("[%s] FAILED: the %s child did not paint its window (status %d)\n",
+                            platform, names[kind], run.status);
+                std::fflush(stdout);
                 return false;
             }
             if (i >= kWarmUpRuns) {
@@ -328,32 +252,34 @@ bool MeasureStartUp(const char* platform, const std::string& self, const std::st
             }
         }
     }
-    const double bareMs = Median(ms[0]), floorMs = Median(ms[1]), tMs = Median(ms[2]);
-    const long bareKb = Median(kb[0]), floorKb = Median(kb[1]), tKb = Median(kb[2]);
+    const double bareMs = Median(ms[0]), floorMs = Median(ms[1]), tMs = Median(ms[2]),
+                 fMs = Median(ms[3]);
+    const long bareKb = Median(kb[0]), floorKb = Median(kb[1]), tKb = Median(kb[2]),
+               fKb = Median(kb[3]);
     std::printf(
-        "[%s] first frame: tavrik %.1f ms, floor %.1f ms, bare %.1f ms; "
-        "ratio to floor %.2f (target <= 1.15), to bare %.2f\n",
-        platform, tMs, floorMs, bareMs, tMs / floorMs, tMs / bareMs);
+        "[%s] first frame: tavrik %.1f ms, with a 99-channel file %.1f ms, floor %.1f ms, bare "
+        "%.1f ms; ratio to floor %.3f, with the file %.3f (target <= 1.15), to bare %.2f\n",
+        platform, tMs, fMs, floorMs, bareMs, tMs / floorMs, fMs / floorMs, tMs / bareMs);
     std::printf(
-        "[%s] peak memory: tavrik %ld KiB, floor %ld KiB, bare %ld KiB; "
-        "ratio to floor %.3f (target <= 1.05), to bare %.3f\n",
-        platform, tKb, floorKb, bareKb, static_cast<double>(tKb) / floorKb,
-        static_cast<double>(tKb) / bareKb);
+        "[%s] peak memory: tavrik %ld KiB, with the file %ld KiB, floor %ld KiB, bare %ld KiB; "
+        "ratio to floor %.3f, with the file %.3f (target <= 1.05), to bare %.3f\n",
+        platform, tKb, fKb, floorKb, bareKb, static_cast<double>(tKb) / floorKb,
+        static_cast<double>(fKb) / floorKb, static_cast<double>(tKb) / bareKb);
     std::fflush(stdout);
     if (ratios != nullptr) {
-        *ratios = {tMs / floorMs, static_cast<double>(tKb) / floorKb};
+        *ratios = {tMs / floorMs, static_cast<double>(tKb) / floorKb, fMs / floorMs,
+                   static_cast<double>(fKb) / floorKb};
     }
     return true;
 }
 
 // The start-up figures of one platform several times over: on a shared machine one set of
 // medians can be off by a tenth, and the spread shows how far.
-bool MeasureStartUpRounds(const char* platform, const std::string& self, const std::string& dir,
-                          int rounds) {
+bool MeasureStartUpRounds(const char* platform, const Children& c, int rounds) {
     std::vector<double> time, memory;
     for (int round = 0; round < rounds; ++round) {
         StartUpRatios ratios;
-        if (!MeasureStartUp(platform, self, dir, &ratios)) {
+        if (!MeasureStartUp(platform, c, &ratios)) {
             return false;
         }
         time.push_back(ratios.time);
@@ -373,11 +299,50 @@ bool MeasureStartUpRounds(const char* platform, const std::string& self, const s
 }
 
 // An X server for the X figures: the one in DISPLAY, else an Xvfb started here, which
-// tells the display it took once it is ready to accept clients.
+// tells the display it took once it is ready to accept clients; on that one a window
+// manager (openbox) when it is installed, since real users have one and it changes what a
+// first frame costs. problem says why there is none.
 struct XServer {
     pid_t pid = 0;
+    pid_t windowManager = 0;
     std::string display;
+    std::string problem;
 };
+
+pid_t SpawnQuiet(const std::string& program, std::vector<std::string> args, int keepFd) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (keepFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, keepFd, 3);
+    }
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : 0;
+}
+
+void Stop(pid_t pid) {
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+const char* Installed(std::initializer_list<const char*> candidates) {
+    for (const char* c : candidates) {
+        if (access(c, X_OK) == 0) {
+            return c;
+        }
+    }
+    return nullptr;
+}
 
 XServer FindXServer() {
     XServer server;
@@ -385,47 +350,47 @@ XServer FindXServer() {
         server.display = d;
         return server;
     }
-    const char* candidates[] = {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"};
-    const char* xvfb = nullptr;
-    for (const char* c : candidates) {
-        if (access(c, X_OK) == 0) {
-            xvfb = c;
-        }
+    const char* xvfb = Installed({"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"});
+    if (xvfb == nullptr) {
+        server.problem = "no DISPLAY and no Xvfb installed";
+        return server;
     }
     int fds[2];
-    if (xvfb == nullptr || pipe2(fds, O_CLOEXEC) != 0) {
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        server.problem = std::string("no pipe for Xvfb: ") + std::strerror(errno);
         return server;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = {xvfb, "-displayfd",   "3",         "-screen",
-                                     "0",  "1280x1024x24", "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, xvfb, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = SpawnQuiet(
+        xvfb, {xvfb, "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+        fds[1]);
     close(fds[1]);
-    if (spawned != 0) {
+    if (pid == 0) {
         close(fds[0]);
+        server.problem = std::string("cannot start ") + xvfb;
         return server;
     }
-    // A blocking read: Xvfb writes the number once it listens, or closes the pipe by dying.
+    // Xvfb writes the number once it listens, or closes the pipe by dying; a loaded
+    // machine may take long, but not for ever.
     char buffer[32] = {};
-    const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
+    pollfd ready{fds[0], POLLIN, 0};
+    const ssize_t n =
+        poll(&ready, 1, 30000) > 0 ? read(fds[0], buffer, sizeof buffer - 1) : ssize_t{0};
     close(fds[0]);
     if (n <= 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
+        Stop(pid);
+        server.problem = std::string(xvfb) + " did not report a display within 30 s";
         return server;
     }
     server.pid = pid;
     server.display = ":" + std::string(buffer, strcspn(buffer, "\n"));
+    if (const char* wm = Installed({"/usr/bin/openbox", "/usr/local/bin/openbox"})) {
+        setenv("DISPLAY", server.display.c_str(), 1);
+        server.windowManager = SpawnQuiet(wm, {wm, "--sm-disable"}, -1);
+        // It takes the screen within a moment; the first child of a round is a warm-up
+        // run whose figures are dropped anyway.
+        timespec settle{0, 300000000};
+        nanosleep(&settle, nullptr);
+    }
     return server;
 }
 
@@ -522,9 +487,10 @@ void SwitchLanguage(tavrik::gui::MainWindow& window, const char* name) {
     PaintPending();
 }
 
-void MeasureInProcess(int argc, char** argv, const std::string& dir) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+void MeasureInProcess(int argc, char** argv, const std::string& dir, const char* platform) {
+    setenv("QT_QPA_PLATFORM", platform, 1);
     QApplication app(argc, argv);
+    std::printf("[%s] in-process figures:\n", platform);
     tavrik::SetProgramFolder(dir);
     tavrik::SetLanguagePath(tavrik::LanguageFileFor("english"));
     tavrik::gui::AppContext context;
@@ -550,6 +516,11 @@ void MeasureInProcess(int argc, char** argv, const std::string& dir) {
             "whole-view refresh after every row changed, with the repaint that follows: "
             "median %.2f ms, worst %.2f ms over %d runs (target <= 2 ms)\n",
             Median(refreshMs), *std::max_element(refreshMs.begin(), refreshMs.end()), kRefreshRuns);
+        const double bare =
+            bench::BareTableRefreshMs(*window.findChild<QTableView*>(), kRefreshRuns);
+        std::printf("the same refresh of a bare table of the same size: median %.2f ms; "
+                    "ratio %.3f (target <= 1.05)\n",
+                    bare, Median(refreshMs) / bare);
     }
     for (const bool wholeWindow : {false, true}) {
         TimeRefresh(window, wholeWindow);
@@ -684,12 +655,31 @@ int TakeScreenshots(int argc, char** argv, const std::string& dir, const QString
     return ok ? 0 : 1;
 }
 
+// The in-process figures on another platform, in a child of their own: a process has one
+// QApplication, on one platform.
+bool MeasureInProcessChild(const std::string& self, const char* platform) {
+    std::vector<std::string> args = {self, "--in-process", platform};
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        return false;
+    }
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "--child-bare" || mode == "--child-floor") {
-        return RunReference(argc, argv, mode == "--child-floor");
+    if (mode == "--help" || mode == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
     if (mode == "--child-tavrik") {
         // The program's start-up as its own main runs it, with the mode argument removed.
@@ -701,6 +691,12 @@ int main(int argc, char** argv) {
         const int status = tavrik::gui::RunApplication(count, args.data());
         DumpSmaps("TAVRIK_BENCH_SMAPS_EXIT");
         return status;
+    }
+    const bool known =
+        mode.empty() || mode == "--shots" || mode == "--in-process" || mode == "--start-up-only";
+    if (!known) {
+        std::fprintf(stderr, "startup_bench: unknown mode %s\n%s", mode.c_str(), kUsage);
+        return 2;
     }
 
     QTemporaryDir folder;
@@ -723,36 +719,62 @@ int main(int argc, char** argv) {
         }
         return TakeScreenshots(1, argv, dir, QString::fromLocal8Bit(argv[2]));
     }
-
     if (mode == "--in-process") {
-        // The in-process figures alone (for a profiler).
-        MeasureInProcess(1, argv, dir);
+        // The in-process figures alone (for a profiler, or a child of the full run).
+        MeasureInProcess(1, argv, dir, argc > 2 ? argv[2] : "offscreen");
         return 0;
     }
+
     // --start-up-only [ROUNDS]: the start-up figures alone, ROUNDS times each.
     const bool startUpOnly = mode == "--start-up-only";
     const int rounds = startUpOnly && argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
-    const std::string self =
-        QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath().toStdString();
-    if (!MeasureStartUpRounds("offscreen", self, dir, rounds)) {
+    const QFileInfo selfInfo(QString::fromLocal8Bit(argv[0]));
+    Children children;
+    children.self = selfInfo.absoluteFilePath().toStdString();
+    children.floor = (selfInfo.absolutePath() + QStringLiteral("/startup_floor")).toStdString();
+    children.dir = dir;
+    children.file = dir + "/channels.8Q";
+    if (access(children.floor.c_str(), X_OK) != 0) {
+        std::printf("FAILED: no reference program %s\n", children.floor.c_str());
         return 1;
     }
-    const XServer x = FindXServer();
-    if (x.display.empty()) {
-        std::printf("[xcb] no X server (no DISPLAY and no Xvfb): X figures skipped\n");
-    } else {
-        setenv("DISPLAY", x.display.c_str(), 1);
-        const bool ok = MeasureStartUpRounds("xcb", self, dir, rounds);
-        if (x.pid > 0) {
-            kill(x.pid, SIGTERM);
-            waitpid(x.pid, nullptr, 0);
-        }
-        if (!ok) {
+    {
+        tavrik::SetProgramFolder(dir);
+        tavrik::CTavrikDoc doc;
+        doc.NewDocument();
+        FillRealisticDocument(doc);
+        if (const tavrik::Status stored = doc.Store(children.file); !stored) {
+            std::printf("FAILED: cannot write the 99-channel file %s\n", children.file.c_str());
             return 1;
         }
     }
-    if (!startUpOnly) {
-        MeasureInProcess(argc, argv, dir);
+    if (!MeasureStartUpRounds("offscreen", children, rounds)) {
+        return 1;
     }
-    return 0;
+    const XServer x = FindXServer();
+    bool ok = true;
+    if (x.display.empty()) {
+        std::printf("[xcb] FAILED to start an X round (%s): X figures skipped\n",
+                    x.problem.c_str());
+    } else {
+        setenv("DISPLAY", x.display.c_str(), 1);
+        std::printf("[xcb] on display %s%s\n", x.display.c_str(),
+                    x.windowManager > 0 ? " with openbox"
+                    : x.pid > 0         ? " without a window manager"
+                                        : "");
+        ok = MeasureStartUpRounds("xcb", children, rounds);
+        if (ok && !startUpOnly) {
+            ok = MeasureInProcessChild(children.self, "xcb");
+            if (!ok) {
+                std::printf("[xcb] FAILED: the in-process figures under X did not complete\n");
+            }
+        }
+        Stop(x.windowManager);
+        Stop(x.pid);
+    }
+    std::fflush(stdout);
+    if (ok && !startUpOnly) {
+        ok = MeasureInProcessChild(children.self, "offscreen");
+    }
+    return ok ? 0 : 1;
 }

@@ -162,8 +162,14 @@ void PlaceMainWindow(QWidget& window) {
     if (!screen) {
         return;
     }
+    const QRect available = screen->availableGeometry();
+    // The window's minimum is only asked for when its size does not fit the screen: the
+    // layout pass it costs before show() is one that show() makes again, and a window that
+    // fits is held at its minimum by its own layout anyway.
+    const QSize room = available.marginsRemoved(kFrameAllowance).size();
+    const bool fits = window.width() <= room.width() && window.height() <= room.height();
     const QRect geometry =
-        FirstWindowGeometry(screen->availableGeometry(), window.size(), window.minimumSizeHint());
+        FirstWindowGeometry(available, window.size(), fits ? QSize() : window.minimumSizeHint());
     window.resize(geometry.size());
     window.move(geometry.topLeft() - QPoint(kFrameAllowance.left(), kFrameAllowance.top()));
 }
