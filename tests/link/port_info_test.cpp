@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -144,6 +145,43 @@ TEST_F(FakeSystem, CableChipsWithoutATtyAreListedWithTheLikelyReason) {
     SystemRoots none = roots;
     none.sys = roots.sys + "/missing";
     EXPECT_TRUE(ListUntiedSerialChips(none).empty());
+}
+
+// The shipped udev rule and the listing of chips without a port know the same chips, and
+// the rule only keeps ModemManager away: the group and mode are the system's.
+TEST(CableRule, NamesTheChipsTheListingKnowsAndNothingButModemManager) {
+    std::ifstream rule(TAVRIK_SOURCE_DIR "/dist/60-tavrik-cables.rules");
+    ASSERT_TRUE(rule.good());
+    std::vector<std::pair<std::string, std::string>> chips;
+    for (std::string line; std::getline(rule, line);) {
+        if (line.empty() || line[0] == '#' || line.find("ATTRS{idVendor}") == std::string::npos) {
+            continue;
+        }
+        EXPECT_EQ(line.find("GROUP"), std::string::npos) << line;
+        EXPECT_EQ(line.find("MODE"), std::string::npos) << line;
+        EXPECT_NE(line.find("ENV{ID_MM_DEVICE_IGNORE}=\"1\""), std::string::npos) << line;
+        const std::string vendorMark = "ATTRS{idVendor}==\"", productMark = "ATTRS{idProduct}==\"";
+        const size_t v = line.find(vendorMark) + vendorMark.size();
+        const size_t p = line.find(productMark) + productMark.size();
+        chips.emplace_back(line.substr(v, 4), line.substr(p, 4));
+        EXPECT_TRUE(IsCableChip(chips.back().first, chips.back().second)) << line;
+    }
+    // The chips of the usual cables, each one in the rule.
+    for (const auto& chip : std::vector<std::pair<std::string, std::string>>{{"1a86", "7523"},
+                                                                             {"1a86", "5523"},
+                                                                             {"1a86", "55d4"},
+                                                                             {"067b", "2303"},
+                                                                             {"067b", "23a3"},
+                                                                             {"067b", "23c3"},
+                                                                             {"067b", "23d3"},
+                                                                             {"10c4", "ea60"},
+                                                                             {"10c4", "ea70"},
+                                                                             {"0403", "6001"},
+                                                                             {"0403", "6015"}}) {
+        EXPECT_NE(std::find(chips.begin(), chips.end(), chip), chips.end())
+            << chip.first << ":" << chip.second;
+    }
+    EXPECT_FALSE(IsCableChip("046d", "c077"));  // a mouse
 }
 
 TEST_F(FakeSystem, ListsUsbAndAcmDevicesWithTheirNamesAndUsbStrings) {
