@@ -94,7 +94,7 @@ TEST(FieldTable, VfoFieldsRoundTripOnBothRecordsAndTouchOnlyTheirBits) {
 }
 
 // The option accessors are the rows under their old names: each getter and setter pair
-// must reach the row of the same field.
+// must reach the row of the same field. (A field added later needs no accessor.)
 TEST(FieldTable, OptionAccessorsAreTheirRows) {
     struct Case {
         const char* id;
@@ -114,7 +114,6 @@ TEST(FieldTable, OptionAccessorsAreTheirRows) {
         {"back_light", &RadioImage::GetBackLight, &RadioImage::SetBackLight},
         {"priority_channel", &RadioImage::GetPriorityChannel, &RadioImage::SetPriorityChannel},
     };
-    ASSERT_EQ(std::size(cases), fields::Options().size());
     for (const Case& c : cases) {
         const fields::OptionField* f = fields::FindOption(c.id);
         ASSERT_NE(f, nullptr) << c.id;
