@@ -68,6 +68,14 @@ class EditSpreadsheetTest : public QObject, test::EditFixture {
         W().Action(kCmdEditPaste)->trigger();
         return dialogs;
     }
+    // One channel programmed, in a document with nothing to save or undo: the bytes a
+    // paste starts from.
+    ImageBytes Settled(int channel, const char* rx, const char* name = "") {
+        W().Program(channel, rx, "000.00000", 0, 0, name);
+        Doc().SetModifiedFlag(false);
+        Doc().ClearHistory();
+        return Doc().Image();
+    }
     // The data file as Save As writes it.
     QByteArray SavedAs(const QString& name) {
         const QString path = Folder().Path(name);
@@ -611,10 +619,7 @@ class EditSpreadsheetTest : public QObject, test::EditFixture {
         QFETCH(int, channel);
         QFETCH(int, column);
         QFETCH(QString, value);
-        W().Program(2, "145.52500");
-        Doc().SetModifiedFlag(false);
-        Doc().ClearHistory();
-        const ImageBytes before = Doc().Image();
+        const ImageBytes before = Settled(2, "145.52500");
 
         QCOMPARE(PasteAt(channel, column, value), 0);
         QVERIFY(Doc().Image() != before);
@@ -636,10 +641,7 @@ class EditSpreadsheetTest : public QObject, test::EditFixture {
     // Cells of a spreadsheet with fewer columns than the export: into the table's columns
     // from the current cell, rows from the current row; list cells by their texts.
     void blockPastesIntoTheColumnsItStartsAt() {
-        W().Program(11, "440.00000", "000.00000", 0, 0, "OLD");
-        Doc().SetModifiedFlag(false);
-        Doc().ClearHistory();
-        const ImageBytes before = Doc().Image();
+        const ImageBytes before = Settled(11, "440.00000", "OLD");
         const QString wide = test::Lookup("IDS_WIDE"), narrow = test::Lookup("IDS_NARROW");
         // Seven columns, receive frequency to name; an empty cell keeps its cell.
         const int dialogs =
@@ -723,10 +725,7 @@ class EditSpreadsheetTest : public QObject, test::EditFixture {
         QFETCH(int, column);
         QFETCH(QString, clipboard);
         QFETCH(QString, reason);
-        W().Program(2, "145.52500");
-        Doc().SetModifiedFlag(false);
-        Doc().ClearHistory();
-        const ImageBytes before = Doc().Image();
+        const ImageBytes before = Settled(2, "145.52500");
         test::BoxAnswerer boxes({"OK"});
         PasteAt(channel, column, clipboard, true);
         QTRY_COMPARE(boxes.Count(), 1);
