@@ -136,7 +136,9 @@ install(CODE "
              DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\")
     endforeach()
 ")
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${_dist}/debian/copyright ${_gen}/doc/changelog.gz
+# The copyright file grants the licence and points at the system's copy of its text, as
+# Debian wants it; LICENSE stays in the source.
+install(FILES ${_dist}/debian/copyright ${_gen}/doc/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavrik)
 
 # ---- The cable rule: ModemManager leaves the usual programming cables alone

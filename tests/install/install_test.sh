@@ -69,7 +69,7 @@ layout)
         fi
         for prog in $(programs_built); do echo "share/man/man1/$prog.1.gz"; done
         for prog in $(programs_built); do echo "share/bash-completion/completions/$prog"; done
-        for d in copyright changelog.gz LICENSE; do echo "share/doc/tavrik/$d"; done
+        for d in copyright changelog.gz; do echo "share/doc/tavrik/$d"; done
         # Below any prefix but the system's own the cable rule stays under the prefix.
         echo "lib/udev/rules.d/60-tavrik-cables.rules"
     )
@@ -100,8 +100,8 @@ layout)
     gzip -dc "$t/stage/opt/tavrik/share/man/man1/tavrik-cli.1.gz" |
         grep -qF "/opt/tavrik/share/tavrik/setting.ini" ||
         fail "the staged tavrik-cli.1 does not name /opt/tavrik/share/tavrik/setting.ini"
-    grep -q 'GNU GENERAL PUBLIC LICENSE' "$p/share/doc/tavrik/LICENSE" ||
-        fail "share/doc/tavrik/LICENSE is not the GPL"
+    grep -q '^License: GPL-3.0-or-later$' "$p/share/doc/tavrik/copyright" ||
+        fail "share/doc/tavrik/copyright grants no GPL-3.0-or-later"
     finish
     ;;
 
