@@ -224,6 +224,17 @@ window)
 new document|
 data file|$t/start.8Q
 EOF
+    # A user's settings file that cannot be used is told once at start, with its reason,
+    # and the window still comes up on the shipped settings.
+    mkdir -p "$home/.config/tavrik/setting.ini" && chown -R 65534:65534 "$home/.config"
+    env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home/runtime" \
+        QT_QPA_PLATFORM=offscreen TAVRIK_MESSAGE_TIMEOUT_MS=50 \
+        timeout 60 "${user[@]}" "$p/bin/tavrik" --quit-after-first-paint >"$t/window-unusable.log" 2>&1
+    got=$?
+    [ "$got" -eq 0 ] || fail "window with an unusable user file: exited $got: $(cat "$t/window-unusable.log")"
+    [ "$(grep -c 'cannot be used' "$t/window-unusable.log")" -eq 1 ] ||
+        fail "window with an unusable user file: not told once: $(cat "$t/window-unusable.log")"
+    rm -rf "$home/.config"
     finish
     ;;
 
