@@ -1,6 +1,7 @@
-// The keys the program writes: the user's file first and the shipped setting.ini second
-// where the shipped one is read-only (an installed copy), the shipped file alone where it
-// can be written (a build folder), and a failed write reported with its file and reason.
+// The keys the program writes: the user's file read first wherever it exists, writes into
+// the program's own folder only for a build folder or --folder that can be written (or into
+// the user's file when it holds the key), never below an installed copy's prefix; a file
+// that cannot be used reported at start, and a failed write with its file and reason.
 #include "i18n/user_settings.h"
 
 #include <fcntl.h>
@@ -338,6 +339,24 @@ TEST_F(UserSettingsTest, LayeringIsTheSameForEveryKindOfFolder) {
             EXPECT_EQ(ReadBytes(m_shipped), kShipped);
         }
     }
+    SetProgramFolder(m_shippedFolder);
+}
+
+// Without --folder the program folder of an installed copy is its shipped-files folder
+// beside bin/, and that one is never written, root or not; any other folder is the
+// program's own.
+TEST_F(UserSettingsTest, TheInstalledFolderIsKnownByWhereItLies) {
+    ASSERT_NE(access((ExecutableFolder() + "/setting.ini").c_str(), F_OK), 0)
+        << "the tests' folder must look like an installed bin/";
+    SetProgramFolder(InstalledDataFolder() + "/");
+    EXPECT_TRUE(ProgramFolderIsInstalled());
+    EXPECT_TRUE(settings::Store(SettingsPath()).ShippedInstalled());
+    SetProgramFolder(m_shippedFolder);
+    EXPECT_FALSE(ProgramFolderIsInstalled());
+    EXPECT_FALSE(settings::Store(SettingsPath()).ShippedInstalled());
+    // Only the program folder's own file counts as the installed one.
+    SetProgramFolder(m_shippedFolder, FolderOrigin::Installed);
+    EXPECT_FALSE(settings::Store(m_dir.Path() + "/other/setting.ini").ShippedInstalled());
     SetProgramFolder(m_shippedFolder);
 }
 
