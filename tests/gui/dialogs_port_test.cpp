@@ -291,6 +291,40 @@ class PortDialogTest : public QObject {
         ::close(master);
     }
 
+    // A cable whose chip brltty took has no tty and no port; the dialog still shows it, with
+    // what to do, where the devices present are listed.
+    void cableChipWithoutAPortIsShownWithTheReason() {
+        QDir root(m_folder->Path());
+        QVERIFY(root.mkpath("dev"));
+        QVERIFY(root.mkpath("sys/bus/usb/devices/1-3/"));
+        QVERIFY(root.mkpath("sys/bus/usb/devices/1-3:1.0"));
+        QVERIFY(root.mkpath("sys/bus/usb/drivers/usbfs"));
+        QVERIFY(root.mkpath("proc/77"));
+        m_folder->Write("sys/bus/usb/devices/1-3/idVendor", "10c4\n");
+        m_folder->Write("sys/bus/usb/devices/1-3/idProduct", "ea60\n");
+        m_folder->Write("sys/bus/usb/devices/1-3/product", "CP2102 USB to UART\n");
+        QVERIFY(QFile::link(m_folder->File("sys/bus/usb/drivers/usbfs"),
+                            m_folder->File("sys/bus/usb/devices/1-3:1.0/driver")));
+        m_folder->Write("proc/77/comm", "brltty\n");
+        SystemRoots roots;
+        roots.dev = m_folder->File("dev").toStdString();
+        roots.sys = m_folder->File("sys").toStdString();
+        roots.proc = m_folder->File("proc").toStdString();
+        WriteSettings("com=1\n");
+
+        PortDialog dialog(*m_shell, nullptr, roots);
+        dialog.show();
+        QVERIFY(dialog.OtherDevices().empty());  // nothing to choose there
+        QVERIFY(dialog.DeviceGroup()->isVisible());
+        const QList<QLabel*> chips =
+            dialog.DeviceGroup()->findChildren<QLabel*>(QStringLiteral("UntiedChip"));
+        QCOMPARE(chips.size(), 1);
+        QVERIFY2(chips[0]->text().startsWith("USB 10c4:ea60 CP2102 USB to UART"),
+                 qPrintable(chips[0]->text()));
+        QVERIFY2(chips[0]->text().contains("sudo apt-get remove brltty"),
+                 qPrintable(chips[0]->text()));
+    }
+
     void translatedByNumber130() {
         WriteSettings("com=1\n");
         m_folder->Write("english.lang",

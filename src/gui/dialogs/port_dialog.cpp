@@ -185,7 +185,20 @@ void PortDialog::ListOtherDevices(const std::vector<SerialDevice>& present) {
         m_devices.push_back(d);
         m_deviceButtons.push_back(button);
     }
-    m_deviceGroup->setVisible(!m_devices.empty());
+    // A cable chip that brltty took, or that no driver drives, has no port to choose; it is
+    // shown with the reason, so that the user knows the cable was seen.
+    int row = static_cast<int>(m_devices.size());
+    for (const UntiedSerialChip& chip : ListUntiedSerialChips(m_roots)) {
+        auto* label =
+            new QLabel(QString::fromStdString(chip.Description() + "\n" + UntiedChipNote(chip)),
+                       m_deviceGroup);
+        label->setObjectName(QStringLiteral("UntiedChip"));
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        grid->addWidget(label, row++, 0, 1, 2);
+        ++m_untiedChips;
+    }
+    m_deviceGroup->setVisible(!m_devices.empty() || m_untiedChips > 0);
 }
 
 void PortDialog::SearchClicked() {

@@ -51,6 +51,7 @@ class PortDialog : public QDialog {
     const SystemRoots m_roots;
     QButtonGroup* m_choice = nullptr;
     QGroupBox* m_deviceGroup = nullptr;
+    int m_untiedChips = 0;  // cable chips without a port, listed below the devices
     std::vector<SerialDevice> m_devices;
     std::vector<QRadioButton*> m_deviceButtons;
     QRadioButton* m_buttons[kPortCount] = {};
