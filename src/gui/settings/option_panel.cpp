@@ -213,7 +213,11 @@ void OptionPanel::Translate() {
     // Rows without a control number of their own take their name from their text key.
     for (const OptionControl& control : d->controls) {
         const fields::OptionField* f = control.field;
-        const QString name = ToQ(LookupText(f->nameKey, f->nameEnglish));
+        QString name = ToQ(LookupText(f->nameKey, f->nameEnglish));
+        // The comparison's word stands inside a sentence; as a label it starts a line.
+        if (!name.isEmpty()) {
+            name[0] = name[0].toUpper();
+        }
         if (control.label && f->labelId == 0) {
             control.label->setText(name);
         }
