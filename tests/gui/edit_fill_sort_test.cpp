@@ -328,9 +328,11 @@ class EditFillSortTest : public QObject, test::EditFixture {
         W().Action(kCmdFileImportStock)->trigger();
         // Model 0 is 136-174 MHz: neither PMR446 nor FRS; two of the calling frequencies.
         QCOMPARE(enabled, (QStringList{"no", "no", "yes", "yes"}));
+        // In their WX1 to WX7 order, not by frequency.
+        const QStringList weather{"162.55000", "162.40000", "162.47500", "162.42500",
+                                  "162.45000", "162.50000", "162.52500"};
         for (int n = 2; n <= 8; ++n) {
-            QCOMPARE(W().CellText(n, ChannelModel::kRxFreq),
-                     QString::fromStdString(FormatFrequency(16240000 + (n - 2) * 2500)));
+            QCOMPARE(W().CellText(n, ChannelModel::kRxFreq), weather[n - 2]);
             QCOMPARE(W().CellText(n, ChannelModel::kTxFreq), QString());  // receive-only
         }
         QCOMPARE(W().Table()->SelectedChannels(), (std::vector<int>{2, 3, 4, 5, 6, 7, 8}));

@@ -44,6 +44,35 @@ class EditImportExportTest : public QObject, test::EditFixture {
         QVERIFY(!Doc().IsModified());
     }
 
+    // The placement question decides where the rows go; cancelling it reads nothing.
+    void importGoesWhereThePlacementSays() {
+        W().Program(1, "145.00000");
+        W().Program(2, "145.10000");
+        const ImageBytes before = Doc().Image();
+        W().AnswerFileDialog(test::CsvFixture("three_channels.csv"));
+        test::BoxAnswerer boxes({"OK"});
+
+        W().AnswerPlacement(std::nullopt);
+        W().Action(kCmdFileImport)->trigger();
+        QCOMPARE(Doc().Image(), before);
+        QVERIFY(!Doc().CanUndo());
+
+        W().AnswerPlacement(ImportPlacement::FirstEmpty());
+        W().Action(kCmdFileImport)->trigger();
+        QCOMPARE(boxes.Count(), 0);
+        QCOMPARE(W().CellText(1, ChannelModel::kRxFreq), QStringLiteral("145.00000"));
+        QCOMPARE(W().CellText(3, ChannelModel::kRxFreq), QStringLiteral("145.50000"));
+        QCOMPARE(W().CellText(3, ChannelModel::kName), QStringLiteral("HOME"));
+        QVERIFY(Doc().Image().IsRxEmpty(40));  // not at the list's own Locations
+        W().Action(kCmdEditUndo)->trigger();
+        QCOMPARE(Doc().Image(), before);
+
+        W().AnswerPlacement(ImportPlacement::StartingAt(98));  // three rows, two channels left
+        W().Action(kCmdFileImport)->trigger();
+        QCOMPARE(boxes.Count(), 1);
+        QCOMPARE(Doc().Image(), before);
+    }
+
     void importWithRefusedRowsShowsTheReport() {
         W().AnswerFileDialog(test::CsvFixture("bad_rows.csv"));
         test::BoxAnswerer boxes({"OK"});

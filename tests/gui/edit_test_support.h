@@ -61,6 +61,7 @@ class EditWindow {
         };
         m_window->SetFileDialogHook(answer);
         m_window->SetCsvDialogHook(answer);
+        m_window->SetPlacementHook([this] { return m_nextPlacement; });
         m_window->show();
         Reactivate();
     }
@@ -81,6 +82,8 @@ class EditWindow {
     // The file name the next file dialog answers with, and what the dialogs were asked.
     void AnswerFileDialog(const QString& path) { m_nextFile = path; }
     const QStringList& Asked() const { return m_asked; }
+    // What the import's placement question answers next; nothing cancels.
+    void AnswerPlacement(std::optional<ImportPlacement> placement) { m_nextPlacement = placement; }
 
     // A channel as the channel editors leave it, shown in the table.
     void Program(int n, const char* rx, const char* offset = "000.00000", int shift = 0,
@@ -136,6 +139,7 @@ class EditWindow {
     std::unique_ptr<MainWindow> m_window;
     QString m_nextFile;
     QStringList m_asked;
+    std::optional<ImportPlacement> m_nextPlacement = ImportPlacement::AtLocations();
 };
 
 // The set-up every Edit menu test class shares: user settings in a folder of their own for

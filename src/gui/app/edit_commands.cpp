@@ -254,7 +254,7 @@ void RowCommands::FillDown() {
     auto fill = [&columns](RadioImage& image, std::vector<channel::FrequencyRefusal>* refused) {
         bool writes = false;
         for (const auto& [column, channels] : columns) {
-            const auto field = static_cast<channel::FillField>(column - ChannelModel::kRxFreq);
+            const auto field = static_cast<channel::FillField>(column);
             const std::vector<int> targets(channels.begin() + 1, channels.end());
             if (!channel::FillDown(image, field, channels.front(), targets, refused).empty()) {
                 writes = true;

@@ -6,10 +6,12 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "common/shell.h"
+#include "exchange/channel_csv.h"
 #include "image/tavrik_doc.h"
 #include "link/serial_port.h"
 
@@ -153,6 +155,9 @@ class MainWindow : public QMainWindow, public Shell {
     void SetFileDialogHook(FileDialogHook hook) { m_fileDialog = std::move(hook); }
     // The same for the CSV files of Import and Export channels.
     void SetCsvDialogHook(FileDialogHook hook) { m_csvDialog = std::move(hook); }
+    // Where an imported list goes; nothing cancels the import. Replaceable like the above.
+    using PlacementHook = std::function<std::optional<ImportPlacement>()>;
+    void SetPlacementHook(PlacementHook hook) { m_placementDialog = std::move(hook); }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -223,6 +228,7 @@ class MainWindow : public QMainWindow, public Shell {
     std::vector<std::pair<QMenu*, const char*>> m_menuKeys;
     FileDialogHook m_fileDialog;
     FileDialogHook m_csvDialog;
+    PlacementHook m_placementDialog;
     int m_stateListener = 0;
     int m_refreshListener = 0;
     // Old backups go once the first frame is up.

@@ -12,6 +12,7 @@
 #include "app/main_window_parts.h"
 #include "common/message_box.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/import_placement.h"
 #include "editor/tavrik_view.h"
 #include "exchange/channel_csv.h"
 #include "i18n/language.h"
@@ -97,7 +98,12 @@ bool MainWindow::FileImportChannels() {
     if (path.isEmpty()) {
         return false;
     }
-    const Result<ImportReport> imported = ImportChannelsCsvFile(m_doc, LocalPath(path));
+    const std::optional<ImportPlacement> placement =
+        m_placementDialog ? m_placementDialog() : AskImportPlacement(this, m_doc.Image());
+    if (!placement) {
+        return false;
+    }
+    const Result<ImportReport> imported = ImportChannelsCsvFile(m_doc, LocalPath(path), *placement);
     if (!imported) {
         ShowFileError("IDS_ERROR_OPENFILE", imported.error());
         return false;
