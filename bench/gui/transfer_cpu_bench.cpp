@@ -46,6 +46,12 @@ double CpuSeconds(int who) {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
 double WallSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -112,7 +118,9 @@ struct SimRadio {
 struct Share {
     double cpu = 0;
     double wall = 0;
+    double eventLoop = 0;  // the window's own thread alone
     double Percent() const { return wall > 0 ? 100.0 * cpu / wall : 0; }
+    double EventLoopPercent() const { return wall > 0 ? 100.0 * eventLoop / wall : 0; }
 };
 
 bool WriteSettings(const QString& folder, const std::string& device) {
@@ -138,7 +146,7 @@ bool WindowRead(tavrik::gui::MainWindow& window, Share* share) {
         std::fprintf(stderr, "the window has no read command\n");
         return false;
     }
-    double cpu0 = 0, wall0 = 0;
+    double cpu0 = 0, wall0 = 0, thread0 = 0;
     bool clicked = false;
     // OK as the user presses it once the dialog is up.
     QTimer::singleShot(0, [&] {
@@ -149,6 +157,7 @@ bool WindowRead(tavrik::gui::MainWindow& window, Share* share) {
         for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
             if (button->isDefault()) {
                 cpu0 = CpuSeconds(RUSAGE_SELF);
+                thread0 = ThreadCpuSeconds();
                 wall0 = WallSeconds();
                 clicked = true;
                 button->click();
@@ -162,6 +171,7 @@ bool WindowRead(tavrik::gui::MainWindow& window, Share* share) {
         return false;
     }
     share->cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
+    share->eventLoop = ThreadCpuSeconds() - thread0;
     share->wall = WallSeconds() - wall0;
     return true;
 }
@@ -226,7 +236,7 @@ int main(int argc, char** argv) {
     window.show();
     QCoreApplication::processEvents();
 
-    std::vector<double> windowShare, cliShare, windowWall, cliWall;
+    std::vector<double> windowShare, cliShare, windowWall, cliWall, loopShare;
     for (int i = 0; i < runs; ++i) {
         for (int kind = 0; kind < 2; ++kind) {
             const bool windowFirst = i % 2 == 0;
@@ -242,6 +252,9 @@ int main(int argc, char** argv) {
                 return 1;
             }
             (isWindow ? windowShare : cliShare).push_back(share.Percent());
+            if (isWindow) {
+                loopShare.push_back(share.EventLoopPercent());
+            }
             (isWindow ? windowWall : cliWall).push_back(share.wall);
         }
     }
@@ -249,8 +262,8 @@ int main(int argc, char** argv) {
     std::printf(
         "read through the virtual radio, median of %d: window %.2f %% of a core over "
         "%.2f s (target <= 1 %%), command line %.2f %% over %.2f s; window / command line "
-        "%.2f; worst window run %.2f %%\n",
+        "%.2f; worst window run %.2f %%; the window's event loop alone %.2f %%\n",
         runs, w, Median(windowWall), c, Median(cliWall), c > 0 ? w / c : 0,
-        *std::max_element(windowShare.begin(), windowShare.end()));
+        *std::max_element(windowShare.begin(), windowShare.end()), Median(loopShare));
     return 0;
 }

@@ -32,7 +32,7 @@ namespace {
 constexpr int kBarRange = 1024;
 // The bar and its text move at most this often: faster gains the eye nothing and costs a
 // relayout and a repaint each time.
-constexpr int kRefreshMs = 100;
+constexpr int kRefreshMs = 200;
 
 int s_openDialogs = 0;
 

@@ -1,6 +1,6 @@
 // The progress dialog of a read from or a write to the radio. OK starts the transfer on a
 // worker thread; a change the worker makes wakes the dialog (a queued call, never more
-// than one pending, and the display moves at most ten times a second), which turns the
+// than one pending, and the display moves at most five times a second), which turns the
 // shared state into text, bar and messages and repaints only what changed.
 #pragma once
 
