@@ -275,7 +275,10 @@ class OptionPanelTest : public QObject {
     void choosingTheCurrentRangeAsksNothing() {
         BoxAnswer answer("Cancel");
         tavrik::gui::test::Choose(List(1022), 0);
-        QTest::qWait(30);
+        // The question comes from the choice itself (as the next test shows), or from what
+        // the choice posted: once both have been handled, a box not seen was not asked.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QVERIFY(!answer.Seen());
         QVERIFY(!Doc().IsModified());
     }
