@@ -12,6 +12,7 @@ PACKAGES=(
     tzdata                        # backup times across the clock changes of several zones
     xvfb                          # the start-up benchmark's figures under X
     desktop-file-utils appstream shared-mime-info libglib2.0-bin  # checks of the installed copy
+    dpkg-dev lintian              # the Debian package is built and checked as a distribution would
 )
 
 missing=()

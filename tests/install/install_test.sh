@@ -3,7 +3,7 @@
 # programs find their shipped files (also after the install is moved), that the window starts
 # for a user who cannot write the shipped folder, and that the desktop files are valid.
 #
-# usage: install_test.sh setup|layout|hardening|programs|window|desktop|docs|cleanup
+# usage: install_test.sh setup|layout|hardening|programs|window|desktop|docs|package|cleanup
 # Environment (set by CMake): TAVRIK_BUILD_DIR, TAVRIK_SOURCE_DIR, TAVRIK_APP_ID.
 # Exit status 77 marks a part that cannot run here (ctest shows it as skipped).
 set -uo pipefail
@@ -387,6 +387,38 @@ docs)
     finish
     ;;
 
+package)
+    # The Debian package as a distribution would check it: lintian without errors or
+    # warnings, the cable rule in the system's udev folder, gone again with the package.
+    t=$(root)
+    command -v lintian >/dev/null || skip "lintian is missing"
+    command -v cpack >/dev/null && command -v dpkg-deb >/dev/null || skip "cpack or dpkg-deb is missing"
+    [ -x "$build/bin/tavrik" ] || skip "the tavrik program is not built: no package to check"
+    pkg=$t/package
+    rm -rf "$pkg" && mkdir -p "$pkg"
+    (cd "$pkg" && cpack -G DEB --config "$build/CPackConfig.cmake") >"$pkg/cpack.log" 2>&1 ||
+        { fail "cpack: $(tail -5 "$pkg/cpack.log")"; finish; }
+    deb=$(ls "$pkg"/tavrik_*.deb)
+    # Listed into a file: grep -q would stop reading, and pipefail count that a failure.
+    dpkg-deb -c "$deb" >"$pkg/contents"
+    grep -q ' \./lib/udev/rules\.d/60-tavrik-cables\.rules$' "$pkg/contents" ||
+        fail "the package does not put the cable rule into /lib/udev/rules.d"
+    grep -q 'usr/share/doc/tavrik/60-tavrik-cables' "$pkg/contents" &&
+        fail "the package still keeps an inactive copy of the cable rule"
+    dpkg-deb -e "$deb" "$pkg/control"
+    for script in postinst postrm; do
+        [ -x "$pkg/control/$script" ] || fail "the package has no $script"
+        sh -n "$pkg/control/$script" || fail "the $script does not parse"
+    done
+    lintian --fail-on error,warning "$deb" >"$pkg/lintian.log" 2>&1
+    status=$?
+    grep -v 'running with root privileges' "$pkg/lintian.log" >"$pkg/lintian.tags"
+    if [ "$status" -ne 0 ] || grep -Eq '^(E|W):' "$pkg/lintian.tags"; then
+        fail "lintian (status $status): $(cat "$pkg/lintian.tags")"
+    fi
+    finish
+    ;;
+
 cleanup)
     if [ -f "$state" ]; then
         rm -rf "$(cat "$state")" "$state"
@@ -394,7 +426,7 @@ cleanup)
     ;;
 
 *)
-    echo "usage: $0 setup|layout|hardening|programs|window|desktop|docs|cleanup" >&2
+    echo "usage: $0 setup|layout|hardening|programs|window|desktop|docs|package|cleanup" >&2
     exit 2
     ;;
 esac
