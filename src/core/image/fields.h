@@ -247,13 +247,23 @@ constexpr const VfoField* FindVfoField(std::string_view id) {
     return nullptr;
 }
 // The row of a key the program names in its own code: a key without a row does not compile.
+// Found by index, not through the pointer of Find...: a sanitizer's null checks make a
+// pointer test no constant expression.
 consteval const OptionField& Option(std::string_view id) {
-    const OptionField* f = FindOption(id);
-    return f ? *f : throw "no such option";
+    for (const OptionField& f : kOptions) {
+        if (f.id == id) {
+            return f;
+        }
+    }
+    throw "no such option";
 }
 consteval const VfoField& Vfo(std::string_view id) {
-    const VfoField* f = FindVfoField(id);
-    return f ? *f : throw "no such VFO field";
+    for (const VfoField& f : kVfoFields) {
+        if (f.id == id) {
+            return f;
+        }
+    }
+    throw "no such VFO field";
 }
 
 // The undo step of an option edit when the row names none: its name is the argument.
