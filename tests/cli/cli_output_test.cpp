@@ -1,6 +1,8 @@
 // tavrik-cli on a standard output that takes nothing: a full disk or a reader that went
 // away. Whatever a command prints, it must not end as a success when its output was lost.
 #include <fcntl.h>
+#include <grp.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../fixtures/as_nobody.h"
 #include "../fixtures/temp_folder.h"
 #include "cli_support.h"
 #include "exchange/backups.h"
@@ -249,6 +252,44 @@ TEST_F(CliOutputTest, NoRadioFoundCarriesTheWindowsAdvice) {
               "tavrik-cli: There is no such device. Check that the cable is plugged in, then "
               "choose its port in the communication port dialog.");
     EXPECT_EQ(lines.back(), "tavrik-cli: cannot open " + device + ": no such device");
+}
+
+// tavrik-cli ports says what the port dialog says: a cable the user may not open is named
+// with the group to join, and what to do about the configured port follows the list.
+TEST_F(CliOutputTest, PortsTellWhatKeepsAPortFromBeingOpened) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string cable = ptsname(master);
+    const group* dialout = getgrnam("dialout");
+    if (geteuid() != 0 || dialout == nullptr || chown(cable.c_str(), 0, dialout->gr_gid) != 0 ||
+        chmod(cable.c_str(), 0660) != 0) {
+        ::close(master);
+        GTEST_SKIP() << "needs root and a group dialout to hand the cable to";
+    }
+    folder.Write("setting.ini", "[setup]\r\ncom=2\r\n[ports]\r\n2=" + cable + "\r\n");
+    chmod(folder.Path().c_str(), 0755);
+    chmod(folder.File("setting.ini").c_str(), 0644);
+    // Made here, for nobody to write into.
+    const std::string listing = folder.Write("ports.txt", "");
+    chmod(listing.c_str(), 0666);
+    const int status = testing::AsNobody([&] {
+        const std::string command = ShellQuote(std::string(TAVRIK_BIN_DIR) + "/tavrik-cli") +
+                                    " --folder " + ShellQuote(folder.Path()) + " ports >" +
+                                    ShellQuote(listing) + " 2>&1";
+        const int raw = std::system(command.c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : 100;
+    });
+    ::close(master);
+    ASSERT_EQ(status, 0) << testing::ReadBytes(listing);
+    const std::string out = testing::ReadBytes(listing);
+    EXPECT_NE(out.find("* COM2   " + cable), std::string::npos) << out;
+    EXPECT_NE(out.find("(permission denied: join group dialout)"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nCOM2: Permission denied. Add your user to the group dialout (for "
+                       "example with: sudo adduser $USER dialout), then log out and in again.\n"),
+              std::string::npos)
+        << out;
 }
 
 }  // namespace
