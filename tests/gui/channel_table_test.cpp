@@ -661,7 +661,7 @@ class ChannelTableTest : public QObject {
     }
 
     void toneChoiceCommitsAtOnce() {
-        auto* combo = qobject_cast<CToneCombo*>(StartEdit(1, Col::kRxTone));
+        auto* combo = qobject_cast<CCellCombo*>(StartEdit(1, Col::kRxTone));
         QVERIFY(combo != nullptr);
         QCOMPARE(combo->count(), 259);
         QCOMPARE(combo->currentIndex(), 0);
@@ -672,7 +672,7 @@ class ChannelTableTest : public QObject {
         QVERIFY(Doc().IsModified());
 
         // The last item is the last inverted DCS code: tone byte and polarity bit.
-        combo = qobject_cast<CToneCombo*>(StartEdit(1, Col::kTxTone));
+        combo = qobject_cast<CCellCombo*>(StartEdit(1, Col::kTxTone));
         QVERIFY(combo != nullptr);
         QTest::keyClick(combo, Qt::Key_End);
         QTRY_COMPARE(Doc().Image().GetToneCode(1, false), 258);

@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 
 #include "common/input_guards.h"
-#include "common/tone_list.h"
 
 namespace tavrik::gui {
 namespace {
@@ -136,42 +135,6 @@ void CNameEdit::RestoreSaved() {
 void CNameEdit::keyPressEvent(QKeyEvent* event) {
     if (!HandleEndKeys(this, event, m_owner)) {
         QLineEdit::keyPressEvent(event);
-    }
-}
-
-// ---- CToneCombo
-
-CToneCombo::CToneCombo(QWidget* parent) : QComboBox(parent) {
-    setMaxVisibleItems(20);
-    GuardListWheel(this);
-    FillToneList(this);
-}
-
-void CToneCombo::ShowOverCell(const QRect& rect, const QString& text) {
-    ShowEditorOver(this, rect, text);
-}
-
-void CToneCombo::SetCellText(const QString& text) {
-    m_strSaved = text;
-    setCurrentIndex(FindItemStartingWith(this, text));
-}
-
-void CToneCombo::HideEditor() {
-    HideEditorNow(this);
-}
-
-void CToneCombo::RestoreSaved() {
-    setCurrentIndex(FindItemStartingWith(this, m_strSaved));
-}
-
-void CToneCombo::hidePopup() {
-    QComboBox::hidePopup();
-    emit PopupHidden();
-}
-
-void CToneCombo::keyPressEvent(QKeyEvent* event) {
-    if (!HandleEndKeys(this, event, m_owner)) {
-        QComboBox::keyPressEvent(event);
     }
 }
 

@@ -62,41 +62,15 @@ class CNameEdit : public QLineEdit {
     QPointer<QWidget> m_owner;
 };
 
-// The 259 tone names in ToneCode order (filled on construction; FillToneList refills).
-class CToneCombo : public QComboBox {
-    Q_OBJECT
-  public:
-    explicit CToneCombo(QWidget* parent = nullptr);
-
-    void ShowOverCell(const QRect& rect, const QString& text);
-    // Selects the first item beginning with text (case-insensitive) and remembers the text.
-    void SetCellText(const QString& text);
-    void HideEditor();
-    // Esc: the window text goes back to the remembered one.
-    void RestoreSaved();
-    void SetOwner(QWidget* owner) { m_owner = owner; }
-    const QString& SavedText() const { return m_strSaved; }
-    void hidePopup() override;
-
-  signals:
-    // The drop-down list closed, with or without a pick.
-    void PopupHidden();
-
-  protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-  private:
-    QString m_strSaved;
-    QPointer<QWidget> m_owner;
-};
-
-// A short choice list (bandwidth, power, an FM frequency); the caller fills the items.
+// A list in a cell: the tones (filled by FillToneList) or a short choice the caller fills
+// (bandwidth, power, an FM frequency).
 class CCellCombo : public QComboBox {
     Q_OBJECT
   public:
     explicit CCellCombo(QWidget* parent = nullptr);
 
     void ShowOverCell(const QRect& rect, const QString& text);
+    // Selects the first item beginning with text (case-insensitive) and remembers the text.
     void SetCellText(const QString& text);
     void HideEditor();
     // Esc: selects the first item that begins with the remembered text.
