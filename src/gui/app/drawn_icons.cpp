@@ -1,122 +1,229 @@
 #include "app/drawn_icons.h"
 
+#include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
+#include <algorithm>
+#include <cmath>
 
 namespace tavrik::gui {
+namespace {
+
+// The pictures are designed on a 16 x 16 grid whose lines are one unit wide and lie on the
+// half units (1.5 is the line covering the second row of pixels). Drawn at another size,
+// a line becomes a whole number of device pixels and its edges fall between pixels, where
+// scaling the small picture would smear it over twice as many.
+class Grid {
+  public:
+    explicit Grid(int pixels) : m_scale(pixels / 16.0), m_line(std::max(1, qRound(m_scale))) {}
+
+    // A coordinate of the design in device pixels: a half unit is the middle of a line's
+    // pixels, a whole unit a boundary between pixels.
+    qreal At(qreal v) const {
+        const qreal unit = std::floor(v);
+        if (v - unit == 0.5) {
+            return std::round(unit * m_scale) + m_line / 2.0;
+        }
+        return std::round(v * m_scale);
+    }
+    QPointF P(qreal x, qreal y) const { return {At(x), At(y)}; }
+    QRectF Rect(qreal x, qreal y, qreal w, qreal h) const { return {P(x, y), P(x + w, y + h)}; }
+    QPainterPath Path(std::initializer_list<QPointF> points) const {
+        QPainterPath path;
+        for (const QPointF& point : points) {
+            const QPointF at = P(point.x(), point.y());
+            path.elementCount() == 0 ? path.moveTo(at) : path.lineTo(at);
+        }
+        path.closeSubpath();
+        return path;
+    }
+    qreal Unit() const { return m_scale; }
+    int Line() const { return m_line; }
+
+  private:
+    qreal m_scale;
+    int m_line;
+};
+
+QColor Mix(const QColor& from, const QColor& to, qreal amount) {
+    const auto mix = [amount](int a, int b) { return qRound(a + (b - a) * amount); };
+    return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()),
+                  mix(from.blue(), to.blue()));
+}
+
+qreal Luminance(const QColor& colour) {
+    const auto linear = [](qreal c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+qreal Contrast(const QColor& a, const QColor& b) {
+    const qreal la = Luminance(a);
+    const qreal lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colours of a picture, from the palette.
+struct Inks {
+    explicit Inks(const QPalette& palette)
+        : line(palette.color(QPalette::Normal, QPalette::WindowText)),
+          paper(palette.color(QPalette::Normal, QPalette::Base)),
+          ground(palette.color(QPalette::Normal, QPalette::Window)) {}
+
+    // Paper shaded toward the line colour: greys that follow the palette.
+    QColor Shade(qreal amount) const { return Mix(paper, line, amount); }
+    // A colour of its own (an arrow without an outline) brought toward the line colour
+    // until it stands out from the tool bar as a line does.
+    QColor Legible(QColor accent) const {
+        for (int step = 0; step < 10 && Contrast(accent, ground) < 3.0; ++step) {
+            accent = Mix(accent, line, 0.2);
+        }
+        return accent;
+    }
+
+    QColor line;
+    QColor paper;
+    QColor ground;
+};
+
+void DrawNewFile(QPainter& p, const Grid& g, const Inks& ink) {
+    // A sheet of paper with its top right corner folded down.
+    p.setBrush(ink.paper);
+    p.drawPath(g.Path({{3.5, 1.5}, {9.5, 1.5}, {13.5, 5.5}, {13.5, 14.5}, {3.5, 14.5}}));
+    p.setBrush(ink.Shade(0.18));
+    p.drawPath(g.Path({{9.5, 1.5}, {9.5, 5.5}, {13.5, 5.5}}));
+}
+
+void DrawOpenFile(QPainter& p, const Grid& g) {
+    // A folder with its front flap tilted open.
+    const QColor folder(230, 180, 60);
+    p.setBrush(folder.darker(115));
+    p.drawPath(g.Path({{1.5, 3.5}, {5.5, 3.5}, {7, 5}, {12.5, 5}, {12.5, 13.5}, {1.5, 13.5}}));
+    p.setBrush(folder);
+    p.drawPath(g.Path({{1.5, 13.5}, {4, 7.5}, {15.5, 7.5}, {12.5, 13.5}}));
+}
+
+void DrawSaveFile(QPainter& p, const Grid& g, const Inks& ink) {
+    // A floppy disk: the body, its metal shutter at the top and the label below.
+    const QColor disk(60, 90, 160);
+    p.setBrush(disk);
+    p.drawPath(g.Path({{1.5, 1.5}, {12.5, 1.5}, {14.5, 3.5}, {14.5, 14.5}, {1.5, 14.5}}));
+    p.setBrush(ink.Shade(0.22));
+    p.drawRect(g.Rect(4.5, 1.5, 7, 4));
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(disk);
+    p.drawRect(QRectF(g.P(8, 2), g.P(10, 4)));  // the shutter's slot, on whole pixels
+    p.restore();
+    p.setBrush(ink.paper);
+    p.drawRect(g.Rect(3.5, 8.5, 9, 6));
+}
+
+void DrawPrint(QPainter& p, const Grid& g, const Inks& ink) {
+    p.setBrush(ink.paper);
+    p.drawRect(g.Rect(4.5, 1.5, 7, 5));  // paper in
+    p.setBrush(ink.Shade(0.29));
+    p.drawRoundedRect(g.Rect(1.5, 6.5, 13, 6), g.Unit(), g.Unit());
+    p.setBrush(ink.paper);
+    p.drawRect(g.Rect(4.5, 10.5, 7, 4));  // paper out
+}
+
+void DrawRadio(QPainter& p, const Grid& g, const Inks& ink, bool read) {
+    // A radio with an arrow: down into the computer (read) or up into the radio (write).
+    p.setBrush(ink.Shade(0.65));
+    p.drawRoundedRect(g.Rect(1.5, 4.5, 6, 10), g.Unit(), g.Unit());
+    p.drawLine(g.P(3.5, 4.5), g.P(3.5, 0.5));  // antenna
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink.Legible(read ? QColor(30, 120, 200) : QColor(200, 90, 30)));
+    if (read) {
+        p.drawPath(g.Path({{10, 2}, {13, 2}, {13, 8}, {15.5, 8}, {11.5, 13}, {7.5, 8}, {10, 8}}));
+    } else {
+        p.drawPath(g.Path({{10, 14}, {13, 14}, {13, 8}, {15.5, 8}, {11.5, 3}, {7.5, 8}, {10, 8}}));
+    }
+}
+
+// Draws on demand, so that every size and device pixel ratio gets its own drawing and a
+// change of the palette shows at the next repaint.
+class DrawnEngine : public QIconEngine {
+  public:
+    explicit DrawnEngine(Drawn kind) : m_kind(kind) {}
+
+    QIconEngine* clone() const override { return new DrawnEngine(m_kind); }
+    QString key() const override { return QStringLiteral("tavrik-drawn"); }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = std::min(size.width(), size.height());
+        return {side, side};
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal) override {
+        const int side = std::max(1, std::min(size.width(), size.height()));
+        const QPalette palette = QGuiApplication::palette();
+        QPixmap drawn = QPixmap::fromImage(DrawIconImage(m_kind, side, palette));
+        if (mode == QIcon::Disabled) {
+            QStyleOption option;
+            option.palette = palette;
+            drawn = QApplication::style()->generatedIconPixmap(QIcon::Disabled, drawn, &option);
+        }
+        return drawn;
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal ratio =
+            painter->device() != nullptr ? painter->device()->devicePixelRatioF() : qreal(1);
+        QPixmap drawn = scaledPixmap(rect.size() * ratio, mode, state, ratio);
+        drawn.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect.topLeft(), drawn);
+    }
+
+  private:
+    Drawn m_kind;
+};
+
+}  // namespace
+
+QImage DrawIconImage(Drawn kind, int pixels, const QPalette& palette) {
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const Grid grid(pixels);
+    const Inks ink(palette);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(ink.line, grid.Line());
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(pen);
+    switch (kind) {
+        case Drawn::NewFile:
+            DrawNewFile(p, grid, ink);
+            break;
+        case Drawn::OpenFile:
+            DrawOpenFile(p, grid);
+            break;
+        case Drawn::SaveFile:
+            DrawSaveFile(p, grid, ink);
+            break;
+        case Drawn::Print:
+            DrawPrint(p, grid, ink);
+            break;
+        case Drawn::ReadRadio:
+        case Drawn::WriteRadio:
+            DrawRadio(p, grid, ink, kind == Drawn::ReadRadio);
+            break;
+    }
+    return image;
+}
 
 // Drawing them costs less at start-up than decoding the style's bitmaps.
 QIcon DrawnIcon(Drawn kind) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(40, 40, 40);
-    if (kind == Drawn::NewFile) {
-        // A sheet of paper with its top right corner folded down.
-        QPainterPath sheet;
-        sheet.moveTo(3.5, 1.5);
-        sheet.lineTo(9.5, 1.5);
-        sheet.lineTo(13.5, 5.5);
-        sheet.lineTo(13.5, 14.5);
-        sheet.lineTo(3.5, 14.5);
-        sheet.closeSubpath();
-        p.setPen(ink);
-        p.setBrush(Qt::white);
-        p.drawPath(sheet);
-        QPainterPath fold;
-        fold.moveTo(9.5, 1.5);
-        fold.lineTo(9.5, 5.5);
-        fold.lineTo(13.5, 5.5);
-        p.setBrush(QColor(210, 210, 210));
-        p.drawPath(fold);
-        return QIcon(pixmap);
-    }
-    if (kind == Drawn::OpenFile) {
-        // A folder with its front flap tilted open.
-        const QColor folder(230, 180, 60);
-        p.setPen(ink);
-        p.setBrush(folder.darker(115));
-        QPainterPath back;
-        back.moveTo(1.5, 3.5);
-        back.lineTo(5.5, 3.5);
-        back.lineTo(7, 5);
-        back.lineTo(12.5, 5);
-        back.lineTo(12.5, 13.5);
-        back.lineTo(1.5, 13.5);
-        back.closeSubpath();
-        p.drawPath(back);
-        p.setBrush(folder);
-        QPainterPath flap;
-        flap.moveTo(1.5, 13.5);
-        flap.lineTo(4, 7.5);
-        flap.lineTo(15.5, 7.5);
-        flap.lineTo(12.5, 13.5);
-        flap.closeSubpath();
-        p.drawPath(flap);
-        return QIcon(pixmap);
-    }
-    if (kind == Drawn::SaveFile) {
-        // A floppy disk: the body, its metal shutter at the top and the label below.
-        p.setPen(ink);
-        p.setBrush(QColor(60, 90, 160));
-        QPainterPath body;
-        body.moveTo(1.5, 1.5);
-        body.lineTo(12.5, 1.5);
-        body.lineTo(14.5, 3.5);
-        body.lineTo(14.5, 14.5);
-        body.lineTo(1.5, 14.5);
-        body.closeSubpath();
-        p.drawPath(body);
-        p.setBrush(QColor(200, 200, 200));
-        p.drawRect(QRectF(4.5, 1.5, 7, 4));
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(60, 90, 160));
-        p.drawRect(QRectF(8.5, 2.5, 2, 2));
-        p.setPen(ink);
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(3.5, 8.5, 9, 6));
-        return QIcon(pixmap);
-    }
-    if (kind == Drawn::Print) {
-        p.setPen(ink);
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(4.5, 1.5, 7, 5));  // paper in
-        p.setBrush(QColor(180, 180, 180));
-        p.drawRoundedRect(QRectF(1.5, 6.5, 13, 6), 1, 1);
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(4.5, 10.5, 7, 4));  // paper out
-        return QIcon(pixmap);
-    }
-    // A radio with an arrow: down into the computer (read) or up into the radio (write).
-    p.setPen(ink);
-    p.setBrush(QColor(90, 90, 90));
-    p.drawRoundedRect(QRectF(1.5, 4.5, 6, 10), 1, 1);
-    p.drawLine(QPointF(3, 4.5), QPointF(3, 0.5));  // antenna
-    p.setPen(Qt::NoPen);
-    p.setBrush(kind == Drawn::ReadRadio ? QColor(30, 120, 200) : QColor(200, 90, 30));
-    QPainterPath arrow;
-    if (kind == Drawn::ReadRadio) {
-        arrow.moveTo(10, 2);
-        arrow.lineTo(13, 2);
-        arrow.lineTo(13, 8);
-        arrow.lineTo(15.5, 8);
-        arrow.lineTo(11.5, 13);
-        arrow.lineTo(7.5, 8);
-        arrow.lineTo(10, 8);
-    } else {
-        arrow.moveTo(10, 14);
-        arrow.lineTo(13, 14);
-        arrow.lineTo(13, 8);
-        arrow.lineTo(15.5, 8);
-        arrow.lineTo(11.5, 3);
-        arrow.lineTo(7.5, 8);
-        arrow.lineTo(10, 8);
-    }
-    arrow.closeSubpath();
-    p.drawPath(arrow);
-    return QIcon(pixmap);
+    return QIcon(new DrawnEngine(kind));
 }
 
 QIcon ThemeIcon(const char* name, const QIcon& fallback) {
