@@ -73,6 +73,25 @@ class EditImportExportTest : public QObject, test::EditFixture {
         QCOMPARE(Doc().Image(), before);
     }
 
+    // Without a model table in setting.ini the limits are unknown: neither a list nor a
+    // stock list is read, and the user is told why.
+    void importNeedsTheModelTable() {
+        CloseWindow();
+        OpenFolder();
+        Folder().Write(QStringLiteral("setting.ini"), "[setup]\ncom=1\n");
+        OpenWindow();
+        const ImageBytes before = Doc().Image();
+        W().AnswerFileDialog(test::CsvFixture("three_channels.csv"));
+        test::BoxAnswerer boxes({"OK", "OK"});
+        W().Action(kCmdFileImport)->trigger();
+        W().Action(kCmdFileImportStock)->trigger();
+        QCOMPARE(boxes.Count(), 2);
+        QVERIFY2(boxes.Seen()[0].text.contains(QStringLiteral("no model table")),
+                 qPrintable(boxes.Seen()[0].text));
+        QVERIFY(W().Asked().isEmpty());
+        QCOMPARE(Doc().Image(), before);
+    }
+
     void importWithRefusedRowsShowsTheReport() {
         W().AnswerFileDialog(test::CsvFixture("bad_rows.csv"));
         test::BoxAnswerer boxes({"OK"});

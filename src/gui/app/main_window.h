@@ -207,6 +207,8 @@ class MainWindow : public QMainWindow, public Shell {
     // An error box for a file that could not be read or written: the headline (a key such
     // as IDS_ERROR_SAVEFILE) followed by the error's own text.
     void ShowFileError(const char* headlineKey, const Error& error);
+    // Says why, and true, when setting.ini has no model table to check frequencies against.
+    bool RefusedWithoutModelTable();
     void AddRecentFile(const QString& path);
     void RemoveRecentFile(const QString& path);
     void WriteRecentFiles(const QStringList& files);

@@ -16,6 +16,7 @@
 #include "editor/tavrik_view.h"
 #include "exchange/channel_csv.h"
 #include "i18n/language.h"
+#include "i18n/user_settings.h"
 
 namespace tavrik::gui {
 namespace {
@@ -92,8 +93,21 @@ bool MainWindow::FileSaveAs() {
     return !path.isEmpty() && StoreTo(path);
 }
 
+// Without the model table the limits are a guess (100 to 520 MHz), so a list from outside
+// could put frequencies into the file that its radio cannot use.
+bool MainWindow::RefusedWithoutModelTable() {
+    const Status table = settings::CheckModelTable(m_doc.SettingsPath());
+    if (!table) {
+        ShowWarning(this, QString::fromStdString(ErrorText(table.error())), "tavrikNoModelTable");
+    }
+    return !table;
+}
+
 bool MainWindow::FileImportChannels() {
     m_view->CommitPendingEdit();
+    if (RefusedWithoutModelTable()) {
+        return false;
+    }
     const QString path = AskCsvFileName(false);
     if (path.isEmpty()) {
         return false;

@@ -89,6 +89,9 @@ const std::vector<MainWindow::MenuSpec>& MainWindow::MenuTable() {
               [](W& w) { w.FileImportChannels(); }},
              {kCmdFileImportStock, "Menu_File_Import_Stock", "导入标准信道表(&T)...", nullptr,
               [](W& w) {
+                  if (w.RefusedWithoutModelTable()) {
+                      return;
+                  }
                   if (const std::vector<int> written = RunStockListDialog(w); !written.empty()) {
                       w.m_view->Table()->SelectChannels(written);
                   }
