@@ -63,9 +63,6 @@ namespace {
 // remaining gap rather than failing the test, and each is to leave this list when its
 // owner names it. Identified as "<window>: <control>", the way the test prints them.
 const QSet<QString> kNamesStillMissing = {
-    // The channel grid and the help page: their owners are naming them.
-    QStringLiteral("main window: ChannelTable 1016"),
-    QStringLiteral("help: QTextBrowser"),
     // Qt's own page set-up dialog: its lists are Qt's, named by their values.
     QStringLiteral("print set-up: QComboBox#pageSizeCombo"),
     QStringLiteral("print set-up: QComboBox#unitCombo"),
@@ -73,8 +70,9 @@ const QSet<QString> kNamesStillMissing = {
     QStringLiteral("print set-up: QComboBox#pagesPerSheetLayoutCombo"),
 };
 
-// Mnemonics that another control of the same window still shares, while their owners give
-// them letters of their own: the VFO B panel's labels repeat VFO A's.
+// Mnemonics shared on purpose: the VFO B panel's labels repeat VFO A's (the alphabet has
+// too few letters for both panels, the options and the menus), and a second Alt+letter
+// goes on from VFO A's field to VFO B's.
 const QSet<QString> kMnemonicsStillShared = {
     QStringLiteral("main window: QLabel 1103"), QStringLiteral("main window: QLabel 1107"),
     QStringLiteral("main window: QLabel 1111"), QStringLiteral("main window: QLabel 1113"),
@@ -462,7 +460,7 @@ class AccessibilityTest : public QObject {
             }
         });
         if (!shared.isEmpty()) {
-            qInfo("Still shared, owned elsewhere:\n  %s", qPrintable(shared.join("\n  ")));
+            qInfo("Shared on purpose:\n  %s", qPrintable(shared.join("\n  ")));
         }
         QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
     }

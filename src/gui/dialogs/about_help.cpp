@@ -62,6 +62,8 @@ void ShowHelpPage(Shell& shell, const QString& page) {
         QObject::connect(browser, &QTextBrowser::sourceChanged, window, [window, browser] {
             const QString title = browser->documentTitle();
             window->setWindowTitle(title.isEmpty() ? QStringLiteral("Help") : title);
+            // A screen reader names the page by its title, as the window's caption does.
+            browser->setAccessibleName(window->windowTitle());
         });
         s_helpWindow = window;
         s_helpBrowser = browser;
