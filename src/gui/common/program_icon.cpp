@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QIconEngine>
 #include <QImageReader>
+#include <QMainWindow>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QWindow>
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -18,8 +20,11 @@ constexpr std::array kSizes = {16, 22, 24, 32, 48, 64, 128, 256};
 
 class BuiltInSizesEngine : public QIconEngine {
   public:
-    BuiltInSizesEngine() {
+    explicit BuiltInSizesEngine(int largest) {
         for (int size : kSizes) {
+            if (size > largest) {
+                break;
+            }
             m_images.push_back(
                 {size, QStringLiteral(":/tavrik-icons/hicolor/%1x%1/tavrik.png").arg(size), {}});
         }
@@ -114,12 +119,26 @@ class BuiltInSizesEngine : public QIconEngine {
 }  // namespace
 
 QIcon ProgramIcon() {
-    return QIcon(new BuiltInSizesEngine);
+    return QIcon(new BuiltInSizesEngine(kSizes.back()));
+}
+
+QIcon SmallProgramIcon() {
+    return QIcon(new BuiltInSizesEngine(64));
 }
 
 void UseProgramIcon() {
     if (QApplication::windowIcon().isNull()) {
-        QApplication::setWindowIcon(ProgramIcon());
+        QApplication::setWindowIcon(SmallProgramIcon());
+    }
+    // The whole icon goes to the main windows' own window-system windows: set on the
+    // widget, it would pass to every dialog the window parents.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        QWindow* handle = window->windowHandle();
+        if (qobject_cast<QMainWindow*>(window) != nullptr && handle != nullptr &&
+            !window->testAttribute(Qt::WA_SetWindowIcon) &&
+            handle->icon().availableSizes().size() < static_cast<qsizetype>(kSizes.size())) {
+            handle->setIcon(ProgramIcon());
+        }
     }
 }
 

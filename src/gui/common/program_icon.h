@@ -11,7 +11,13 @@ namespace tavrik::gui {
 // asks for.
 QIcon ProgramIcon();
 
-// Gives the application's windows the program's icon, once.
+// The same up to 64 pixels, all a dialog's title bar or a task list shows. A window hands
+// every size of its icon to an X server as pixels each time it is made: the two large
+// sizes made each dialog take about 2 ms longer to open.
+QIcon SmallProgramIcon();
+
+// Gives the application's windows the program's icon: the small one to every window, the
+// whole one to the main windows (a task switcher may show theirs large).
 void UseProgramIcon();
 
 }  // namespace tavrik::gui
