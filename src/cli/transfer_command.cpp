@@ -253,7 +253,7 @@ int RunTransfer(bool isRead, uint8_t* image, const TransferOptions& options,
 
     TransferReport local;
     TransferReport& out = report != nullptr ? *report : local;
-    out.outcome = DescribeTransferEnd(state, EnglishDiffWord);
+    out.outcome = DescribeTransferEnd(state, DiffWord);
     out.answeredPort = state.answeredPort.load();
     out.device =
         out.answeredPort > 0 && !state.answeredDevice.empty() ? state.answeredDevice : device;

@@ -52,7 +52,7 @@ using AfterDone = std::function<std::string(const FleetResult& result, int* exit
 
 // "COM3 (/dev/ttyUSB2): done in 4.2 s" or "...: failed after 0.5 s: <reason>".
 std::string SummaryLine(const FleetResult& result, int* exit, const AfterDone& after = {}) {
-    const TransferOutcome outcome = DescribeTransferEnd(*result.state, EnglishDiffWord);
+    const TransferOutcome outcome = DescribeTransferEnd(*result.state, DiffWord);
     *exit = ExitStatus(outcome.end);
     const std::string label = FleetJobLabel(result.job, result.device);
     std::string reason = ErrorText(outcome.message);

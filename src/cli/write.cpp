@@ -131,7 +131,7 @@ bool CheckLimits(const RadioImage& file, const WriteChoices& choices) {
     if (findings.empty()) {
         return true;
     }
-    const std::string text = ErrorText(LimitsError(findings, file, EnglishDiffWord));
+    const std::string text = ErrorText(LimitsError(findings, file, DiffWord));
     if (choices.force || choices.dryRun) {
         Warn(text);
         return true;

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -227,6 +228,29 @@ TEST_F(CliWriteGuardTest, AFrequencyItsModelCannotUseStopsEveryWriteBeforeAnyCon
     EXPECT_TRUE(r.Said("tavrik-cli: warning: ")) << r.err;
     EXPECT_TRUE(r.Said(finding)) << r.err;
     EXPECT_EQ(RadioPart(Saved(2)), RadioPart(ReadFile(file)));
+}
+
+// The refusal is told in the user's language, the names of the fields included.
+TEST_F(CliWriteGuardTest, TheRefusalNamesTheFieldsInTheUsersLanguage) {
+    std::filesystem::copy_file(std::string(TAVRIK_BIN_DIR) + "/chinese.lang", dir / "chinese.lang");
+    const std::filesystem::path user = dir / "config";
+    std::filesystem::create_directories(user / "tavrik");
+    std::ofstream(user / "tavrik" / "setting.ini") << "[setup]\nlanguage=chinese\n";
+    const char* was = std::getenv("XDG_CONFIG_HOME");
+    const std::string before = was != nullptr ? was : "";
+    setenv("XDG_CONFIG_HOME", user.c_str(), 1);
+    const std::string file =
+        File("wide.8Q",
+             Edited(held, [](RadioImage& image) { image.SetFreqText(7, true, "300.00000"); }));
+    const CliRun r = Cli({"write", "--no-backup-first", file});
+    if (was != nullptr) {
+        setenv("XDG_CONFIG_HOME", before.c_str(), 1);
+    } else {
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    EXPECT_EQ(r.status, 11) << r.err;
+    EXPECT_TRUE(r.Said("接收频率")) << r.err;
+    EXPECT_FALSE(r.Said("receive frequency")) << r.err;
 }
 
 TEST_F(CliWriteGuardTest, ADryRunPrintsWhatTheWriteWouldChangeAndWritesNothing) {
