@@ -201,6 +201,7 @@ bool TransferDialog::StartRun(Phase phase, uint8_t* image, bool verify, const st
         m_ok->setEnabled(true);
         return false;
     }
+    m_endSeen = false;
     m_ok->setEnabled(false);
     return true;
 }
@@ -228,6 +229,8 @@ void TransferDialog::reject() {
         }
         return;
     }
+    // A worker that ended just now is not looked at any more: the user closed the dialog.
+    m_endSeen = true;
     StopAndClosePort();
     QDialog::reject();
 }
@@ -271,7 +274,10 @@ void TransferDialog::WakeFromWorker() {
     // One call pending at most: the dialog reads the latest state when it runs, so the
     // changes made meanwhile need no call of their own. A call still queued when the dialog
     // goes away is dropped with it.
-    if (!m_wakePending.exchange(true)) {
+    // The worker's last wake always gets through: its end is shown at once, not at the
+    // next refresh.
+    const bool last = m_state.finished.load() != 0;
+    if (!m_wakePending.exchange(true) || last) {
         QMetaObject::invokeMethod(this, &TransferDialog::Woken, Qt::QueuedConnection);
     }
 }
@@ -283,6 +289,7 @@ void TransferDialog::Woken() {
         m_refresh.start(static_cast<int>(kRefreshMs - m_sinceShown.elapsed()));
         return;
     }
+    m_refresh.stop();
     m_wakePending.store(false);
     m_sinceShown.start();
     Poll();
@@ -297,6 +304,11 @@ void TransferDialog::Poll() {
         m_shell.ShowPort(progress);
     }
     if (!running) {
+        // A wake that was on its way when the end was seen finds nothing more to do.
+        if (m_endSeen) {
+            return;
+        }
+        m_endSeen = true;
         // The worker has returned, so the buffer and the port are no longer in its hands.
         StopAndClosePort();
         if (const int answered = m_state.answeredPort.load(); answered > 0) {

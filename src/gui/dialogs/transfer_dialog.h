@@ -106,6 +106,7 @@ class TransferDialog : public QDialog {
     // more wakes.
     std::atomic<bool> m_wakePending{false};
     QElapsedTimer m_sinceShown;
+    bool m_endSeen = true;  // the end of the last run has been handled
     QTimer m_refresh;
     // What the progress text shows now, so that an unchanged state costs nothing.
     const char* m_shownKey = nullptr;
