@@ -6,9 +6,12 @@
 #include <QAbstractTableModel>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QString>
 #include <QTableView>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
@@ -50,18 +53,45 @@ class ChangingTexts : public QAbstractTableModel {
     int m_generation = 0;
 };
 
-// Median milliseconds of `runs` refreshes of a bare table shaped like `like`.
+// Under X a new window paints nothing until the server and its window manager have mapped
+// it: every refresh timed before then would time as nothing at all.
+inline void WaitUntilExposed(QWidget& window) {
+    QElapsedTimer mapping;
+    mapping.start();
+    while (!(window.windowHandle() != nullptr && window.windowHandle()->isExposed()) &&
+           mapping.elapsed() < 5000) {
+        QEventLoop wait;
+        QTimer::singleShot(10, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// Median milliseconds of `runs` refreshes of a bare table shaped like `like`. Shaped alike
+// means the same cells in sight: a row header or a wrapping text mode that `like` does not
+// have narrows the viewport, adds a horizontal scroll bar and changes how many cells a
+// refresh repaints, and the ratio would say more about the reference than the program.
 inline double BareTableRefreshMs(const QTableView& like, int runs) {
     ChangingTexts model;
     QTableView table;
     table.setModel(&model);
-    table.resize(like.size());
+    table.setFont(like.font());
+    table.setWordWrap(like.wordWrap());
+    table.setShowGrid(like.showGrid());
+    table.setFrameShape(like.frameShape());
+    table.setVerticalScrollBarPolicy(like.verticalScrollBarPolicy());
+    table.setHorizontalScrollBarPolicy(like.horizontalScrollBarPolicy());
+    table.verticalHeader()->setVisible(like.verticalHeader()->isVisible());
+    table.horizontalHeader()->setFixedHeight(like.horizontalHeader()->height());
     for (int c = 0; c < 8; ++c) {
         table.setColumnWidth(c, like.columnWidth(std::min(c, like.model()->columnCount() - 1)));
     }
-    table.verticalHeader()->setDefaultSectionSize(like.verticalHeader()->defaultSectionSize());
+    table.verticalHeader()->setMinimumSectionSize(like.rowHeight(0));
+    table.verticalHeader()->setDefaultSectionSize(like.rowHeight(0));
+    table.resize(like.size());
     table.show();
-    QCoreApplication::processEvents();
+    WaitUntilExposed(table);
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;

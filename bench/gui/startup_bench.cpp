@@ -501,6 +501,7 @@ void MeasureInProcess(int argc, char** argv, const std::string& dir, const char*
     FillRealisticDocument(window.Document());
     PaintPending();
     {
+        bench::WaitUntilExposed(window);
         // A refresh after a change to every row (an undo of a whole-table edit does this).
         std::vector<double> refreshMs;
         for (int i = 0; i < kRefreshRuns; ++i) {
