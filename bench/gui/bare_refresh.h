@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
-#include <vector>
 
 namespace bench {
 
@@ -68,41 +67,47 @@ inline void WaitUntilExposed(QWidget& window) {
     QCoreApplication::processEvents();
 }
 
-// Median milliseconds of `runs` refreshes of a bare table shaped like `like`. Shaped alike
-// means the same cells in sight: a row header or a wrapping text mode that `like` does not
-// have narrows the viewport, adds a horizontal scroll bar and changes how many cells a
-// refresh repaints, and the ratio would say more about the reference than the program.
-inline double BareTableRefreshMs(const QTableView& like, int runs) {
-    ChangingTexts model;
-    QTableView table;
-    table.setModel(&model);
-    table.setFont(like.font());
-    table.setWordWrap(like.wordWrap());
-    table.setShowGrid(like.showGrid());
-    table.setFrameShape(like.frameShape());
-    table.setVerticalScrollBarPolicy(like.verticalScrollBarPolicy());
-    table.setHorizontalScrollBarPolicy(like.horizontalScrollBarPolicy());
-    table.verticalHeader()->setVisible(like.verticalHeader()->isVisible());
-    table.horizontalHeader()->setFixedHeight(like.horizontalHeader()->height());
-    for (int c = 0; c < 8; ++c) {
-        table.setColumnWidth(c, like.columnWidth(std::min(c, like.model()->columnCount() - 1)));
+// A bare table shaped like `like`, refreshed on demand. Shaped alike means the same cells
+// in sight: a row header or a wrapping text mode that `like` does not have narrows the
+// viewport, adds a horizontal scroll bar and changes how many cells a refresh repaints,
+// and the ratio would say more about the reference than the program. Its refreshes are
+// timed between the program's, so that a machine busy for a while slows both alike.
+class BareTable {
+  public:
+    explicit BareTable(const QTableView& like) {
+        m_table.setModel(&m_model);
+        m_table.setFont(like.font());
+        m_table.setWordWrap(like.wordWrap());
+        m_table.setShowGrid(like.showGrid());
+        m_table.setFrameShape(like.frameShape());
+        m_table.setVerticalScrollBarPolicy(like.verticalScrollBarPolicy());
+        m_table.setHorizontalScrollBarPolicy(like.horizontalScrollBarPolicy());
+        m_table.verticalHeader()->setVisible(like.verticalHeader()->isVisible());
+        m_table.horizontalHeader()->setFixedHeight(like.horizontalHeader()->height());
+        for (int c = 0; c < 8; ++c) {
+            m_table.setColumnWidth(c,
+                                   like.columnWidth(std::min(c, like.model()->columnCount() - 1)));
+        }
+        m_table.verticalHeader()->setMinimumSectionSize(like.rowHeight(0));
+        m_table.verticalHeader()->setDefaultSectionSize(like.rowHeight(0));
+        m_table.resize(like.size());
+        m_table.show();
+        WaitUntilExposed(m_table);
     }
-    table.verticalHeader()->setMinimumSectionSize(like.rowHeight(0));
-    table.verticalHeader()->setDefaultSectionSize(like.rowHeight(0));
-    table.resize(like.size());
-    table.show();
-    WaitUntilExposed(table);
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
+
+    // Milliseconds of one refresh after every row changed, with the repaint that follows.
+    double RefreshMs() {
         QElapsedTimer timer;
         timer.start();
-        model.ChangeEveryRow();
+        m_model.ChangeEveryRow();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-        ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        return static_cast<double>(timer.nsecsElapsed()) / 1e6;
     }
-    std::nth_element(ms.begin(), ms.begin() + static_cast<long>(ms.size() / 2), ms.end());
-    return ms[ms.size() / 2];
-}
+
+  private:
+    ChangingTexts m_model;
+    QTableView m_table;
+};
 
 }  // namespace bench

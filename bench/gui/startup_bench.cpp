@@ -502,8 +502,10 @@ void MeasureInProcess(int argc, char** argv, const std::string& dir, const char*
     PaintPending();
     {
         bench::WaitUntilExposed(window);
-        // A refresh after a change to every row (an undo of a whole-table edit does this).
-        std::vector<double> refreshMs;
+        // A refresh after a change to every row (an undo of a whole-table edit does this),
+        // each paired with a refresh of the bare table.
+        bench::BareTable bareTable(*window.findChild<QTableView*>());
+        std::vector<double> refreshMs, bareMs, ratios;
         for (int i = 0; i < kRefreshRuns; ++i) {
             {
                 tavrik::CTavrikDoc::StepScope step(window.Document(), "bench");
@@ -512,16 +514,17 @@ void MeasureInProcess(int argc, char** argv, const std::string& dir, const char*
                 }
             }
             refreshMs.push_back(TimeRefresh(window, false));
+            bareMs.push_back(bareTable.RefreshMs());
+            ratios.push_back(refreshMs.back() / bareMs.back());
         }
         std::printf(
             "whole-view refresh after every row changed, with the repaint that follows: "
             "median %.2f ms, worst %.2f ms over %d runs (target <= 2 ms)\n",
             Median(refreshMs), *std::max_element(refreshMs.begin(), refreshMs.end()), kRefreshRuns);
-        const double bare =
-            bench::BareTableRefreshMs(*window.findChild<QTableView*>(), kRefreshRuns);
-        std::printf("the same refresh of a bare table of the same size: median %.2f ms; "
-                    "ratio %.3f (target <= 1.05)\n",
-                    bare, Median(refreshMs) / bare);
+        std::printf(
+            "the same refresh of a bare table of the same size, interleaved: median "
+            "%.2f ms; ratio %.3f, median of the pairs (target <= 1.05)\n",
+            Median(bareMs), Median(ratios));
     }
     for (const bool wholeWindow : {false, true}) {
         TimeRefresh(window, wholeWindow);
