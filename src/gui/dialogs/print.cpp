@@ -26,12 +26,12 @@
 #include "i18n/profile.h"
 #include "image/channel_cells.h"
 #include "image/codecs.h"
+#include "image/layout.h"
 #include "image/tavrik_doc.h"
 
 namespace tavrik::gui {
 namespace {
 
-constexpr int kChannelCount = 99;
 // The page is drawn in the grid's own units: a pixel of the grid is a unit of the page.
 using grid::kColumnCount;
 using grid::kColumnWidths;
