@@ -92,6 +92,85 @@ bool CancelSet(const std::atomic<int>* cancel) {
     return cancel != nullptr && cancel->load() != 0;
 }
 
+// An error about the device, which the texts name first.
+Error PortError(ErrorCode code, const char* key, const char* english, const std::string& device,
+                std::vector<std::string> details = {}) {
+    details.insert(details.begin(), device);
+    return Error(code, key, english, std::move(details));
+}
+
+Error InUse(const std::string& device) {
+    return PortError(ErrorCode::InUse, "IDS_ERR_PORT_INUSE",
+                     "cannot open %1: in use by another program", device);
+}
+
+Error SystemError(const std::string& device, int e) {
+    return PortError(ErrorCode::Io, "IDS_ERR_PORT_SYSTEM", "cannot open %1: %2", device,
+                     {std::strerror(e)});
+}
+
+// Why the device could not be opened, in words that say what to do about it.
+Error OpenFailure(const std::string& device, int e) {
+    switch (e) {
+        case ENOENT:
+        case ENXIO:
+        case ENODEV:
+            return PortError(ErrorCode::NotFound, "IDS_ERR_PORT_NODEVICE",
+                             "cannot open %1: no such device", device);
+        case EACCES:
+        case EPERM: {
+            const std::string group = DeviceGroup(device);
+            if (group.empty() || group == "root") {
+                return PortError(ErrorCode::Permission, "IDS_ERR_PORT_NOACCESS",
+                                 "cannot open %1: permission denied (ask for read and write "
+                                 "access to it)",
+                                 device);
+            }
+            return PortError(ErrorCode::Permission, "IDS_ERR_PORT_NOACCESS_GROUP",
+                             "cannot open %1: permission denied (add your user to the group %2, "
+                             "then log in again)",
+                             device, {group});
+        }
+        case EBUSY:
+            return InUse(device);
+        default:
+            return SystemError(device, e);
+    }
+}
+
+// The advisory lock keeps two programs (or two of our own ports) off one device even for
+// root, whom TIOCEXCL does not stop. 0, or the errno of a lock that could not be taken.
+int LockExclusive(int fd) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        return errno;
+    }
+    ioctl(fd, TIOCEXCL);
+    return 0;
+}
+
+// Raw 8N1 at speed, no flow control, reads that never wait in the driver, and the modem
+// lines raised. False when the line's settings could not be read (nothing to restore then).
+bool MakeLineRaw(int fd, speed_t speed, termios* saved) {
+    termios tio{};
+    const bool haveLine = tcgetattr(fd, &tio) == 0;
+    if (haveLine) {
+        *saved = tio;
+        cfmakeraw(&tio);
+        tio.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS);
+        tio.c_cflag |= CS8 | CLOCAL | CREAD;
+        tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+        tio.c_cc[VMIN] = 0;
+        tio.c_cc[VTIME] = 0;
+        cfsetispeed(&tio, speed);
+        cfsetospeed(&tio, speed);
+        tcsetattr(fd, TCSANOW, &tio);
+    }
+    // A pseudo-terminal has no modem lines (ENOTTY); a cable works without them too.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ioctl(fd, TIOCMBIS, &lines);
+    return haveLine;
+}
+
 }  // namespace
 
 std::string PortDevice(int portNumber, const std::string& settingsPath) {
@@ -161,10 +240,8 @@ int SerialPort::Open(int portNumber, int speed) {
 int SerialPort::OpenDevice(const std::string& device, int speed) {
     Close();
     m_device = device;
-    auto fail = [&](ErrorCode code, const char* key, const char* english,
-                    std::vector<std::string> details = {}) {
-        details.insert(details.begin(), device);
-        m_lastError = Error(code, key, english, std::move(details));
+    auto fail = [&](Error error) {
+        m_lastError = std::move(error);
         if (m_trace != nullptr) {
             // The trace is read by developers: always the English.
             m_trace->Note(FormatText(m_lastError.english, m_lastError.details));
@@ -173,75 +250,24 @@ int SerialPort::OpenDevice(const std::string& device, int speed) {
     };
     const speed_t speedConstant = SpeedConstant(speed);
     if (speedConstant == B0) {
-        return fail(ErrorCode::Invalid, "IDS_ERR_PORT_SPEED",
-                    "cannot open %1: unsupported speed %2", {std::to_string(speed)});
+        return fail(PortError(ErrorCode::Invalid, "IDS_ERR_PORT_SPEED",
+                              "cannot open %1: unsupported speed %2", device,
+                              {std::to_string(speed)}));
     }
-
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        const int e = errno;
-        switch (e) {
-            case ENOENT:
-            case ENXIO:
-            case ENODEV:
-                return fail(ErrorCode::NotFound, "IDS_ERR_PORT_NODEVICE",
-                            "cannot open %1: no such device");
-            case EACCES:
-            case EPERM: {
-                const std::string group = DeviceGroup(device);
-                if (group.empty() || group == "root") {
-                    return fail(ErrorCode::Permission, "IDS_ERR_PORT_NOACCESS",
-                                "cannot open %1: permission denied (ask for read and write "
-                                "access to it)");
-                }
-                return fail(ErrorCode::Permission, "IDS_ERR_PORT_NOACCESS_GROUP",
-                            "cannot open %1: permission denied (add your user to the group %2, "
-                            "then log in again)",
-                            {group});
-            }
-            case EBUSY:
-                return fail(ErrorCode::InUse, "IDS_ERR_PORT_INUSE",
-                            "cannot open %1: in use by another program");
-            default:
-                return fail(ErrorCode::Io, "IDS_ERR_PORT_SYSTEM", "cannot open %1: %2",
-                            {std::strerror(e)});
-        }
+        return fail(OpenFailure(device, errno));
     }
     if (!isatty(fd)) {
         ::close(fd);
-        return fail(ErrorCode::Invalid, "IDS_ERR_PORT_NOTSERIAL",
-                    "cannot open %1: not a serial port");
+        return fail(PortError(ErrorCode::Invalid, "IDS_ERR_PORT_NOTSERIAL",
+                              "cannot open %1: not a serial port", device));
     }
-    // The advisory lock keeps two programs (or two of our own ports) off one device even
-    // for root, whom TIOCEXCL does not stop.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int e = errno;
+    if (const int e = LockExclusive(fd); e != 0) {
         ::close(fd);
-        return e == EWOULDBLOCK ? fail(ErrorCode::InUse, "IDS_ERR_PORT_INUSE",
-                                       "cannot open %1: in use by another program")
-                                : fail(ErrorCode::Io, "IDS_ERR_PORT_SYSTEM", "cannot open %1: %2",
-                                       {std::strerror(e)});
+        return fail(e == EWOULDBLOCK ? InUse(device) : SystemError(device, e));
     }
-    ioctl(fd, TIOCEXCL);
-
-    termios tio{};
-    m_haveSavedLine = tcgetattr(fd, &tio) == 0;
-    if (m_haveSavedLine) {
-        m_savedLine = tio;
-        cfmakeraw(&tio);
-        tio.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS);
-        tio.c_cflag |= CS8 | CLOCAL | CREAD;
-        tio.c_iflag &= ~(IXON | IXOFF | IXANY);
-        tio.c_cc[VMIN] = 0;
-        tio.c_cc[VTIME] = 0;
-        cfsetispeed(&tio, speedConstant);
-        cfsetospeed(&tio, speedConstant);
-        tcsetattr(fd, TCSANOW, &tio);
-    }
-    // A pseudo-terminal has no modem lines (ENOTTY); a cable works without them too.
-    int lines = TIOCM_DTR | TIOCM_RTS;
-    ioctl(fd, TIOCMBIS, &lines);
-
+    m_haveSavedLine = MakeLineRaw(fd, speedConstant, &m_savedLine);
     m_fd = fd;
     // A byte with its start and stop bits.
     m_byteTimeNs = 10LL * 1000000000LL / speed;
