@@ -500,17 +500,31 @@ void MeasureInProcess(int argc, char** argv, const std::string& dir, const char*
     QCoreApplication::processEvents();
     FillRealisticDocument(window.Document());
     PaintPending();
-    {
-        bench::WaitUntilExposed(window);
-        // A refresh after a change to every row (an undo of a whole-table edit does this),
-        // each paired with a refresh of the bare table.
+    bench::WaitUntilExposed(window);
+    for (const bool everyCell : {false, true}) {
+        // A refresh after a change to every row (an undo of a whole-column edit does this;
+        // a read from the radio or the undo of an import changes every cell), each paired
+        // with a refresh of the bare table, which repaints every cell in sight.
         bench::BareTable bareTable(*window.findChild<QTableView*>());
         std::vector<double> refreshMs, bareMs, ratios;
         for (int i = 0; i < kRefreshRuns; ++i) {
             {
                 tavrik::CTavrikDoc::StepScope step(window.Document(), "bench");
+                tavrik::RadioImage& image = step.Image();
                 for (int ch = 1; ch <= tavrik::kChannelCount; ++ch) {
-                    step.Image().SetHighPower(ch, (ch + i) % 2);
+                    image.SetHighPower(ch, (ch + i) % 2);
+                    if (!everyCell || image.IsRxEmpty(ch)) {
+                        continue;
+                    }
+                    const int32_t f = image.LowLimit() + 1250 * (8 * ch + i % 2);
+                    char text[16];
+                    std::snprintf(text, sizeof text, "%03d.%05d", f / 100000, f % 100000);
+                    image.SetFreqText(ch, true, text);
+                    image.SetFreqText(ch, false, i % 2 ? "005.00000" : "000.60000");
+                    image.SetToneCode(ch, true, (ch * 37 + 1 + i % 2) % tavrik::kToneCodeCount);
+                    image.SetToneCode(ch, false, (ch * 53 + 8 + i % 2) % tavrik::kToneCodeCount);
+                    image.SetWide(ch, (ch + i) % 2);
+                    image.SetName(ch, tavrik::EncodeName(i % 2 ? "ODD" : "EVEN"));
                 }
             }
             refreshMs.push_back(TimeRefresh(window, false));
@@ -518,9 +532,10 @@ void MeasureInProcess(int argc, char** argv, const std::string& dir, const char*
             ratios.push_back(refreshMs.back() / bareMs.back());
         }
         std::printf(
-            "whole-view refresh after every row changed, with the repaint that follows: "
+            "whole-view refresh after %s, with the repaint that follows: "
             "median %.2f ms, worst %.2f ms over %d runs (target <= 2 ms)\n",
-            Median(refreshMs), *std::max_element(refreshMs.begin(), refreshMs.end()), kRefreshRuns);
+            everyCell ? "every cell of every row changed" : "every row changed", Median(refreshMs),
+            *std::max_element(refreshMs.begin(), refreshMs.end()), kRefreshRuns);
         std::printf(
             "the same refresh of a bare table of the same size, interleaved: median "
             "%.2f ms; ratio %.3f, median of the pairs (target <= 1.05)\n",

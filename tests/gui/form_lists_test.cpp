@@ -161,6 +161,57 @@ class FormListsTest : public QObject {
             QCOMPARE(window.View()->Model()->Cells(ch).text[1], std::string("146.50000"));
         }
     }
+
+    void refreshRepaintsEveryCellItChanged_data() {
+        QTest::addColumn<int>("change");
+        QTest::newRow("one column of every channel") << 0;
+        QTest::newRow("a channel emptied") << 1;
+        QTest::newRow("name column switched off") << 2;
+    }
+
+    // A refresh repaints only the cells whose look it changed: a cell whose text stays but
+    // which turns grey, or takes a background, must be repainted all the same, on empty
+    // rows too.
+    void refreshRepaintsEveryCellItChanged() {
+        QFETCH(int, change);
+        tavrik::gui::test::ProgramFolder folder;
+        tavrik::gui::test::AppWindow window;
+        window.resize(900, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        tavrik::CTavrikDoc& doc = window.Document();
+        {
+            // Ten channels, the rest of the rows in sight empty.
+            tavrik::CTavrikDoc::StepScope step(doc, "fill");
+            for (int ch = 1; ch <= 10; ++ch) {
+                step.Image().SetFreqText(ch, true, "145.00000");
+                step.Image().SetName(ch, tavrik::EncodeName("CH"));
+            }
+        }
+        doc.RefreshViews();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        {
+            tavrik::CTavrikDoc::StepScope step(doc, "change");
+            if (change == 0) {
+                for (int ch = 1; ch <= 10; ++ch) {
+                    step.Image().SetHighPower(ch, step.Image().GetHighPower(ch) ? 0 : 1);
+                }
+            } else if (change == 1) {
+                step.Image().SetRecord(3, step.Image().GetRecord(50));
+            }
+        }
+        if (change == 2) {
+            folder.SetSetup("name", "0");
+        }
+        doc.RefreshViews();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const QImage afterRefresh = Shown(window);
+        QVERIFY(!afterRefresh.isNull());
+        window.View()->Table()->viewport()->repaint();
+        QCOMPARE(afterRefresh, Shown(window));
+    }
 };
 
 QTEST_MAIN(FormListsTest)

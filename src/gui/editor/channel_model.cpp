@@ -39,7 +39,7 @@ QVariant ChannelModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole:
-            return QString::fromStdString(cells.text[column]);
+            return m_texts[static_cast<size_t>(index.row())][static_cast<size_t>(column)];
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
         case Qt::ForegroundRole:
@@ -122,21 +122,29 @@ bool ChannelModel::setData(const QModelIndex& index, const QVariant& value, int 
     }
 }
 
-bool ChannelModel::ReadRow(int channel) {
+ChannelModel::ChangedColumns ChannelModel::ReadRow(int channel) {
     const int row = RowOfChannel(channel);
     const RecordBytes record = m_doc.Image().GetRecord(channel);
     // The texts follow from the record, the name switch and the language alone: a record
     // as it was when its texts were made has them already.
     if (m_rowKnown[row] && record == m_rowRecords[row]) {
-        return false;
+        return {};
     }
     ChannelCells cells = GetChannelCells(m_doc.Image(), channel, m_nameSwitch);
     ChannelCells& shown = m_cells[RowOfChannel(channel)];
-    const bool changed = cells.text != shown.text || cells.readOnly != shown.readOnly ||
-                         cells.nameColumnOff != shown.nameColumnOff;
-    if (changed) {
-        shown = std::move(cells);
+    ChangedColumns changed;
+    for (int c = 0; c < kColumnCount; ++c) {
+        const auto i = static_cast<size_t>(c);
+        if (cells.text[i] != shown.text[i] || cells.readOnly[i] != shown.readOnly[i]) {
+            changed.set(i);
+            m_texts[static_cast<size_t>(row)][i] = QString::fromStdString(cells.text[i]);
+        }
     }
+    // The name cell's background follows the switch.
+    if (cells.nameColumnOff != shown.nameColumnOff) {
+        changed.set(kName);
+    }
+    shown = std::move(cells);
     // Showing the name keeps the name-present bit in step with the name. This is not an
     // edit: the modified flag stays as it is.
     m_doc.KeepNamePresent(channel, m_nameSwitch);

@@ -48,11 +48,15 @@ class ChannelModel : public QAbstractTableModel {
     // Text for the frequency and name columns, the chosen position for the others.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
+    // The cells of one row that a refill changed, by column.
+    using ChangedColumns = std::bitset<kColumnCount>;
+
     // Headers and all 99 rows from the document, announced as one change.
     void Refill();
-    // While a refill's change is being announced: the rows whose cells it changed, so
-    // that a view repaints those alone. Null at any other time.
-    const std::bitset<kChannelCount>* RefillChanges() const {
+    // While a refill's change is being announced: for each row, the cells whose look it
+    // changed (text, greyed or not, background), so that a view repaints those alone. Null
+    // at any other time.
+    const std::array<ChangedColumns, kChannelCount>* RefillChanges() const {
         return m_inRefill ? &m_refillChanges : nullptr;
     }
     // One row from the document, announced alone.
@@ -75,16 +79,20 @@ class ChannelModel : public QAbstractTableModel {
     void CommitName(int channel, const QString& text);
 
   private:
-    // True when the row's cells differ from what they were.
-    bool ReadRow(int channel);
+    // The row's cells that differ from what they were.
+    ChangedColumns ReadRow(int channel);
     // A new name switch or language makes every row's texts anew.
     void ForgetRowsIfTextsChanged();
 
     CTavrikDoc& m_doc;
     std::array<ChannelCells, kChannelCount> m_cells{};
+    // The same texts as the view asks for them, made when the row changes: a repaint asks
+    // for every cell in sight, and converting each one anew at every paint was per cell
+    // what a refresh does once per record.
+    std::array<std::array<QString, kColumnCount>, kChannelCount> m_texts{};
     std::array<QString, kColumnCount> m_headers{};
     char m_nameSwitch = '1';
-    std::bitset<kChannelCount> m_refillChanges;
+    std::array<ChangedColumns, kChannelCount> m_refillChanges{};
     bool m_inRefill = false;
     std::function<void()> m_afterFrequency;
     // The record each row's texts were made from, and the language they are in.

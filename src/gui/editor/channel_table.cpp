@@ -237,17 +237,22 @@ QItemSelectionModel::SelectionFlags ChannelTable::selectionCommand(const QModelI
 
 void ChannelTable::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                const QList<int>& roles) {
-    const std::bitset<kChannelCount>* changes = m_model->RefillChanges();
+    const auto* changes = m_model->RefillChanges();
     if (changes == nullptr || IsEditing()) {
         QTableView::dataChanged(topLeft, bottomRight, roles);
         return;
     }
-    // The whole table is announced; repainting the rows that stayed as they were is most of
-    // a refresh's cost and shows nothing new.
+    // The whole table is announced; repainting the cells that stayed as they were is most
+    // of a refresh's cost and shows nothing new.
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
-        if (changes->test(static_cast<size_t>(row)) && !isRowHidden(row)) {
-            viewport()->update(
-                QRect(0, rowViewportPosition(row), viewport()->width(), rowHeight(row)));
+        const ChannelModel::ChangedColumns& columns = (*changes)[static_cast<size_t>(row)];
+        if (columns.none() || isRowHidden(row)) {
+            continue;
+        }
+        for (int c = topLeft.column(); c <= bottomRight.column(); ++c) {
+            if (columns.test(static_cast<size_t>(c))) {
+                viewport()->update(visualRect(m_model->index(row, c)));
+            }
         }
     }
 }
