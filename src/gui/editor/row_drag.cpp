@@ -86,87 +86,96 @@ bool RowDrag::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     switch (event->type()) {
-        case QEvent::MouseButtonPress: {
-            auto* e = static_cast<QMouseEvent*>(event);
-            const QModelIndex index = m_table.indexAt(e->position().toPoint());
-            m_armed = false;
-            if (m_replaying || e->button() != Qt::LeftButton || e->modifiers() != Qt::NoModifier ||
-                !index.isValid() || index.column() != ChannelModel::kNumber ||
-                m_table.IsEditing()) {
-                return false;
-            }
-            // Only a press on a row that is already selected drags; the first press selects.
-            // The row is in sight (indexAt found it), so it is one of the rows the move takes.
-            if (!m_table.selectionModel()->isRowSelected(index.row(), QModelIndex())) {
-                return false;
-            }
-            m_armed = true;
-            m_pressPos = e->position().toPoint();
-            return true;  // the selection stays for the drag
-        }
-        case QEvent::MouseMove: {
-            if (!m_armed) {
-                return false;
-            }
-            auto* e = static_cast<QMouseEvent*>(event);
-            if ((e->position().toPoint() - m_pressPos).manhattanLength() >=
-                QApplication::startDragDistance()) {
-                m_armed = false;
-                StartDrag();
-            }
-            return true;
-        }
-        case QEvent::MouseButtonRelease: {
-            if (!m_armed) {
-                return false;
-            }
-            // A click without a drag: the press held back is given to the table now, so
-            // that the click selects and sets the anchor for Shift+click as it always does.
-            m_armed = false;
-            auto* e = static_cast<QMouseEvent*>(event);
-            QMouseEvent press(QEvent::MouseButtonPress, QPointF(m_pressPos),
-                              m_table.viewport()->mapToGlobal(QPointF(m_pressPos)), Qt::LeftButton,
-                              Qt::LeftButton, e->modifiers());
-            m_replaying = true;
-            QApplication::sendEvent(m_table.viewport(), &press);
-            m_replaying = false;
-            // The table keeps a selection that a press landed in (a drag might follow); the
-            // click ends that chance, so the row is now selected alone.
-            const QModelIndex pressed = m_table.indexAt(m_pressPos);
-            if (pressed.isValid() && e->modifiers() == Qt::NoModifier) {
-                m_table.selectionModel()->select(
-                    pressed, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            }
-            return false;
-        }
+        case QEvent::MouseButtonPress:
+            return Pressed(*static_cast<QMouseEvent*>(event));
+        case QEvent::MouseMove:
+            return Moved(*static_cast<QMouseEvent*>(event));
+        case QEvent::MouseButtonRelease:
+            return Released(*static_cast<QMouseEvent*>(event));
         case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* e = static_cast<QDragMoveEvent*>(event);
-            if (!IsOwnDrag(e->mimeData())) {
-                return false;
-            }
-            e->setDropAction(Qt::MoveAction);
-            e->accept();
-            ShowDropLine(DropTarget(e->position().toPoint()));
-            return true;
-        }
+        case QEvent::DragMove:
+            return DraggedOver(*static_cast<QDragMoveEvent*>(event));
         case QEvent::DragLeave:
             m_line->hide();
             return false;
-        case QEvent::Drop: {
-            auto* e = static_cast<QDropEvent*>(event);
-            m_line->hide();
-            if (!IsOwnDrag(e->mimeData())) {
-                return false;
-            }
-            e->setDropAction(Qt::MoveAction);
-            e->accept();
-            m_move(DropTarget(e->position().toPoint()));
-            return true;
-        }
+        case QEvent::Drop:
+            return Dropped(*static_cast<QDropEvent*>(event));
         default:
             return false;
     }
+}
+
+bool RowDrag::Pressed(const QMouseEvent& e) {
+    const QModelIndex index = m_table.indexAt(e.position().toPoint());
+    m_armed = false;
+    if (m_replaying || e.button() != Qt::LeftButton || e.modifiers() != Qt::NoModifier ||
+        !index.isValid() || index.column() != ChannelModel::kNumber || m_table.IsEditing()) {
+        return false;
+    }
+    // Only a press on a row that is already selected drags; the first press selects.
+    // The row is in sight (indexAt found it), so it is one of the rows the move takes.
+    if (!m_table.selectionModel()->isRowSelected(index.row(), QModelIndex())) {
+        return false;
+    }
+    m_armed = true;
+    m_pressPos = e.position().toPoint();
+    return true;  // the selection stays for the drag
+}
+
+bool RowDrag::Moved(const QMouseEvent& e) {
+    if (!m_armed) {
+        return false;
+    }
+    if ((e.position().toPoint() - m_pressPos).manhattanLength() >=
+        QApplication::startDragDistance()) {
+        m_armed = false;
+        StartDrag();
+    }
+    return true;
+}
+
+bool RowDrag::Released(const QMouseEvent& e) {
+    if (!m_armed) {
+        return false;
+    }
+    // A click without a drag: the press held back is given to the table now, so that the
+    // click selects and sets the anchor for Shift+click as it always does.
+    m_armed = false;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(m_pressPos),
+                      m_table.viewport()->mapToGlobal(QPointF(m_pressPos)), Qt::LeftButton,
+                      Qt::LeftButton, e.modifiers());
+    m_replaying = true;
+    QApplication::sendEvent(m_table.viewport(), &press);
+    m_replaying = false;
+    // The table keeps a selection that a press landed in (a drag might follow); the click
+    // ends that chance, so the row is now selected alone.
+    const QModelIndex pressed = m_table.indexAt(m_pressPos);
+    if (pressed.isValid() && e.modifiers() == Qt::NoModifier) {
+        m_table.selectionModel()->select(
+            pressed, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    return false;
+}
+
+bool RowDrag::DraggedOver(QDragMoveEvent& e) {
+    if (!IsOwnDrag(e.mimeData())) {
+        return false;
+    }
+    e.setDropAction(Qt::MoveAction);
+    e.accept();
+    ShowDropLine(DropTarget(e.position().toPoint()));
+    return true;
+}
+
+bool RowDrag::Dropped(QDropEvent& e) {
+    m_line->hide();
+    if (!IsOwnDrag(e.mimeData())) {
+        return false;
+    }
+    e.setDropAction(Qt::MoveAction);
+    e.accept();
+    m_move(DropTarget(e.position().toPoint()));
+    return true;
 }
 
 }  // namespace tavrik::gui

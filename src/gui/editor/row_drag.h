@@ -7,8 +7,11 @@
 #include <QPoint>
 #include <functional>
 
+class QDragMoveEvent;
+class QDropEvent;
 class QFrame;
 class QMimeData;
+class QMouseEvent;
 
 namespace tavrik::gui {
 
@@ -30,6 +33,13 @@ class RowDrag : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The viewport's events, one handler each; true when the event is taken.
+    bool Pressed(const QMouseEvent& e);
+    bool Moved(const QMouseEvent& e);
+    bool Released(const QMouseEvent& e);
+    bool DraggedOver(QDragMoveEvent& e);
+    bool Dropped(QDropEvent& e);
+
     bool IsOwnDrag(const QMimeData* mime) const;
     void ShowDropLine(int before);
     void StartDrag();
