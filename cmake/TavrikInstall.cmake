@@ -2,7 +2,8 @@
 #
 # An installed copy keeps the three programs in BINDIR and the shipped files (setting.ini,
 # language files, help pages) in DATADIR/tavrik; the programs find that folder relative to
-# their own, so the install can be moved. Tests, benchmarks and fuzz targets stay in the
+# their own, so the install can be moved; the window loads its print module from
+# lib/tavrik the same way. Tests, benchmarks and fuzz targets stay in the
 # build folder.
 
 set(_dist ${PROJECT_SOURCE_DIR}/dist)
@@ -69,6 +70,13 @@ foreach(_program tavrik tavrik-cli tavrik-sim)
         install(TARGETS ${_program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     endif()
 endforeach()
+# The print module sits where the window looks for it, ../lib/tavrik from its own folder
+# (a private folder, not the system's library path). It is not run on its own, so it is
+# not executable.
+if(TARGET tavrik-print)
+    install(TARGETS tavrik-print LIBRARY DESTINATION lib/tavrik
+            PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/res/ DESTINATION ${TAVRIK_INSTALL_DATADIR})
 
 # ---- Desktop integration (the entry, its icon and metainfo only with the window program)

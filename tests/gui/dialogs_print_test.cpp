@@ -1,5 +1,6 @@
 // Printing of the channel table into PDF files, read back with poppler's tools: page count,
 // headings on every page, the used channels without gaps, channels 97 to 99 included.
+#include <dlfcn.h>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintPreviewDialog>
@@ -14,6 +15,7 @@
 #include "../fixtures/raw_image.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/print.h"
+#include "dialogs/print_module.h"
 #include "dialogs_test_support.h"
 
 using namespace tavrik;
@@ -293,6 +295,41 @@ class PrintTest : public QObject {
         PrintPreviewChannels(*m_shell);
         QCOMPARE(pages, 3);
         QVERIFY(singlePage);
+    }
+
+    // The module the window loads on its first print: found beside the program's folder and
+    // giving this build's commands.
+    void printModuleLoadsFromTheProgramsFolder() {
+        std::string reason;
+        const PrintCommands* commands = LoadPrintModule(PrintModulePath(), &reason);
+        QVERIFY2(commands != nullptr, reason.c_str());
+        QCOMPARE(commands->version, kPrintModuleVersion);
+        QVERIFY(commands->print && commands->preview && commands->setup);
+        QCOMPARE(LoadPrintModule(PrintModulePath(), &reason), commands);
+    }
+
+    void unusableModulesAreRefusedWithAReason_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("not a library") << "text";
+        QTest::newRow("a library without the entry") << "library";
+    }
+    void unusableModulesAreRefusedWithAReason() {
+        QFETCH(QString, kind);
+        QString path = m_folder->File("none/tavrik-print.so");
+        QString said = path;
+        if (kind == "text") {
+            m_folder->Write("text.so", "not a library\n");
+            path = said = m_folder->File("text.so");
+        } else if (kind == "library") {
+            Dl_info qt{};
+            QVERIFY(dladdr(reinterpret_cast<void*>(&qVersion), &qt) != 0);
+            path = QString::fromUtf8(qt.dli_fname);
+            said = QStringLiteral("not a printing module");
+        }
+        std::string reason;
+        QCOMPARE(LoadPrintModule(path.toStdString(), &reason), nullptr);
+        QVERIFY2(QString::fromStdString(reason).contains(said), reason.c_str());
     }
 
     void sessionPrinterIsKept() {

@@ -40,6 +40,28 @@ programs_built() {
     done
 }
 
+# The window's print module beside program $1 at $2: not mapped at the program's start
+# (the program does not need Qt's print support, the module does), readable and not
+# executable, without a run path, and every symbol it takes from outside found in the
+# program's exported symbols or in the libraries it loads.
+check_print_module() {
+    local prog=$1 mod=$2 name=${2##*/} provided missing
+    [ -f "$mod" ] || { fail "no print module $mod"; return; }
+    [ -x "$mod" ] && fail "$name is executable"
+    readelf -d "$mod" | grep -Eq 'RPATH|RUNPATH' && fail "$name keeps a run path"
+    readelf -d "$prog" | grep -q 'NEEDED.*libQt6PrintSupport' &&
+        fail "${prog##*/} loads Qt's print support at start"
+    readelf -d "$mod" | grep -q 'NEEDED.*libQt6PrintSupport' ||
+        fail "$name does not load Qt's print support"
+    provided=$( {
+        nm -D --defined-only "$prog"
+        ldd "$mod" | awk '$3 ~ /^\// { print $3 }' | xargs -r nm -D --defined-only
+    } | awk '{ print $NF }' | sed 's/@.*//' | sort -u)
+    missing=$(nm -D --undefined-only "$mod" | awk '$1 == "U" { print $2 }' | sed 's/@.*//' |
+        sort -u | comm -23 - <(cat <<<"$provided"))
+    [ -z "$missing" ] || fail "$name uses symbols that ${prog##*/} does not export: $missing"
+}
+
 case ${1:-} in
 setup)
     # Readable for the unprivileged user of the window check, like a real prefix.
@@ -66,6 +88,7 @@ layout)
             echo "share/metainfo/$appid.metainfo.xml"
             for s in 16 22 24 32 48 64 128 256; do echo "share/icons/hicolor/${s}x$s/apps/tavrik.png"; done
             echo "share/icons/hicolor/scalable/apps/tavrik.svg"
+            echo "lib/tavrik/tavrik-print.so"
         fi
         for prog in $(programs_built); do echo "share/man/man1/$prog.1.gz"; done
         for prog in $(programs_built); do echo "share/bash-completion/completions/$prog"; done
@@ -85,6 +108,9 @@ layout)
         fi
         [ -x "$p/bin/$prog" ] || fail "bin/$prog is not executable"
     done
+    if [ -x "$p/bin/tavrik" ]; then
+        check_print_module "$p/bin/tavrik" "$p/lib/tavrik/tavrik-print.so"
+    fi
     for f in "$p"/share/man/man1/*.gz "$p/share/doc/tavrik/changelog.gz"; do
         gzip -t "$f" 2>/dev/null || fail "${f#"$p"/} is not a gzip file"
     done
@@ -112,6 +138,12 @@ hardening)
     [ "${TAVRIK_HARDENED:-0}" = 1 ] ||
         skip "not an optimised build with the hardening flags (${TAVRIK_BUILD_TYPE:-no build type})"
     command -v readelf >/dev/null || skip "readelf (binutils) is missing"
+    mod=$p/lib/tavrik/tavrik-print.so
+    if [ -f "$mod" ]; then
+        readelf -d "$mod" | grep -Eq 'BIND_NOW|FLAGS.*\bNOW\b' ||
+            fail "lib/tavrik/tavrik-print.so: symbols are not bound at load (no BIND_NOW)"
+        readelf -lW "$mod" | grep -q 'GNU_RELRO' || fail "lib/tavrik/tavrik-print.so: no read-only relocations"
+    fi
     for prog in $(programs_built); do
         bin=$p/bin/$prog
         readelf -d "$bin" | grep -Eq 'BIND_NOW|FLAGS.*\bNOW\b' ||
@@ -403,6 +435,11 @@ package)
     dpkg-deb -c "$deb" >"$pkg/contents"
     grep -q ' \./lib/udev/rules\.d/60-tavrik-cables\.rules$' "$pkg/contents" ||
         fail "the package does not put the cable rule into /lib/udev/rules.d"
+    grep -q ' \./usr/lib/tavrik/tavrik-print\.so$' "$pkg/contents" ||
+        fail "the package does not hold the print module in /usr/lib/tavrik"
+    # Stripped as packaged, the program must still give the module what it uses.
+    mkdir -p "$pkg/root" && dpkg-deb -x "$deb" "$pkg/root"
+    check_print_module "$pkg/root/usr/bin/tavrik" "$pkg/root/usr/lib/tavrik/tavrik-print.so"
     grep -q 'usr/share/doc/tavrik/60-tavrik-cables' "$pkg/contents" &&
         fail "the package still keeps an inactive copy of the cable rule"
     dpkg-deb -e "$deb" "$pkg/control"

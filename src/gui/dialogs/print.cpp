@@ -21,7 +21,7 @@
 #include "common/grid_geometry.h"
 #include "common/message_box.h"
 #include "common/shell.h"
-#include "dialogs/dialogs.h"
+#include "dialogs/print_module.h"
 #include "i18n/app_paths.h"
 #include "i18n/profile.h"
 #include "image/channel_cells.h"
@@ -273,6 +273,10 @@ QPrinter& SessionPrinter() {
     return holder->printer;
 }
 
+namespace {
+
+// The module's commands; hidden, so that they never bind to the program's commands of
+// the same purpose.
 void PrintChannels(Shell& shell) {
     QPrinter& printer = SessionPrinter();
     QPrintDialog dialog(&printer, shell.Window());
@@ -307,4 +311,14 @@ void PrintSetup(Shell& shell) {
     dialog.exec();
 }
 
+}  // namespace
+
 }  // namespace tavrik::gui
+
+extern "C" __attribute__((visibility("default"))) const tavrik::gui::PrintCommands*
+tavrik_print_commands() {
+    using namespace tavrik::gui;
+    static const PrintCommands commands{kPrintModuleVersion, PrintChannels, PrintPreviewChannels,
+                                        PrintSetup};
+    return &commands;
+}
