@@ -231,16 +231,9 @@ void WarmOtherLanguage() {
     painter.drawText(0, 8, texts);
 }
 
-int RunApplication(int argc, char** argv) {
-    QStringList rawArguments;
-    for (int i = 1; i < argc; ++i) {
-        rawArguments << QString::fromLocal8Bit(argv[i]);
-    }
-    if (PrintInformation(ParseCommandLine(rawArguments))) {
-        return 0;
-    }
+namespace {
 
-    QApplication app(argc, argv);
+void NameApplication() {
     QApplication::setApplicationVersion(QStringLiteral(TAVRIK_VERSION));
     // Captions of the program's fatal and save messages carry the program's own name: the
     // file name without its last extension, so "tavrik.test.bin" is "tavrik.test".
@@ -248,21 +241,16 @@ int RunApplication(int argc, char** argv) {
         QFileInfo(QApplication::applicationFilePath()).completeBaseName());
     QApplication::setOrganizationName(QString::fromLatin1(kProfileKey));
     QGuiApplication::setDesktopFileName(QStringLiteral(TAVRIK_APP_ID));
+}
 
-    const CommandLine command = ParseCommandLine(QApplication::arguments().mid(1));
-    if (command.action == CommandLine::Action::Fail) {
-        std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n",
-                     qPrintable(QApplication::applicationName()), qPrintable(command.text),
-                     qPrintable(QApplication::applicationName()));
-        return 2;
-    }
-    const StartupOptions& options = command.options;
+// The program folder, its settings and the language; false when the start cannot go on.
+bool PrepareSettingsAndLanguage(const StartupOptions& options) {
     const QString folder = options.folder.isEmpty() ? QString::fromStdString(DefaultProgramFolder())
                                                     : QDir(options.folder).absolutePath();
     SetProgramFolder(QFile::encodeName(folder).toStdString());
     if (!QFileInfo::exists(QFile::decodeName(QByteArray::fromStdString(SettingsPath())))) {
         ShowFatalMessage(QStringLiteral("Can not find the file setting.ini!"));
-        return 1;
+        return false;
     }
     // Before the window is made, so that its texts come from the file that will be used.
     ChooseLanguageAtStartup();
@@ -275,11 +263,12 @@ int RunApplication(int argc, char** argv) {
     if (const QString note = ChineseFontNoteOnce(LanguagePath()); !note.isEmpty()) {
         ShowStartupWarning(note);
     }
+    return true;
+}
 
-    AppContext context;
-    MainWindow window(context);
-    // Before a file is opened: a save that a crash cut short is put right first. What killed
-    // saves left behind goes once the window is up.
+// Before a file is opened: a save that a crash cut short is put right first. What killed
+// saves left behind goes once the window is up.
+void RecoverCutSavesAtStart() {
     QStringList notices;
     for (const Error& notice : RecoverCutSaves()) {
         notices << QString::fromStdString(ErrorText(notice));
@@ -287,17 +276,64 @@ int RunApplication(int argc, char** argv) {
     if (!notices.isEmpty()) {
         ShowStartupWarning(notices.join(QLatin1Char('\n')));
     }
-    if (!options.file.isEmpty()) {
-        const QString path = QFileInfo(options.file).absoluteFilePath();
-        // A named file that cannot be read ends the program, as a failed start does, with
-        // the reason the command line gives too; one that is read but refused gets the
-        // window's own warning from the open.
-        if (const Status readable = ReadableDataFile(path); !readable) {
-            ShowFatalMessage(Text("IDS_ERROR_OPENFILE") +
-                             QString::fromStdString(ErrorText(readable.error())));
-            return 1;
-        }
-        window.OpenDocumentFile(path);
+}
+
+// The data file named on the command line, if any; false when it cannot be read, which
+// ends the program as a failed start does, with the reason the command line gives too.
+// One that is read but refused gets the window's own warning from the open.
+bool OpenStartFile(MainWindow& window, const StartupOptions& options) {
+    if (options.file.isEmpty()) {
+        return true;
+    }
+    const QString path = QFileInfo(options.file).absoluteFilePath();
+    if (const Status readable = ReadableDataFile(path); !readable) {
+        ShowFatalMessage(Text("IDS_ERROR_OPENFILE") +
+                         QString::fromStdString(ErrorText(readable.error())));
+        return false;
+    }
+    window.OpenDocumentFile(path);
+    return true;
+}
+
+void KeepWindowPlace(const QWidget& window) {
+    const tavrik::settings::WriteResult saved = RememberWindowPlace(window);
+    if (!saved.ok) {
+        std::fprintf(stderr, "%s: the window's size and place could not be kept in %s: %s\n",
+                     qPrintable(QApplication::applicationName()), saved.path.c_str(),
+                     saved.reason.c_str());
+    }
+}
+
+}  // namespace
+
+int RunApplication(int argc, char** argv) {
+    QStringList rawArguments;
+    for (int i = 1; i < argc; ++i) {
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+    }
+    if (PrintInformation(ParseCommandLine(rawArguments))) {
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    NameApplication();
+    const CommandLine command = ParseCommandLine(QApplication::arguments().mid(1));
+    if (command.action == CommandLine::Action::Fail) {
+        std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n",
+                     qPrintable(QApplication::applicationName()), qPrintable(command.text),
+                     qPrintable(QApplication::applicationName()));
+        return 2;
+    }
+    const StartupOptions& options = command.options;
+    if (!PrepareSettingsAndLanguage(options)) {
+        return 1;
+    }
+
+    AppContext context;
+    MainWindow window(context);
+    RecoverCutSavesAtStart();
+    if (!OpenStartFile(window, options)) {
+        return 1;
     }
     // The desktop entry's icon for the windows and the task bar button. An X window system
     // takes every size of it from the program when it is set, which the first frame need
@@ -307,22 +343,14 @@ int RunApplication(int argc, char** argv) {
     FirstPaintQuitter quitter;
     // A run that ends at its first frame has no language to switch to.
     AfterFirstPaint warmer(&WarmOtherLanguage);
-    if (options.quitAfterFirstPaint) {
-        window.installEventFilter(&quitter);
-    } else {
-        window.installEventFilter(&warmer);
-    }
+    window.installEventFilter(options.quitAfterFirstPaint ? static_cast<QObject*>(&quitter)
+                                                          : &warmer);
     PlaceMainWindow(window);
     window.show();
     const int status = app.exec();
     // A measurement run leaves the user's settings alone.
     if (!options.quitAfterFirstPaint) {
-        const tavrik::settings::WriteResult saved = RememberWindowPlace(window);
-        if (!saved.ok) {
-            std::fprintf(stderr, "%s: the window's size and place could not be kept in %s: %s\n",
-                         qPrintable(QApplication::applicationName()), saved.path.c_str(),
-                         saved.reason.c_str());
-        }
+        KeepWindowPlace(window);
     }
     return status;
 }
