@@ -243,16 +243,27 @@ void ChannelTable::dataChanged(const QModelIndex& topLeft, const QModelIndex& bo
         return;
     }
     // The whole table is announced; repainting the cells that stayed as they were is most
-    // of a refresh's cost and shows nothing new.
+    // of a refresh's cost and shows nothing new. Each row repaints one stretch, from its
+    // first changed cell to its last, grid lines included: rows changed alike then join
+    // into one area, where separate cells would each be painted with their grid lines as
+    // an area of their own.
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
         const ChannelModel::ChangedColumns& columns = (*changes)[static_cast<size_t>(row)];
         if (columns.none() || isRowHidden(row)) {
             continue;
         }
+        int first = bottomRight.column() + 1;
+        int last = topLeft.column() - 1;
         for (int c = topLeft.column(); c <= bottomRight.column(); ++c) {
             if (columns.test(static_cast<size_t>(c))) {
-                viewport()->update(visualRect(m_model->index(row, c)));
+                first = std::min(first, c);
+                last = c;
             }
+        }
+        if (first <= last) {
+            const int left = columnViewportPosition(first);
+            const int right = columnViewportPosition(last) + columnWidth(last);
+            viewport()->update(QRect(left, rowViewportPosition(row), right - left, rowHeight(row)));
         }
     }
 }
