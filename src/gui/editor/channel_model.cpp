@@ -176,7 +176,9 @@ std::string LanguageStamp() {
 
 void ChannelModel::Refill() {
     bool headersChanged = false;
-    for (int c = 0; c < kColumnCount; ++c) {
+    // The headers come from the language file alone: read again when it changed.
+    std::string language = LanguageStamp();
+    for (int c = 0; c < kColumnCount && language != m_headersLanguage; ++c) {
         std::string text;
         profile::ReadString("ChText", "IDS_ChText" + std::to_string(c), "", &text, kHeaderCapacity,
                             LanguagePath());
@@ -186,6 +188,7 @@ void ChannelModel::Refill() {
             headersChanged = true;
         }
     }
+    m_headersLanguage = std::move(language);
     ForgetRowsIfTextsChanged();
     for (int channel = 1; channel <= kChannelCount; ++channel) {
         m_refillChanges[RowOfChannel(channel)] = ReadRow(channel);
@@ -193,8 +196,8 @@ void ChannelModel::Refill() {
     if (headersChanged) {
         emit headerDataChanged(Qt::Horizontal, 0, kColumnCount - 1);
     }
-    // Still one change for every row; a view that asks learns which rows really changed,
-    // since repainting 99 unchanged rows is most of what a refresh costs.
+    // Still one change for every row; a view that asks learns which cells really changed,
+    // since repainting unchanged cells is most of what a refresh costs.
     m_inRefill = true;
     emit dataChanged(index(0, 0), index(kChannelCount - 1, kColumnCount - 1));
     m_inRefill = false;

@@ -99,6 +99,7 @@ class ChannelModel : public QAbstractTableModel {
     std::array<RecordBytes, kChannelCount> m_rowRecords{};
     std::bitset<kChannelCount> m_rowKnown;
     std::string m_rowsLanguage;
+    std::string m_headersLanguage;  // the language the headers were read in
 };
 
 // The language file as it is now: its path and when it last changed, so that a file the
