@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Core figures: the derived bytes before a save or transfer, and a full channel table fill.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CSV import figures: a file far longer than any channel list, whose every row is refused,
 // and one whose rows are all good, each parsed, stored and put into its report text. The
 // window and the command line show that text, so a long file must cost little here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Several virtual radios written at once with 9600 bit/s pacing, as the command line and
 // the window's dialog do it (FleetRunner, looked at every 50 ms): the wall time of 8 radios
 // against one alone, the PC side's CPU per transfer, and a verified write against a plain

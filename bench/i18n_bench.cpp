@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text lookup as the program does it: the main frame's timer asks for IDS_PROMPT every
 // 10 ms, menus and messages ask for other keys now and then.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole read and a whole write against the virtual radio with 9600 bit/s pacing.
 // Reports the wall time against the protocol's floor (every byte's line time both ways
 // plus every pause and sleep the protocol prescribes) and the PC side's CPU share.

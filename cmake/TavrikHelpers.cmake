@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Copies res/ next to the programs at build time, sub-folders (res/stock/) included.
 function(tavrik_copy_resources)
     file(GLOB_RECURSE _res CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/res

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Install rules, desktop integration and the Debian package.
 #
 # An installed copy keeps the three programs in BINDIR and the shipped files (setting.ini,

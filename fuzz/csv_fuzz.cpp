@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Imports arbitrary bytes as a channel CSV file, and pastes them as clipboard text. Every row
 // taken must be storable, an import must be undone byte for byte, and what is exported after
 // an import must import again to the same channels.

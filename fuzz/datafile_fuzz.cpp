@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads arbitrary bytes as a data file, and feeds them as text to the frequency codecs.
 #include <cstdint>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads and writes arbitrary INI bytes. Every text handed out must be valid UTF-8 within
 // its capacity, and a write may change only the line of its key (or add lines).
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Looks texts up in a language file of arbitrary bytes. Every text handed out must be valid
 // UTF-8 within the lookup's capacity, the two forms of the lookup must agree, and a lookup
 // inside a read snapshot must give what a lookup from the disk gives.

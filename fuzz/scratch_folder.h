@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scratch folder under $TMPDIR (or /tmp) for one fuzz input, removed with everything in it
 // when it goes out of scope, so a long run leaves nothing behind.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs one read or write against a radio on a pseudo-terminal whose answers come from the
 // fuzz input: for every message it gets, the radio takes one control byte and answers
 // correctly, late, in pieces, cut short, corrupted, with stray bytes, not at all, or hangs up.

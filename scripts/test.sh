@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and runs the whole test suite.
 # TAVRIK_SANITIZE=address,undefined runs it in a sanitizer build instead.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reference for the window's refresh after every row changed: a bare table of the same
 // size and column widths over a model that makes channel-like texts on demand, all of them
 // changed at once and repainted as the event loop would.

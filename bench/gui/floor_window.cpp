@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The references of the start-up bench, as a program of their own that links Qt Widgets
 // and nothing of Tavrik, so that they weigh what a window of their kind weighs:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and refresh figures of the window program, printed, not asserted.
 //
 //  * from exec to the first painted frame of the main window, and peak memory, for Tavrik

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a read from the radio costs the window: the processor time of the whole program
 // (its event loop and the transfer's worker thread) from OK in the read dialog to the
 // dialog's end, as a share of one core over the same span, against the command line's read

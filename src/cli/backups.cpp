@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavrik-cli backups: the images kept from every read and write, newest first.
 #include <cstdio>
 #include <ctime>

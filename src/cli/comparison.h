@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The comparison of two images as the diff command prints it, shared with write --dry-run.
 #pragma once
 

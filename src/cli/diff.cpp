@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavrik-cli diff: what differs between two data files, or between the radio and a file,
 // field by field.
 #include <string>

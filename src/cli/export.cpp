@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavrik-cli export: the channels of a data file as a CSV channel list.
 #include <cstdio>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavrik-cli import: channels from a CSV channel list into a data file.
 #include <sys/stat.h>
 

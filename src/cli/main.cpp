@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavrik-cli: the command-line front end on the core.
 #include <signal.h>
 

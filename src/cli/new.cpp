@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavrik-cli new: writes a new data file as the program starts with, for any model.
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavrik-cli ports: which device stands behind each port number and what is attached.
 #include <cstdio>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavrik-cli read: the radio's memory into a .8Q file.
 #include <string>
 #include <vector>

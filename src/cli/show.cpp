@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavrik-cli show: prints the contents of a data file as readable tables.
 #include <algorithm>
 #include <cstdint>

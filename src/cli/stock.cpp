@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavrik-cli stock: the stock channel lists shipped with the program.
 #include <cstdio>
 #include <string>

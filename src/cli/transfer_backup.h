@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The automatic backups of the read and write commands: the --no-backup flag, pruning at
 // start, and storing the image after a successful transfer. A backup that cannot be
 // stored is a warning on stderr; it never changes the command's exit status.

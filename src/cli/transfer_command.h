@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the read and write commands share: the --port and --trace options, running one
 // transfer with progress on stderr, Ctrl+C, and one line and exit status per outcome.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The read and write commands on several ports at once, and the write command's production
 // mode: one transfer per port in parallel, a progress line per port on a terminal, and one
 // summary line per port at the end.

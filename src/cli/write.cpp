@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavrik-cli write: a .8Q file into the radio.
 #include <cstdio>
 #include <string>

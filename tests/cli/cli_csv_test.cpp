@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavrik-cli export and import: files, exit status and the report on stderr.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavrik-cli diff and backups, and the backups that read and write leave, against files
 // and the virtual radio; a radio that acknowledges a block but keeps another byte is
 // found by reading it back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavrik-cli with paths that are no ordinary files, huge inputs and interrupted writes:
 // a clear error in bounded time, and the user's files as they were.
 #include <gtest/gtest.h>

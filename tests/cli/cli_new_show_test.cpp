@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavrik-cli new and show, run as the built program against a scratch folder.
 #include <gtest/gtest.h>
 

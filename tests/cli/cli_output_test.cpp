@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavrik-cli on a standard output that takes nothing: a full disk or a reader that went
 // away. Whatever a command prints, it must not end as a success when its output was lost.
 #include <fcntl.h>

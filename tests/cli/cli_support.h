@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the command-line tests share: quoting for the shell that runs the CLI, and data
 // files that the checks before a write take as sound.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automatic backups: names, storing without overwriting, listing newest first with the
 // channel count, and pruning by the date in the name.
 #include "exchange/backups.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Channel lists as CSV: export, import of files written by other programs, the report,
 // and the record operations shared with copy and paste.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Band plans filled into channels and cells copied down a column, each channel written as
 // if its cells had been typed.
 #include <gtest/gtest.h>

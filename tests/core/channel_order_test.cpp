@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Channel records dragged to another place and sorted among their own numbers, with the
 // priority channel byte following its record.
 #include <gtest/gtest.h>

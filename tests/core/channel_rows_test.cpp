@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-row operations on the channel records and the clipboard text they travel as.
 #include <gtest/gtest.h>
 

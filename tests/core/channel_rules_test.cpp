@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commit rules of the channel table's cells, on a plain image with the limits of a
 // 136 to 174 MHz model: what each commit stores. Offsets read back unpadded ("00.60000").
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One value for several channels and emptied cells, on a plain image with the limits of a
 // 136 to 174 MHz model: which channels take the value, and what each of them stores.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The document: new-document defaults, the .8Q data file, the modified flag and undo.
 #include <gtest/gtest.h>
 

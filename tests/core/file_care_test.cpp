@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a program's start does for the user's files: a save that a crash cut short is
 // undone and told, and the temporaries of killed saves go from the folders it knows.
 #include "exchange/file_care.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and replacing files: what a wrong path, a crash, a full disk or another user's
 // file must never do to the user's data or to the program.
 #include "util/file_io.h"

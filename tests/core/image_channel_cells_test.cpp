@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts and read-only states of a channel table row, and the name column switch.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Field codecs: frequency BCD and texts, snapping, tones, names, FM list texts.
 #include <gtest/gtest.h>
 

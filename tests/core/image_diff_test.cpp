@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The field-by-field comparison: each kind of change is named by its field, every
 // differing byte is reported somewhere, and the scope decides which bytes count.
 #include "image/image_diff.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The field table walked row by row: each field reads back what was written through its
 // codec, a write touches its own bits and nothing else, and every key it names is in both
 // language files, so a new row cannot break a neighbour or show a missing text.

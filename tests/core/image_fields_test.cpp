@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The image operations: record fields, option bytes, FM words, derived bytes.
 #include <gtest/gtest.h>
 

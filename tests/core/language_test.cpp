@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text lookup, the choice of the language file and the language files that ship.
 #include "i18n/language.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The model table of setting.ini and the frequency limits the document derives from it.
 #include <gtest/gtest.h>
 

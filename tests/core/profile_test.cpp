@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // INI reading and writing as files made for the Win32 private-profile functions expect.
 #include "i18n/profile.h"
 #include "util/file_io.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shipped stock channel lists against every radio version of the shipped setting.ini:
 // which channels each model can store, and where an import puts them.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts added after the first language files: an older file that lacks a key shows the
 // built-in English text, and the shipped files carry every key the program asks for.
 #include <gtest/gtest.h>

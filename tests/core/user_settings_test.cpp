@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keys the program writes: the user's file read first wherever it exists, writes into
 // the program's own folder only for a build folder or --folder that can be written (or into
 // the user's file when it holds the key), never below an installed copy's prefix; a file

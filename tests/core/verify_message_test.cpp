@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message of a read-back that differs from what was written: one sentence, the same
 // for the window and the command line, naming each difference by the field it is in.
 #include "link/verify.h"

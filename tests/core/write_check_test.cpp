@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The checks made of a file before it is written into a radio: frequencies the radio
 // cannot use, and a radio of another model than the file.
 #include "exchange/write_check.h"

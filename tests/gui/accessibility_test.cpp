@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every window and dialog as a screen reader and a keyboard user meet it, in both shipped
 // languages: each control that takes the focus is named (and not by its value), the
 // mnemonics of a window are unique, Tab reaches every control of a dialog, the find bar

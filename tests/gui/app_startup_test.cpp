@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command lines of the three programs, the main window on a small screen (its first
 // size from the screen, and the size and place it is given again at the next start), and
 // the application's document and port, which outlive the window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The channel grid as a user drives it: clicks and keys into the real cell editors, and
 // what the document holds afterwards.
 #include <QAbstractItemView>

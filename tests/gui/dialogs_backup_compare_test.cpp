@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Backups, comparison and the transfer log in the window: a read and a write leave a
 // backup and a trace, the backup list opens one as an untitled document, and the compare
 // dialog lists what differs from a file or from the radio in the current language.

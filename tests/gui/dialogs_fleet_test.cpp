@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing one document to several virtual radios at once, and the backup read before a
 // write: results per port, a radio that fails beside one that works, Cancel while the
 // workers run, and a backup read that fails so that nothing is written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box and Help: which help file is shown for the current language, and how.
 #include <QDesktopServices>
 #include <QKeyEvent>

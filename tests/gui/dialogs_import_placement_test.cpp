@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The import placement dialog: each choice reached and made from the keyboard, the channel
 // offered first, its controls named for a screen reader, and its texts in Chinese.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The language dialog and the next-language command over a folder of language files.
 #include <QComboBox>
 #include <QDir>

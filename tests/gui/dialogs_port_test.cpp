@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port dialog against two virtual radios: the probe greys out ports that cannot be
 // opened, the keyboard starts on the ticked port, OK stores "com" only when the choice
 // changed, the hidden search box writes at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing of the channel table into PDF files, read back with poppler's tools: page count,
 // headings on every page, the used channels without gaps, channels 97 to 99 included.
 #include <dlfcn.h>

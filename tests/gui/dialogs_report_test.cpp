@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report of an import or a paste: the number of issues in words that agree with it,
 // and the list of issues sized to its text, so that every line of a short report is in
 // sight with no scroll bar over it, and a long one scrolls inside a box that fits the

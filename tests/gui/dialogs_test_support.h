@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared pieces of the dialog tests: a shell around a document and a port, a program folder
 // of its own, the virtual radio, and a catcher for the program's message boxes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transfer dialog against the virtual radio: reads and writes that succeed, the error
 // boxes, a failed block with another try by OK, and Cancel at every stage.
 #include <fcntl.h>

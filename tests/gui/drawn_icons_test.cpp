@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawn tool-bar pictures: they stand out from the tool bar in a light and a dark
 // palette, follow a change of the application's palette, and stay sharp when drawn for a
 // screen scaled by 1.5 or 2 instead of being a small picture enlarged.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Many channels in one step through the real window: a band plan filled in (refused
 // across the model's limit with the dialog kept open, asked about over programmed
 // channels), a cell filled down (never to a transmit frequency the model cannot store),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key sequences a user types into the channel grid, sent to the real table of the main
 // window, on a file with channels 1 to 10 partly programmed and channel 8 as the priority
 // channel. The file is saved afterwards: its bytes must be the start file's with exactly

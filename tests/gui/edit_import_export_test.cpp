@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File > Import channels and File > Export channels through the real window: the CSV file
 // dialogs, the import as one undo step with its report, and the export written whole or
 // not at all.

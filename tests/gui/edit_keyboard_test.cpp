@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window driven by the keyboard alone: where the focus starts, what the row keys
 // do outside the table, Undo around edits that change nothing, the menu mnemonics of both
 // languages, and a whole session whose saved bytes must be exactly what its edits store.

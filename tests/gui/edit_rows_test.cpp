@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Row commands of the channel table through the real window: whole rows selected by the
 // channel-number column, copy, cut and paste through the clipboard as CSV text (also from a
 // spreadsheet), delete, insert and move, each one named undo step.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The channel grid worked like a spreadsheet, with the keyboard first: keys that open,
 // commit, move and empty cells, one value for several selected channels, find, go to,
 // hiding the empty channels, and the count of programmed channels in the status bar.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared by the Edit menu tests: a real main window on a program folder of its own, with
 // the file dialogs answered by the test, and the ways a user reaches the channel table.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo through the real window: every kind of change a user makes is one step
 // that comes back byte for byte, the Edit menu names the steps in the current language,
 // the modified flag follows the saved position, and an open text editor keeps the undo

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The form's drop-down lists and the refresh of the channel table: lists sized from their
 // items as Qt's size policies size them, without their popups being made; one tone model
 // shared by every tone list, in the current language; and a refresh that repaints only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A user's pick in a drop-down list: the list's index moves and the list reports the
 // activation, as it does when the user chooses an item with the mouse or the keyboard. The
 // editors store on that report only, never on a change of the index alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: commands and keys, translation of the menu and the form, tool tips, the
 // port pane, the file commands with their questions, and start-up of the real program.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared by the main-window and channel-table tests: a program folder in a temporary
 // directory (setting.ini and the language files of res/, plus any test files), and an
 // answering machine for the modal message boxes the commands show.

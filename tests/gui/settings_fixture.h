@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small program around the settings editors: a document on a temporary setting.ini with
 // three radio versions, a language file with short lists, and a Shell that refills the
 // editors whenever the document asks its views to refresh.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The FM presets dialog on a real document: the current frequency list, the preset grid
 // and its in-place list, and that the choices reach the image on OK only, as one step.
 #include <QComboBox>

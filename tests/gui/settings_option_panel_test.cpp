@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The option panel on a real document: what each control shows, what a change writes, the
 // frequency-range question and the priority channel list.
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two VFO panels on a real document: band rules of each model, range, snapping and
 // step rounding, offset and direction, and the lists that store at once.
 #include <QClipboard>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's icon on its windows: every window hands all sizes of its icon to the window
 // system as pixels when it is made, so the dialogs carry the small sizes alone and only
 // the main window the whole icon.

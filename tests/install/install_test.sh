@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installed copy, as a user meets it: what the install rules lay out, that the installed
 # programs find their shipped files (also after the install is moved), that the window starts
 # for a user who cannot write the shipped folder, and that the desktop files are valid.

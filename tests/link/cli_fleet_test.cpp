@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavrik-cli read and write on several virtual radios at once, and write --watch taking
 // radios as they appear: a failing radio never stops or spoils the others, each good
 // radio holds the image, one device never gets two transfers, and Ctrl+C ends the watch

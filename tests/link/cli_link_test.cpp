@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavrik-cli read, write and ports against the virtual radio: the files they leave, their
 // exit codes and their one-line messages, and Ctrl+C.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavrik-cli write --verify and --backup-first against the virtual radio: a radio that
 // acknowledges a block but keeps another byte is caught and named, and a radio that
 // cannot be read for the backup is never written.

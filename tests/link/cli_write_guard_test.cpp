@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What tavrik-cli write checks before it touches a radio, against the virtual radio: the
 // read before the write and its flags, a radio of another model, frequencies the model
 // cannot use, the dry run, a radio nobody picked, and putting back the backup of a write

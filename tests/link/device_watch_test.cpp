@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DeviceWatch on a stand-in device folder: USB serial devices that appear are reported
 // once, what was there from the start is not, and a device that goes and comes back is
 // new again. Other device names are not serial cables.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FleetRunner against virtual radios: one device never gets two workers, whatever name it
 // is given by, Cancel stops every job and hands each one back, and a device is free again
 // once its job has been taken.

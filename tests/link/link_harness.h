@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for the link tests: the virtual radio in a child process, temporary folders
 // with a setting.ini, the command-line tool as a child, and reading a trace back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Why a transfer found no radio, and which port and search rule the settings stand for:
 // the answers both the window and the command line give.
 #include "link/port_diagnosis.h"

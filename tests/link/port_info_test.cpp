@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial devices a machine really has, read from a fake /dev, /sys and /proc tree laid
 // out as the kernel and udev lay them out: names, by-id links, USB strings, the port number
 // that leads to each, and what keeps a port from being opened. Nothing here opens a device.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SerialPort on a pseudo-terminal pair: the read and write rules the protocol counts on,
 // and why an open failed.
 #include "link/serial_port.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The byte trace: a file and the window's in-memory trace give the same text for the same
 // records, lines break where they must, and a trace file that cannot be created says why.
 #include "link/trace_log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one reading of a finished transfer's state: its class and its keyed message, the
 // same for every front end.
 #include "link/transfer_outcome.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port found by the search, for a user who cannot write the shipped setting.ini: it is
 // kept in the user's own settings, and when even that fails the worker says so through the
 // state it shares with its owner instead of dropping the failure.

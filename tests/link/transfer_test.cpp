@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TransferWorker and TransferRunner against the virtual radio: whole reads and writes,
 // every injected fault ending in its status, the port search, and cancel in each phase.
 #include "link/transfer.h"

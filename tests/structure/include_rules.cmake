@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 cmake_minimum_required(VERSION 3.20)
 # The folders form layers: a file may include from its own folder and from the folders
 # below it, never from one above. Run as: cmake -DSOURCE_DIR=<repo> -P include_rules.cmake

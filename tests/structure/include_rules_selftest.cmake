@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 cmake_minimum_required(VERSION 3.20)
 # The layer check run over small trees, each holding one include against the layers in a
 # form a line-start match would miss, and one tree that keeps to them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The virtual radio's settings: what the command line asks of it, the faults it injects,
 // and the facts of the radio it plays.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The radio's side of the programming protocol on the master of a pseudo-terminal, paced
 // like a 9600 bit/s line, with the faults its options ask for.
 #pragma once

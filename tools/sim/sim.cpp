@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavrik-sim: a virtual radio on a pseudo-terminal, for tests, benchmarks and trying the
 // program without a radio. It speaks the radio's side of the programming protocol, paces
 // its answers like a 9600 bit/s line and can be told to misbehave in the ways a real

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automatic backups: every image read from a radio and every image written to one is kept
 // as a complete data file in the user's data folder ($XDG_DATA_HOME/tavrik/backups, folder
 // mode 0700), named by local date and time, direction and port:

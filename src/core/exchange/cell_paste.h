@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cells copied from a spreadsheet pasted into the channel table's own columns: a single
 // value into the current cell, or a block of rows and columns from there. Each cell is
 // stored through the commit rule of typing it into its cell, and the whole paste is one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading channel lists: the report, the rows of a text, and the rows stored into channels
 // by a paste. The reader's parts live beside this file: csv_reader (dialect and records),
 // csv_columns, csv_tones, csv_row (one record to a channel), csv_import (where a list's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Channel lists as CSV text in the generic channel CSV format that other radio programmers
 // read and write: export, import with a report per row, and whole-row copy and paste.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Many channels programmed in one go: a band plan of evenly spaced receive frequencies,
 // one cell's value copied down a column, one value set for the selected channels. Each
 // channel is written through the channel table's own commit rules (image/channel_rules.h),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Channel records put in a new order: rows dragged to another place in the table, and the
 // selected channels sorted among their own numbers. Like the other row operations
 // (channel_rows.h) these change the image only, and the priority channel byte follows the

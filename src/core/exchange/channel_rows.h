@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole channel rows of the image: records swapped, moved, inserted and emptied for the row
 // commands of the channel table, and the clipboard text of copied rows read as CSV.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The columns of the generic channel CSV format and where a text has them.
 #pragma once
 

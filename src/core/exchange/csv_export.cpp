@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing channel lists: every used channel, or the copied rows, in the generic format.
 #include <array>
 

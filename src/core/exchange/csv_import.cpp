@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Importing a channel list: where its rows go (their Locations, the first empty channels,
 // or from a channel the user names), what the names become, and the one undo step.
 #include <algorithm>

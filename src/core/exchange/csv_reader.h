@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records of a CSV text and the dialect it is written in. Spreadsheets write channel
 // lists with commas, or, where the comma is the decimal mark, with semicolons; copied cells
 // come with tabs.

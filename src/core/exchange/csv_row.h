@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One record of a channel list read into a channel as the image will hold it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text helpers of the channel CSV reader and writer: case-blind comparison, decimal numbers,
 // and cells as the import report quotes them.
 #pragma once

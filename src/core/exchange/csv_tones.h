@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tones in the generic channel CSV format: a tone mode (Tone, TSQL, DTCS, Cross) with the
 // cells it uses, read into the image's ToneCodes and written from them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every program does for the user's files when it starts: it tells the file layer
 // where an in-place rewrite may keep the old content (the user's data folder), puts right
 // the saves that a crash cut short, and removes the temporary files of killed saves from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stock channel lists: CSV files shipped in the program's stock folder, written from the
 // public band plans (PMR446, FRS, NOAA weather, the amateur calling frequencies). A list is
 // offered when at least one of its channels lies inside the current model's limits; its

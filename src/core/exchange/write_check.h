@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What is checked of a file before it goes into a radio: that the radio can use every
 // frequency in it (its model's limits and the gap between the bands of a two-band model),
 // and that the radio read before the write is of the file's model. A radio told a band

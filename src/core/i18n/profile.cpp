@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading settings and language files: each file parsed once and kept while it is
 // unchanged on disk, and the snapshot that holds a view update to one reading per file.
 #include "i18n/profile.h"

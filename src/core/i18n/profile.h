@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // INI file access with the semantics that files written for the Win32 private-profile
 // functions rely on. Values are handed out as UTF-8: a file that is valid UTF-8 is read
 // as such, any other as GBK (code page 936).

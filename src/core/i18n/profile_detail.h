@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What reading and writing settings files share: how a file's bytes become lines, in which
 // encoding, and the reads of the program's own files.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the bytes of a settings file become classified lines, in its encoding.
 #include "i18n/profile_detail.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing one setting: the file read as it is, the one line changed or added, every other
 // byte kept, and the whole replaced at once.
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversion of 8-bit texts: UTF-8 passes, anything else is taken as GBK.
 #pragma once
 

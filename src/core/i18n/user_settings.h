@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keys the program itself writes ([setup] com, searchcom, language; [ports]): read from
 // the user's own settings first, then from the shipped setting.ini, and written where the
 // user may write.

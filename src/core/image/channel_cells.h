@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The eight cells of a channel row as the channel table shows them (and printing prints).
 #pragma once
 

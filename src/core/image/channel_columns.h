@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The columns of the channel grid, described once: their order (the table, its cells,
 // printing and the set-for-channels rules all number them so), the comparison's key of the
 // record field each shows and the undo step of an edit of one cell.

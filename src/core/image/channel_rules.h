@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a commit of each channel cell does to the image: the rules of the channel table's
 // editors, free of any display. The caller opens the undo step and refreshes the row.
 #pragma once

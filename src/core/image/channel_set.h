@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One value given to several channels at once, and cells emptied: the commits of the
 // channel table's cells applied to a set of channels, each through its own channel rules
 // (image/channel_rules.h). The caller opens the undo step and refreshes the rows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Field codecs of the radio image: frequency BCD, tones, names.
 // Free functions so that the document, the CSV codec and the tools share one rule each.
 #pragma once

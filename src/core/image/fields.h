@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every field of the image outside the channel grid, described once: where its bits lie,
 // how they read and are written, the words its values read as, the keys of its name in
 // a comparison and of its undo step, the controls that edit it and its line in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Field-by-field comparison of two radio images: what differs, named the way the user
 // knows it (channel 12 receive frequency, option squelch, VFO B step, FM preset 3, the
 // model), and the raw address of every differing byte that no field accounts for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where each field lives in the 4096-byte radio image: record geometry, the bytes and bits
 // of a channel record, and the offsets of everything outside the records. Every access to
 // the image names its place through these constants.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The model table of [ModelInfo] in setting.ini: band edges of each radio version.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The radio image: the 4096 bytes of the radio's memory and every field operation on them,
 // with the frequency limits of the current model that storing a receive frequency snaps to.
 //

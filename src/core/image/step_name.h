@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The name of an undo step: the key of its text in the language files with the arguments
 // that fill its %1 ... %9, kept as such by the document and put into words only when it is
 // shown, so that the Undo item reads in the language current at that moment.

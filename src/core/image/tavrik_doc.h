@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The document: header and radio image, the model the image's band bytes select, the .8Q
 // file, the modified flag and the undo history. Plain C++; the GUI observes it through
 // listeners. The field operations of the image live in RadioImage.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frequency rules of the two VFO memories, free of widgets so that they read like the
 // rules they are. VFO A is the lower-band memory, VFO B the upper-band one.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Waiting for serial cables to be plugged in: new USB serial devices under /dev, and
 // devices appearing at the paths that [ports] maps (a virtual radio shows up as a link at
 // such a path). Waits on inotify with a bounded timeout, never by spinning.

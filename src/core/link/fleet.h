@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Several transfers at once, one per port: one TransferState and TransferRunner each, and
 // never two on the same device. The owner polls the jobs' progress (Wait gives a bounded
 // pause between display updates), cancels them all at once, and takes each job's outcome

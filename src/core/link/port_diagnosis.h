@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Why a transfer found no radio, told the same way by the window and the command line.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which device stands behind a port number, and what is attached there.
 #pragma once
 

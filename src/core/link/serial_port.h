@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial port the programming protocol talks through: raw 8N1, no flow control,
 // DTR and RTS raised, exclusive while open. Reads wait in poll(), never spin.
 #pragma once

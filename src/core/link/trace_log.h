@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A readable record of everything that crossed the serial line, for bug reports:
 //   "   0.112 PC>  05 50 52 4F 47 52 41 4D"
 //   "   0.371 RAD< 06"

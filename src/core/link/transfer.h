@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One read from or write to the radio, run by TransferWorker on a thread of its own.
 // The owner and the worker share only atomics while it runs, and what the worker hands
 // over with its final status; the owner waits for the worker before it releases the

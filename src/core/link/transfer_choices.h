@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The remembered choices of how a write to one radio is guarded, shared by the window and
 // the command line: [transfer] verify (read the radio back after writing; off until
 // chosen) and [transfer] backupfirst (read the radio into a backup before writing, which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a finished transfer ended, worked out once for every front end: a class to branch on
 // and to turn into an exit status, and the message in keyed words, so that the same state
 // reads the same in the window and on the command line.

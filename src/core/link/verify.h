@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a read-back that disagrees with what was written is told, in one sentence: the
 // first few differences by what they mean, then how many there are in all.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and replacing the program's files (data files, CSV lists, setting.ini, language
 // and help files) in one place, so that every file gets the same care:
 //

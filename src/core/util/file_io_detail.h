@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the two halves of file_io share: the error texts of a failed write, the plain
 // system-call loops, and the in-place rewrite that ReplaceFile falls back on.
 #pragma once

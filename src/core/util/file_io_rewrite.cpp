@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The in-place rewrite of a file whose folder may not be written, with the copy of its old
 // content that lets the next start undo a rewrite a crash cut short.
 #include <dirent.h>

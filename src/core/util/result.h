@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One result type for the core's fallible operations. A failure carries what the person
 // in front of the program needs: a code a caller can branch on, the key of its message in
 // the language files, the message's built-in English for files that lack the key, and the

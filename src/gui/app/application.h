@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of the program: the program folder, setting.ini, the language, the main window
 // and a data file named on the command line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tool bar's pictures: drawn by the program where no icon theme has one, and for the
 // radio commands, which no theme names.
 //

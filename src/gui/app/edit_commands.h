@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the Edit menu does: the undo and redo texts that name the step, and the row
 // commands of the channel table. Rows travel through the clipboard as CSV text in the
 // generic channel CSV format, so they move between two windows of the program and to and

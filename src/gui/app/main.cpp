@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavrik: the programming tool's window.
 #include <cstdio>
 #include <cstdlib>

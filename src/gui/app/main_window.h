@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: menu, tool bar, the status bar pane with the serial port, the form with
 // the channel grid, and the file commands around the single document.
 #pragma once

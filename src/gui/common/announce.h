@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Telling a screen reader about a change that moves no focus: a search result, a note that
 // appears beside the control the user is in.
 #pragma once

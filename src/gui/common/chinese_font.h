@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether Chinese texts can be read on this desktop: without a font that has Han glyphs
 // every menu, label and cell of a Chinese window is a row of boxes, and a user who cannot
 // read it cannot find the way out either. So the note that says what to install is English.

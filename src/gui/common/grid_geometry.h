@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sizes of the channel grid, in pixels. The window's table, the printed page (whose unit
 // system is the grid's) and the FM presets grid all draw with them, so that they line up.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Guards for the form's input controls, shared by the cell editors, the VFO panels, the
 // option panel and the FM presets dialog.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The language file the texts come from, and the English texts that stand in for a file
 // that cannot be used.
 #pragma once

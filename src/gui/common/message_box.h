@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's message boxes. Captions and texts come from LookupText; the buttons carry
 // fixed English texts whatever the language, as the program always showed them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own icon (the desktop entry's), built into the program at several sizes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What dialogs and panels need of the main window, so that they do not depend on it.
 #pragma once
 

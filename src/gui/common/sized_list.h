@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A drop-down list that works out its own size hint from its items, as Qt's adjusting size
 // policies do, without setting one of them: setting a policy other than the default makes
 // the list create its popup (a frame, a view and their styling) at once, which for the

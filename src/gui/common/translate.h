@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Run-time translation by control number from section Resource of the language file.
 #pragma once
 

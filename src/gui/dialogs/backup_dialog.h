@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File > Open backup...: the backups of every read and write, newest first, with their
 // date, direction, port and number of programmed channels.
 #pragma once

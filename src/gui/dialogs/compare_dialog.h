@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File > Compare with file... and Compare with radio...: the differences between the
 // document and another image, field by field, in the current language.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Edit > Fill frequencies: asks the first receive frequency, the step and the transmit
 // offset of a band plan for the selected channels. OK tries the plan on a copy of the
 // image first: a plan the model cannot take is refused with the reason inside the dialog,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program > Write to several radios...: the open document written to every radio ticked,
 // one worker per port, one progress bar and result line each. In production mode radios
 // are written as their cables are plugged in, until Cancel. A 20 ms timer turns the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File > Import, before the list is read: where its rows go. At the channel numbers of its
 // Location column (what an exported list means), into the first empty channels, or into
 // consecutive channels from one the user names; the last two keep the list's order and

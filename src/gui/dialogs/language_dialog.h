@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choice of the user-interface language among the *.lang files of the program folder and
 // of the user's own language folder.
 #pragma once

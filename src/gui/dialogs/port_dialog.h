@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choice of the serial port the radio is on: COM1..COM8, and below them the USB serial
 // devices the machine really has that none of those numbers reaches. When the dialog opens
 // the ports are checked without being opened (opening raises DTR, which resets some boards

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What keeps a port from being used, in the user's language: the short reason beside a
 // port in the port dialog, and the headline and advice of a transfer that could not start.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing of the channel table: the used channels as the grid shows them, 35 to a page,
 // each page headed by the date and time and the column headings.
 #pragma once

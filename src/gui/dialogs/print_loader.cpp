@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The print commands of the window: they load the printing module on first use and pass
 // the command on to it.
 #include <dlfcn.h>

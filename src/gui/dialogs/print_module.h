@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printing commands live in a module of their own (tavrik-print), loaded on the first
 // print, preview or page set-up, so that a start of the window does not map Qt's print
 // support. The module uses the program's own symbols (texts, the document, the channel

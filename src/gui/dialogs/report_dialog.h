@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report of a channel import or paste: the summary and the number of issues in the box
 // itself, the issues in a scrolling list below it, so that a file with thousands of bad rows
 // still gives a box that fits the screen with its OK button in reach.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tells the user when a setting could not be stored, so that a choice that lasts only
 // until the program ends does not look as if it had been kept.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File > Import stock list: the stock channel lists shipped with the program, those that
 // fit the current model offered, the others shown disabled with the reason.
 #pragma once

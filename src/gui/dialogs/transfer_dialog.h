@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress dialog of a read from or a write to the radio. OK starts the transfer on a
 // worker thread; a change the worker makes wakes the dialog (a queued call, never more
 // than one pending, and the display moves at most five times a second), which turns the

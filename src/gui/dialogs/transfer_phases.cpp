@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transfer dialog's phases: what a read, a backup first, a write and a put-back each
 // start, and what the dialog asks and does when one of them ends.
 #include <QProgressBar>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window keeps of its transfers: the byte trace of the last one, in memory only,
 // for Help > Save transfer log..., and a backup of the image after every successful read
 // and write. Both are one-line hooks for the transfer dialog.

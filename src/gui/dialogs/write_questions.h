@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The questions a write to the radio may have to ask before it starts: frequencies the
 // radio cannot use, a radio of another model, a radio that answered on a port nobody
 // picked, and what the write will change. Each names what the user is about to do, and

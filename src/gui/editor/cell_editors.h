@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The in-place editors of the channel table. The VFO panels and the FM presets dialog use
 // them as well. Each remembers the text it was last shown with (m_strSaved): Esc puts it
 // back before the edit ends, so leaving with Esc stores what was there before.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The channel grid's cells: how they are drawn (the current cell marked so that it stands
 // out in any palette) and the in-place editors each column opens, with the keys that commit
 // them, move on, cancel or search a dropped-down list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The channel table's contents: channel n is row n - 1, the eight columns of the grid
 // (0 number, 1 receive frequency, 2 receive tone, 3 transmit frequency, 4 transmit tone,
 // 5 bandwidth, 6 power, 7 name). The rows are refilled from the document; the commits of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The channel grid: a table view over ChannelModel whose cells are edited in place by the
 // cell editors. An edit starts on a click or on Enter; Enter or leaving the editor commits,
 // Esc puts the old text back and ends the edit without storing anything. A click in the

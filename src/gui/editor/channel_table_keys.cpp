@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The channel grid's keys as in a spreadsheet: typing opens the current cell, Enter and F2
 // open it, Delete empties the selection, and the moves after a commit.
 #include <QComboBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The channel grid's sizes: rows and columns that fit the font, and the widths the user
 // gave the columns, kept between runs.
 #include <QEvent>

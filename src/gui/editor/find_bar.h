@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The find bar under the channel grid: a channel by its name or its frequency, the next
 // or the previous match from the current channel on, wrapping at either end.
 #pragma once

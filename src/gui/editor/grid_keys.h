@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the channel grid and its cell delegate both need to know of a key, and the marks
 // they leave on an open editor for each other.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole rows of the channel table dragged to another place: a press on the channel number
 // of a selected row starts the drag, a line between the rows shows where the channels will
 // land, and the drop hands the target over to the move command.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The document edits the channel grid makes on its selection: one cell's value given to
 // every selected channel of its column, and the selected cells emptied. Each is one undo
 // step; the rows it changed are refilled, and a changed frequency runs the model's

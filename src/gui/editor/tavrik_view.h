@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main form: the option panel across the top, the VFO A and VFO B panels at the left
 // and the channel grid filling the rest. Every update refills all of it from the document.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The FM broadcast receiver's current frequency and its 15 presets. The choices are kept
 // in the dialog until OK, which stores those that changed as one undo step; Cancel, Esc
 // and the close box leave every byte of the image as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The option panel: model information, optional functions and scan information. Each
 // control shows one field of the image and writes it back the moment the user changes it.
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small pieces the option panel, the VFO panels and the FM presets dialog share.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The radio-settings editors that sit on the main form: the option panel (model information,
 // optional functions, scan information: controls 1020..1053, 1175, 1176) and the two VFO
 // panels (1177 VFO A = record 122, 1178 VFO B = record 121), plus the FM presets dialog.

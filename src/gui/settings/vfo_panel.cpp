@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One VFO panel: receive and transmit frequency, tones, power, bandwidth and step of a VFO
 // record. A typed frequency reaches the image when its edit is left (focus out or Enter).
 #include <QComboBox>
