@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QRegularExpression>
 #include <QToolBar>
 
 #include "app/drawn_icons.h"
@@ -50,11 +49,33 @@ QList<QKeySequence> KeysOf(const char* shortcuts) {
     return keys;
 }
 
+// Drops every "(&X)" of a text: the mnemonic a Chinese item carries after its words. X is
+// one character, a surrogate pair counting as one; a line break does not count.
+QString RemoveMnemonicMarks(const QString& text) {
+    QString kept;
+    kept.reserve(text.size());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size;) {
+        if (text[i] == QLatin1Char('(') && i + 3 < size && text[i + 1] == QLatin1Char('&')) {
+            const QChar mark = text[i + 2];
+            const bool pair = mark.isHighSurrogate() && text[i + 3].isLowSurrogate();
+            const qsizetype close = i + (pair ? 4 : 3);
+            if (mark != QLatin1Char('\n') && mark != QLatin1Char('\r') && close < size &&
+                text[close] == QLatin1Char(')')) {
+                i = close + 1;
+                continue;
+            }
+        }
+        kept.append(text[i]);
+        ++i;
+    }
+    return kept;
+}
+
 // A tool button is named by its item's text without the mnemonic mark, and carries the
 // item's shortcut in its description.
 void NameButton(QWidget* button, const QAction* action) {
-    QString name = action->text();
-    name.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+    QString name = RemoveMnemonicMarks(action->text());
     name.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
     name.remove(QLatin1Char('&'));
     name.replace(QLatin1Char('\x01'), QLatin1Char('&'));

@@ -18,6 +18,8 @@
 // whose selection is out of sight scrolls it into view first.
 #pragma once
 
+#include <QFont>
+#include <QHash>
 #include <QTableView>
 #include <vector>
 
@@ -109,6 +111,8 @@ class ChannelTable : public QTableView {
     // Tells a screen reader the cell's new value once its edit is stored.
     void AnnounceCell(const QModelIndex& cell);
     void RememberColumnWidth(int column, int width);
+    // The width of a text in the table's font, measured once per font.
+    int TextWidth(const QFontMetrics& metrics, const QString& text);
 
     Qt::KeyboardModifiers m_pressModifiers;
     bool m_hideEmpty = false;
@@ -117,6 +121,12 @@ class ChannelTable : public QTableView {
     bool m_askingForSelection = false;
     // The columns are being sized by the program, not widened by the user.
     bool m_fitting = false;
+    // What FitToFont measured, for the font it measured in: widths by text, and the widest
+    // of the tone list's fixed texts (< 0: not measured yet).
+    QFont m_measuredFont;
+    QHash<QString, int> m_textWidths;
+    int m_toneWidest = -1;
+    int m_toneRows = 0;
     std::vector<QAction*> m_contextActions;
     ChannelModel* m_model;
     ChannelDelegate* m_delegate;

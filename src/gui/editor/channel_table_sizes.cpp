@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QStyle>
 #include <algorithm>
+#include <optional>
 
 #include "common/grid_geometry.h"
 #include "common/message_box.h"
@@ -24,16 +25,6 @@ QString ColumnWidthStore() {
                           : QString::fromStdString(folder) + QStringLiteral("/window.conf");
 }
 
-int RememberedWidth(int column) {
-    const QString store = ColumnWidthStore();
-    if (store.isEmpty()) {
-        return 0;
-    }
-    return QSettings(store, QSettings::IniFormat)
-        .value(QStringLiteral("ChannelTable/Column%1").arg(column), 0)
-        .toInt();
-}
-
 }  // namespace
 
 void ChannelTable::Translate() {
@@ -48,8 +39,19 @@ void ChannelTable::changeEvent(QEvent* event) {
     }
 }
 
+int ChannelTable::TextWidth(const QFontMetrics& metrics, const QString& text) {
+    const auto found = m_textWidths.constFind(text);
+    if (found != m_textWidths.cend()) {
+        return *found;
+    }
+    const int width = metrics.horizontalAdvance(text);
+    m_textWidths.insert(text, width);
+    return width;
+}
+
 void ChannelTable::FitToFont() {
-    const QFontMetrics metrics(font());
+    const QFont cellFont = font();
+    const QFontMetrics metrics(cellFont);
     const QFontMetrics headerMetrics(horizontalHeader()->font());
     // The text's margins as the cells draw them, and room for the current-cell mark.
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
@@ -60,37 +62,69 @@ void ChannelTable::FitToFont() {
     side->setDefaultSectionSize(rowHeight);
     horizontalHeader()->setFixedHeight(std::max(grid::kHeaderHeight, headerMetrics.height() + 12));
 
-    // Every text a column can show, not only those it shows now: an edit must not make a
-    // value too wide for its cell.
-    std::vector<QStringList> samples(ChannelModel::kColumnCount);
-    QStringList tones;
-    if (QAbstractItemModel* list = ToneListModel()) {
-        for (int r = 0; r < list->rowCount(); ++r) {
-            tones << list->index(r, 0).data().toString();
-        }
+    // Measuring is most of the sizing's cost: each text is measured once per font, and the
+    // same texts come back at every call and in several columns (the tones in two, most of
+    // a file's values in many rows).
+    // The widths of the files opened in a long session are not all kept.
+    constexpr qsizetype kMaxKeptWidths = 4096;
+    if (cellFont != m_measuredFont || m_textWidths.size() > kMaxKeptWidths) {
+        m_textWidths.clear();
+        m_toneWidest = -1;
+        m_measuredFont = cellFont;
     }
-    samples[ChannelModel::kNumber] << QStringLiteral("%1").arg(kChannelCount);
-    samples[ChannelModel::kRxFreq] << QStringLiteral("000.00000");
-    samples[ChannelModel::kTxFreq] << QStringLiteral("000.00000");
-    samples[ChannelModel::kRxTone] = tones;
-    samples[ChannelModel::kTxTone] = tones;
-    samples[ChannelModel::kBandwidth] << Text("IDS_NARROW") << Text("IDS_WIDE");
-    samples[ChannelModel::kPower] << Text("IDS_LOW") << Text("IDS_HIGH");
-    samples[ChannelModel::kName] << QStringLiteral("WWWW") << QStringLiteral("MMMM");
+    // Every text a column can show, not only those it shows now: an edit must not make a
+    // value too wide for its cell. The tone list's texts are fixed but for its first, the
+    // word for no tone in the current language.
+    int toneWidest = 0;
+    if (QAbstractItemModel* list = ToneListModel(); list != nullptr && list->rowCount() > 0) {
+        const QString first = list->index(0, 0).data().toString();
+        if (m_toneWidest < 0 || m_toneRows != list->rowCount()) {
+            int rest = 0;
+            for (int r = 1; r < list->rowCount(); ++r) {
+                rest =
+                    std::max(rest, metrics.horizontalAdvance(list->index(r, 0).data().toString()));
+            }
+            m_toneWidest = rest;
+            m_toneRows = list->rowCount();
+        }
+        toneWidest = std::max(m_toneWidest, TextWidth(metrics, first));
+    }
+    std::vector<int> widest(ChannelModel::kColumnCount, 0);
+    const auto fit = [&](int column, const QString& text) {
+        widest[column] = std::max(widest[column], TextWidth(metrics, text));
+    };
+    fit(ChannelModel::kNumber, QStringLiteral("%1").arg(kChannelCount));
+    fit(ChannelModel::kRxFreq, QStringLiteral("000.00000"));
+    fit(ChannelModel::kTxFreq, QStringLiteral("000.00000"));
+    widest[ChannelModel::kRxTone] = toneWidest;
+    widest[ChannelModel::kTxTone] = toneWidest;
+    fit(ChannelModel::kBandwidth, Text("IDS_NARROW"));
+    fit(ChannelModel::kBandwidth, Text("IDS_WIDE"));
+    fit(ChannelModel::kPower, Text("IDS_LOW"));
+    fit(ChannelModel::kPower, Text("IDS_HIGH"));
+    fit(ChannelModel::kName, QStringLiteral("WWWW"));
+    fit(ChannelModel::kName, QStringLiteral("MMMM"));
     for (int row = 0; row < m_model->rowCount(); ++row) {
         for (int c = 0; c < ChannelModel::kColumnCount; ++c) {
-            samples[c] << m_model->index(row, c).data().toString();
+            fit(c, m_model->index(row, c).data().toString());
         }
+    }
+    // The widths the user gave, read from one settings object, not one per column.
+    const QString store = ColumnWidthStore();
+    std::optional<QSettings> remembered;
+    if (!store.isEmpty()) {
+        remembered.emplace(store, QSettings::IniFormat);
     }
     m_fitting = true;
     for (int c = 0; c < ChannelModel::kColumnCount; ++c) {
-        int widest = headerMetrics.horizontalAdvance(
-                         m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) +
-                     room;
-        for (const QString& text : samples[c]) {
-            widest = std::max(widest, metrics.horizontalAdvance(text) + room);
-        }
-        setColumnWidth(c, std::max({grid::kColumnWidths[c], widest, RememberedWidth(c)}));
+        const int header = headerMetrics.horizontalAdvance(
+            m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+        const int given =
+            remembered
+                ? remembered->value(QStringLiteral("ChannelTable/Column%1").arg(c), 0).toInt()
+                : 0;
+        setColumnWidth(
+            c, std::max({grid::kColumnWidths[c], std::max(header, widest[c]) + room, given}));
     }
     m_fitting = false;
 }
