@@ -251,7 +251,12 @@ void TransferDialog::ShowProgress(const char* promptKey, int percent) {
     }
     m_shownPercent = percent;
     ShowStatus(m_shownPrompt + QString::asprintf(" %d%%", percent));
+    // A progress bar repaints itself at once on every visible step, a paint and a flush of
+    // its own beside the one the new text already asked for. With its updates held back
+    // over the change, both are painted together when the event loop next runs.
+    m_bar->setUpdatesEnabled(false);
     m_bar->setValue(percent * kBarRange / 100);
+    m_bar->setUpdatesEnabled(true);
 }
 
 void TransferDialog::ShowStatus(const QString& text) {
