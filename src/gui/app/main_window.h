@@ -177,14 +177,15 @@ class MainWindow : public QMainWindow, public Shell {
         void (*run)(MainWindow&) = nullptr;  // after the pending cell edit is committed
         unsigned flags = 0;
     };
-    struct MenuSpec {
+    // A menu of the menu bar: its text key, its built-in text and its items.
+    struct TopMenu {
         const char* key;
         const char* builtInText;
         std::vector<MenuItem> items;
     };
     // Where the File menu lists the recent files.
     static constexpr int kRecentFilesPlace = -1;
-    static const std::vector<MenuSpec>& MenuTable();
+    static const std::vector<TopMenu>& MenuTable();
 
     void BuildMenus();
     void BuildToolBar();

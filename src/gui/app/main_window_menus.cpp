@@ -96,9 +96,9 @@ void SetItemText(QAction* action, const QString& text) {
 // only where a language file is missing altogether. Ctrl+C stays the port dialog's, so
 // copy has only Ctrl+Insert; plain Delete empties the selected cells (the grid's own key),
 // Ctrl+Del empties whole channels.
-const std::vector<MainWindow::MenuSpec>& MainWindow::MenuTable() {
+const std::vector<MainWindow::TopMenu>& MainWindow::MenuTable() {
     using W = MainWindow;
-    static const std::vector<MenuSpec> table = {
+    static const std::vector<TopMenu> table = {
         {"Menu_File",
          "文件(&F)",
          {
@@ -257,10 +257,10 @@ void MainWindow::FindAgain(bool next) {
 }
 
 void MainWindow::BuildMenus() {
-    for (const MenuSpec& spec : MenuTable()) {
-        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(spec.builtInText));
-        m_menuKeys.emplace_back(menu, spec.key);
-        for (const MenuItem& item : spec.items) {
+    for (const TopMenu& top : MenuTable()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(top.builtInText));
+        m_menuKeys.emplace_back(menu, top.key);
+        for (const MenuItem& item : top.items) {
             if (item.command == 0) {
                 menu->addSeparator();
                 continue;
@@ -323,8 +323,8 @@ void MainWindow::TranslateMenu() {
     for (const auto& [menu, key] : m_menuKeys) {
         menu->setTitle(LookupQ(key));
     }
-    for (const MenuSpec& spec : MenuTable()) {
-        for (const MenuItem& item : spec.items) {
+    for (const TopMenu& top : MenuTable()) {
+        for (const MenuItem& item : top.items) {
             if (item.key == nullptr) {
                 continue;
             }
@@ -357,8 +357,8 @@ void MainWindow::RunCommand(int command) {
     }
     // Whatever a cell editor holds belongs to the document before any command looks at it.
     m_view->CommitPendingEdit();
-    for (const MenuSpec& spec : MenuTable()) {
-        for (const MenuItem& item : spec.items) {
+    for (const TopMenu& top : MenuTable()) {
+        for (const MenuItem& item : top.items) {
             if (item.command == command && item.run != nullptr) {
                 item.run(*this);
                 return;
