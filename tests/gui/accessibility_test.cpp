@@ -29,6 +29,7 @@
 #include "app/main_window.h"
 #include "common/announce.h"
 #include "common/chinese_font.h"
+#include "common/contrast.h"
 #include "common/translate.h"
 #include "dialogs/about_help.h"
 #include "dialogs/backup_dialog.h"
@@ -211,19 +212,6 @@ QSet<QString> LanguageValues(const QString& path) {
         }
     }
     return values;
-}
-
-// The contrast ratio of two colours as the accessibility guidelines compute it.
-double Contrast(const QColor& a, const QColor& b) {
-    auto luminance = [](const QColor& c) {
-        auto channel = [](double v) {
-            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
-               0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // Runs open, which shows a modal window; inspect gets it once it is up, then it is closed.
@@ -551,8 +539,9 @@ class AccessibilityTest : public QObject {
             QVERIFY(line != nullptr && !line->text().isEmpty());
             const QPalette::ColorGroup group =
                 line->isEnabled() ? QPalette::Active : QPalette::Disabled;
-            const double contrast = Contrast(line->palette().color(group, QPalette::WindowText),
-                                             line->palette().color(group, QPalette::Window));
+            const double contrast =
+                tavrik::gui::ContrastRatio(line->palette().color(group, QPalette::WindowText),
+                                           line->palette().color(group, QPalette::Window));
             QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
             QCOMPARE(dialog.PortButton(n)->accessibleDescription(), line->text());
         }

@@ -21,6 +21,7 @@
 #include "../fixtures/raw_image.h"
 #include "app/edit_commands.h"
 #include "app/main_window.h"
+#include "common/contrast.h"
 #include "editor/cell_editors.h"
 #include "editor/channel_model.h"
 #include "editor/channel_table.h"
@@ -66,20 +67,6 @@ class StyleWithMark : public QStyledItemDelegate {
         }
     }
 };
-
-double Luminance(QColor c) {
-    auto channel = [](double v) {
-        v /= 255.0;
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
-}
-
-double Contrast(QColor a, QColor b) {
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 QPalette DarkPalette() {
     QPalette p;
@@ -594,9 +581,10 @@ class ChannelTableTest : public QObject {
         // The frame's edge against the inside of the cell, away from its text.
         const QColor mark = image.pixelColor(rect.left() + 1, rect.center().y());
         const QColor inside = image.pixelColor(rect.left() + 4, rect.top() + 4);
-        QVERIFY2(Contrast(mark, inside) >= 3.0, qPrintable(QStringLiteral("%1 on %2: %3")
-                                                               .arg(mark.name(), inside.name())
-                                                               .arg(Contrast(mark, inside))));
+        QVERIFY2(ContrastRatio(mark, inside) >= 3.0,
+                 qPrintable(QStringLiteral("%1 on %2: %3")
+                                .arg(mark.name(), inside.name())
+                                .arg(ContrastRatio(mark, inside))));
         // The channel number column is drawn in the palette's header colours.
         const QRect number = Table()->visualRect(cell.siblingAtColumn(Col::kNumber));
         QCOMPARE(image.pixelColor(number.left() + 2, number.top() + 2),

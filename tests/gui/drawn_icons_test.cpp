@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/drawn_icons.h"
+#include "common/contrast.h"
 
 using tavrik::gui::DrawIconImage;
 using tavrik::gui::Drawn;
@@ -50,19 +51,6 @@ QPalette DarkPalette() {
     dark.setColor(QPalette::ButtonText, Qt::white);
     dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
     return dark;
-}
-
-double Luminance(const QColor& c) {
-    const auto linear = [](double v) {
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-}
-
-double Contrast(const QColor& a, const QColor& b) {
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 QImage Straight(const QImage& image) {
@@ -133,7 +121,7 @@ class DrawnIconsTest : public QObject {
                 size_t weak = 0;
                 double weakest = 21;
                 for (const QColor& pixel : edge) {
-                    const double contrast = Contrast(pixel, bar);
+                    const double contrast = tavrik::gui::ContrastRatio(pixel, bar);
                     weak += contrast < 3.0 ? 1 : 0;
                     weakest = std::min(weakest, contrast);
                 }

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "../fixtures/raw_image.h"
+#include "common/contrast.h"
 #include "list_choice.h"
 #include "settings/fm_preset_dialog.h"
 #include "settings/settings_panels.h"
@@ -24,22 +25,7 @@ using tavrik::CTavrikDoc;
 using tavrik::ImageBytes;
 using tavrik::gui::CFmPresetDlg;
 
-namespace {
-
-// The contrast ratio of two colours as the accessibility guidelines compute it.
-double Contrast(const QColor& a, const QColor& b) {
-    auto luminance = [](const QColor& c) {
-        auto channel = [](double v) {
-            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
-               0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 class FmPresetsTest : public QObject {
     Q_OBJECT
@@ -402,7 +388,7 @@ class FmPresetsTest : public QObject {
         double best = 0;
         for (int y = cell.top() + 1; y < cell.bottom(); ++y) {
             for (int x = cell.left() + 1; x < cell.right(); ++x) {
-                best = std::max(best, Contrast(ground, grid.pixelColor(x, y)));
+                best = std::max(best, tavrik::gui::ContrastRatio(ground, grid.pixelColor(x, y)));
             }
         }
         QVERIFY2(ground.lightnessF() < 0.3, qPrintable(ground.name()));

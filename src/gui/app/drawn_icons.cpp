@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/contrast.h"
+
 namespace tavrik::gui {
 namespace {
 
@@ -57,20 +59,6 @@ QColor Mix(const QColor& from, const QColor& to, qreal amount) {
                   mix(from.blue(), to.blue()));
 }
 
-qreal Luminance(const QColor& colour) {
-    const auto linear = [](qreal c) {
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-           0.0722 * linear(colour.blueF());
-}
-
-qreal Contrast(const QColor& a, const QColor& b) {
-    const qreal la = Luminance(a);
-    const qreal lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The colours of a picture, from the palette.
 struct Inks {
     explicit Inks(const QPalette& palette)
@@ -83,7 +71,7 @@ struct Inks {
     // A colour of its own (an arrow without an outline) brought toward the line colour
     // until it stands out from the tool bar as a line does.
     QColor Legible(QColor accent) const {
-        for (int step = 0; step < 10 && Contrast(accent, ground) < 3.0; ++step) {
+        for (int step = 0; step < 10 && ContrastRatio(accent, ground) < 3.0; ++step) {
             accent = Mix(accent, line, 0.2);
         }
         return accent;
