@@ -89,15 +89,7 @@ class CliFleetTest : public ::testing::Test {
         return ReadFile(dir / ("saved" + std::to_string(n) + ".8Q")).substr(48, 2048);
     }
 
-    int BackupsNamed(const std::string& part) {
-        int n = 0;
-        std::error_code ec;
-        for (const auto& e :
-             fs::directory_iterator(fs::path(dir / "data") / "tavrik" / "backups", ec)) {
-            n += e.path().filename().string().find(part) != std::string::npos ? 1 : 0;
-        }
-        return n;
-    }
+    int BackupsNamed(const std::string& part) { return testing::BackupsNamed(dir / "data", part); }
 
     TempDir dir;
     std::string image;

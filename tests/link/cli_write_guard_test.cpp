@@ -117,15 +117,7 @@ class CliWriteGuardTest : public ::testing::Test {
         return r;
     }
 
-    int Backups(const std::string& part) {
-        int n = 0;
-        std::error_code ec;
-        for (const auto& e :
-             fs::directory_iterator(fs::path(dir / "data") / "tavrik" / "backups", ec)) {
-            n += e.path().filename().string().find(part) != std::string::npos ? 1 : 0;
-        }
-        return n;
-    }
+    int Backups(const std::string& part) { return testing::BackupsNamed(dir / "data", part); }
 
     TempDir dir;
     std::string settings;

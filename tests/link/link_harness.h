@@ -41,6 +41,16 @@ inline std::string ReadFile(const fs::path& path) {
     return s.str();
 }
 
+// How many backups in the backup folder under the data home have `part` in their names.
+inline int BackupsNamed(const fs::path& dataHome, const std::string& part) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dataHome / "tavrik" / "backups", ec)) {
+        n += e.path().filename().string().find(part) != std::string::npos ? 1 : 0;
+    }
+    return n;
+}
+
 inline void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
