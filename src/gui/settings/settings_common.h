@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QComboBox>
-#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QString>
 #include <QStringList>
@@ -64,8 +63,13 @@ inline void SelectQuietly(QComboBox* list, int index) {
 // A label's text as a screen reader says it: without its mnemonic, whether written inside
 // the text ("&Squelch level") or after it ("静噪等级(&U)").
 inline QString AccessibleText(QString text) {
-    static const QRegularExpression suffix(QStringLiteral("\\(&[^&]\\)$"));
-    text.remove(suffix);
+    // Plain string handling: a regular expression here would load the regex engine at
+    // start-up for this one strip.
+    const qsizetype n = text.size();
+    if (n >= 4 && text[n - 4] == QLatin1Char('(') && text[n - 3] == QLatin1Char('&') &&
+        text[n - 2] != QLatin1Char('&') && text[n - 1] == QLatin1Char(')')) {
+        text.chop(4);
+    }
     QString plain;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == QLatin1Char('&') && i + 1 < text.size()) {
