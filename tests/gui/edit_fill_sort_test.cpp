@@ -294,6 +294,22 @@ class EditFillSortTest : public QObject, test::EditFixture {
         QObject* rowDrag = W().Table()->findChild<RowDrag*>();
         QVERIFY(rowDrag != nullptr);
         QVERIFY(W().Table()->viewport()->acceptDrops());
+        // While the drag moves, a line in the highlight colour marks where the rows go.
+        QDragMoveEvent move(QPoint(row5.center().x(), row5.bottom() - 2), Qt::MoveAction, mime,
+                            Qt::LeftButton, Qt::NoModifier);
+        QVERIFY(rowDrag->eventFilter(W().Table()->viewport(), &move));
+        QWidget* line = nullptr;
+        for (QWidget* child : W().Table()->viewport()->findChildren<QWidget*>()) {
+            if (child->isVisible() && child->height() == 2) {
+                line = child;
+            }
+        }
+        QVERIFY(line != nullptr);
+        QCOMPARE(line->width(), W().Table()->viewport()->width());
+        QVERIFY(std::abs(line->y() - row5.bottom()) <= 2);
+        const QImage drawn = line->grab().toImage();
+        QCOMPARE(drawn.pixelColor(drawn.width() / 2, 0),
+                 line->palette().color(QPalette::Highlight));
         QVERIFY(rowDrag->eventFilter(W().Table()->viewport(), &drop));
         QVERIFY(drop.isAccepted());
         QCOMPARE((QStringList{Name(2), Name(3), Name(4), Name(5)}),

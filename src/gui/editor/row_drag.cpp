@@ -5,9 +5,9 @@
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QFrame>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -20,15 +20,24 @@ namespace {
 
 constexpr int kLastChannel = kChannelCount;
 
+// The drop line, filled in the palette's highlight and following palette changes. Painted
+// rather than styled: a style sheet on any widget brings in Qt's style-sheet machinery for
+// the whole program, which a start would pay for a line that shows only while dragging.
+class DropLine : public QWidget {
+  public:
+    using QWidget::QWidget;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), palette().color(QPalette::Highlight));
+    }
+};
+
 }  // namespace
 
 RowDrag::RowDrag(ChannelTable& table, std::function<void(int before)> move)
     : QObject(&table), m_table(table), m_viewport(table.viewport()), m_move(std::move(move)) {
-    m_line = new QFrame(table.viewport());
-    m_line->setFrameShape(QFrame::HLine);
-    m_line->setLineWidth(2);
-    m_line->setStyleSheet(
-        QStringLiteral("color: palette(highlight); background: palette(highlight);"));
+    m_line = new DropLine(table.viewport());
     m_line->hide();
     table.viewport()->setAcceptDrops(true);
     table.viewport()->installEventFilter(this);

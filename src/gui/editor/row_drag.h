@@ -10,9 +10,9 @@
 
 class QDragMoveEvent;
 class QDropEvent;
-class QFrame;
 class QMimeData;
 class QMouseEvent;
+class QWidget;
 
 namespace tavrik::gui {
 
@@ -50,7 +50,7 @@ class RowDrag : public QObject {
     // destroyed, when asking the table for its viewport is no longer allowed.
     QObject* m_viewport;
     std::function<void(int)> m_move;
-    QFrame* m_line;
+    QWidget* m_line;
     QPoint m_pressPos;
     bool m_armed = false;
     bool m_replaying = false;  // the held-back press going to the table
