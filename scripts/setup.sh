@@ -5,6 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
     cmake g++ make                # the build (make for CMake's default generator)
+    lld                           # links the window with its start-up code laid out together
     libgtest-dev libbenchmark-dev # the tests and the benchmarks
     qt6-base-dev libgl-dev        # Widgets, PrintSupport, Test; Qt's CMake files want OpenGL
     fonts-wqy-microhei            # Chinese texts on screen and in the printed PDF
