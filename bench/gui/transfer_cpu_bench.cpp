@@ -8,6 +8,7 @@
 //
 //   transfer_cpu_bench [RUNS]      RUNS reads of each kind, interleaved (default 5)
 //   transfer_cpu_bench --help
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -29,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,46 @@ double ThreadCpuSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// The processor time of one thread of this process, by its id: the kernel's per-thread CPU
+// clock (what pthread_getcpuclockid gives), which needs no handle to the thread.
+double TaskCpuSeconds(long tid) {
+    const clockid_t clock = static_cast<clockid_t>((~static_cast<clockid_t>(tid) << 3) | 6);
+    timespec ts{};
+    if (clock_gettime(clock, &ts) != 0) {
+        return 0;
+    }
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// Every thread of this process but the calling one, with its processor time so far.
+std::map<long, double> OtherThreads() {
+    std::map<long, double> threads;
+    DIR* dir = opendir("/proc/self/task");
+    if (dir == nullptr) {
+        return threads;
+    }
+    const long self = static_cast<long>(gettid());
+    while (const dirent* entry = readdir(dir)) {
+        const long tid = std::atol(entry->d_name);
+        if (tid > 0 && tid != self) {
+            threads[tid] = TaskCpuSeconds(tid);
+        }
+    }
+    closedir(dir);
+    return threads;
+}
+
+// What the threads still there at the end used since the start; one that was not there at
+// the start counts whole.
+double OtherThreadsSince(const std::map<long, double>& start) {
+    double sum = 0;
+    for (const auto& [tid, cpu] : OtherThreads()) {
+        const auto before = start.find(tid);
+        sum += cpu - (before != start.end() ? before->second : 0.0);
+    }
+    return sum;
 }
 
 double WallSeconds() {
@@ -120,8 +162,15 @@ struct Share {
     double cpu = 0;
     double wall = 0;
     double eventLoop = 0;  // the window's own thread alone
+    // Qt's helper threads (the painting pool), still there at the end; the rest of cpu is
+    // the transfer's worker (and any other thread that ended meanwhile).
+    double helpers = 0;
     double Percent() const { return wall > 0 ? 100.0 * cpu / wall : 0; }
     double EventLoopPercent() const { return wall > 0 ? 100.0 * eventLoop / wall : 0; }
+    double HelpersPercent() const { return wall > 0 ? 100.0 * helpers / wall : 0; }
+    double WorkerPercent() const {
+        return wall > 0 ? 100.0 * (cpu - eventLoop - helpers) / wall : 0;
+    }
 };
 
 bool WriteSettings(const QString& folder, const std::string& device) {
@@ -148,6 +197,7 @@ bool WindowRead(tavrik::gui::MainWindow& window, Share* share) {
         return false;
     }
     double cpu0 = 0, wall0 = 0, thread0 = 0;
+    std::map<long, double> others0;
     bool clicked = false;
     // OK as the user presses it once the dialog is up.
     QTimer::singleShot(0, [&] {
@@ -157,6 +207,7 @@ bool WindowRead(tavrik::gui::MainWindow& window, Share* share) {
         }
         for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
             if (button->isDefault()) {
+                others0 = OtherThreads();
                 cpu0 = CpuSeconds(RUSAGE_SELF);
                 thread0 = ThreadCpuSeconds();
                 wall0 = WallSeconds();
@@ -174,6 +225,7 @@ bool WindowRead(tavrik::gui::MainWindow& window, Share* share) {
     share->cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
     share->eventLoop = ThreadCpuSeconds() - thread0;
     share->wall = WallSeconds() - wall0;
+    share->helpers = OtherThreadsSince(others0);
     return true;
 }
 
@@ -237,7 +289,8 @@ int main(int argc, char** argv) {
     window.show();
     QCoreApplication::processEvents();
 
-    std::vector<double> windowShare, cliShare, windowWall, cliWall, loopShare;
+    std::vector<double> windowShare, cliShare, windowWall, cliWall, loopShare, helperShare,
+        workerShare;
     for (int i = 0; i < runs; ++i) {
         for (int kind = 0; kind < 2; ++kind) {
             const bool windowFirst = i % 2 == 0;
@@ -255,6 +308,8 @@ int main(int argc, char** argv) {
             (isWindow ? windowShare : cliShare).push_back(share.Percent());
             if (isWindow) {
                 loopShare.push_back(share.EventLoopPercent());
+                helperShare.push_back(share.HelpersPercent());
+                workerShare.push_back(share.WorkerPercent());
             }
             (isWindow ? windowWall : cliWall).push_back(share.wall);
         }
@@ -263,8 +318,10 @@ int main(int argc, char** argv) {
     std::printf(
         "read through the virtual radio, median of %d: window %.2f %% of a core over "
         "%.2f s (target <= 1 %%), command line %.2f %% over %.2f s; window / command line "
-        "%.2f; worst window run %.2f %%; the window's event loop alone %.2f %%\n",
+        "%.2f; worst window run %.2f %%; the window's event loop alone %.2f %%, Qt's painting "
+        "threads %.2f %%, the transfer's worker %.2f %%\n",
         runs, w, Median(windowWall), c, Median(cliWall), c > 0 ? w / c : 0,
-        *std::max_element(windowShare.begin(), windowShare.end()), Median(loopShare));
+        *std::max_element(windowShare.begin(), windowShare.end()), Median(loopShare),
+        Median(helperShare), Median(workerShare));
     return 0;
 }
