@@ -140,9 +140,15 @@ void MainWindow::BuildStatusBar() {
 }
 
 QAction* MainWindow::Action(int command) const {
-    // Every command item is made with the window as its parent; a search through the whole
-    // widget tree would visit the hundreds of form controls as well.
-    for (QAction* action : findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
+    // The menu table's items live as long as the window and are kept by their numbers: the
+    // start-up and every translation ask for each of them, and a search through the
+    // window's children reading a named property of each was a few per cent of a start.
+    for (const auto& [number, action] : m_commandActions) {
+        if (number == command) {
+            return action;
+        }
+    }
+    for (QAction* action : m_recentActions) {
         if (CommandOf(action) == command) {
             return action;
         }

@@ -229,6 +229,8 @@ class MainWindow : public QMainWindow, public Shell {
     QMenu* m_fileMenu = nullptr;
     QAction* m_recentAnchor = nullptr;
     std::vector<QAction*> m_recentActions;
+    // The items of the menu table, by command number, in the table's order.
+    std::vector<std::pair<int, QAction*>> m_commandActions;
     std::vector<std::pair<QMenu*, const char*>> m_menuKeys;
     FileDialogHook m_fileDialog;
     FileDialogHook m_csvDialog;

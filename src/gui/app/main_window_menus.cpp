@@ -278,6 +278,7 @@ void MainWindow::BuildMenus() {
             action->setCheckable((item.flags & MenuItem::kCheckable) != 0);
             connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
             menu->addAction(action);
+            m_commandActions.emplace_back(command, action);
         }
     }
     UpdateRecentMenu();
