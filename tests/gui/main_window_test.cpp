@@ -381,7 +381,8 @@ class MainWindowTest : public QObject {
             QCOMPARE(button->accessibleDescription(),
                      action->shortcut().toString(QKeySequence::NativeText));
         }
-        QCOMPARE(m_window->ToolBar()->widgetForAction(m_window->Action(kCmdFileNew))
+        QCOMPARE(m_window->ToolBar()
+                     ->widgetForAction(m_window->Action(kCmdFileNew))
                      ->accessibleDescription(),
                  QStringLiteral("Ctrl+N"));
         m_folder->UseLanguage("english");
@@ -875,6 +876,54 @@ class MainWindowTest : public QObject {
         QCOMPARE(m_window->RecentFiles(), QStringList{path});
         QVERIFY(m_window->Action(57616)->isEnabled());
         QVERIFY(m_window->Action(57616)->text().contains(QStringLiteral("five.8Q")));
+    }
+
+    void openFillsTheFormOnceWithTheFile() {
+        // An open makes a new document and then loads the file; the form is filled once,
+        // with the file, not first with the empty document (a refill of the grid is one
+        // change signal).
+        const QString path = SavedFileWithChannel5("five.8Q");
+        tavrik::RawEdit(Doc())->SetFreqText(7, true, "146.00000");
+        Doc().SetModifiedFlag(false);
+        Doc().RefreshViews();
+        ChannelModel* model = m_window->View()->Model();
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        QVERIFY(m_window->OpenDocumentFile(path));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(model->index(ChannelModel::RowOfChannel(5), 1).data().toString(),
+                 QStringLiteral("145.12500"));
+        QCOMPARE(model->index(ChannelModel::RowOfChannel(7), 1).data().toString(), QString());
+        // A file refused leaves the form as it was: nothing to fill.
+        m_folder->Write("foreign.8Q", QByteArray(4144, 'x'));
+        test::BoxAnswerer answers({QStringLiteral("OK")});
+        QVERIFY(!m_window->OpenDocumentFile(m_folder->Path("foreign.8Q")));
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void heldRefreshesFillTheFormOnceWhenTheLastHoldGoes() {
+        TavrikView* view = m_window->View();
+        ChannelModel* model = view->Model();
+        const QModelIndex rx5 = model->index(ChannelModel::RowOfChannel(5), 1);
+        const QString before = rx5.data().toString();
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        {
+            const TavrikView::FillHold outer(*view);
+            {
+                const TavrikView::FillHold inner(*view);
+                tavrik::RawEdit(Doc())->SetFreqText(5, true, "145.12500");
+                Doc().RefreshViews();
+            }
+            // The inner hold going leaves the outer one: nothing is filled yet.
+            QCOMPARE(rx5.data().toString(), before);
+            tavrik::RawEdit(Doc())->SetFreqText(5, true, "146.00000");
+            Doc().RefreshViews();
+            QCOMPARE(changed.count(), 0);
+        }
+        QCOMPARE(rx5.data().toString(), QStringLiteral("146.00000"));
+        QCOMPARE(changed.count(), 1);
+        // A hold that saw no refresh fills nothing.
+        { const TavrikView::FillHold idle(*view); }
+        QCOMPARE(changed.count(), 1);
     }
 
     void openRefusesForeignFile() {

@@ -177,6 +177,7 @@ bool MainWindow::OpenDocumentFile(const QString& path) {
         if (!SaveModified()) {
             return false;
         }
+        const TavrikView::FillHold hold(*m_view);
         m_doc.NewDocument();
         loaded = m_doc.LoadFile(LocalPath(path));
     }

@@ -99,7 +99,13 @@ TavrikView::TavrikView(Shell& shell, QWidget* parent)
     form->addWidget(m_options);
     form->addLayout(lower, 1);
 
-    m_refreshListener = shell.Document().AddRefreshListener([this] { OnUpdate(); });
+    m_refreshListener = shell.Document().AddRefreshListener([this] {
+        if (m_holds > 0) {
+            m_fillPending = true;
+        } else {
+            OnUpdate();
+        }
+    });
     // The keyboard starts on the channels: left to the tab order it would start on the
     // frequency-range list, where one arrow key asks to clear the whole document.
     m_table->setFocus(Qt::OtherFocusReason);
@@ -132,6 +138,17 @@ void TavrikView::OnUpdate() {
     m_vfoA->Fill();
     m_vfoB->Fill();
     m_model->Refill();
+}
+
+TavrikView::FillHold::FillHold(TavrikView& view) : m_view(view) {
+    ++m_view.m_holds;
+}
+
+TavrikView::FillHold::~FillHold() {
+    if (--m_view.m_holds == 0 && m_view.m_fillPending) {
+        m_view.m_fillPending = false;
+        m_view.OnUpdate();
+    }
 }
 
 void TavrikView::CommitPendingEdit() {

@@ -25,6 +25,20 @@ class TavrikView : public QWidget {
 
     // Title, form texts, every list and the whole channel table from the document.
     void OnUpdate();
+
+    // While one is held, the document's refreshes fill the form once, when the last hold
+    // goes: an open starts a new document and then loads the file, and only the end of it
+    // is ever seen. Nothing is filled at the end when no refresh came.
+    class FillHold {
+      public:
+        explicit FillHold(TavrikView& view);
+        ~FillHold();
+        FillHold(const FillHold&) = delete;
+        FillHold& operator=(const FillHold&) = delete;
+
+      private:
+        TavrikView& m_view;
+    };
     // Stores what an open cell editor holds.
     void CommitPendingEdit();
 
@@ -42,6 +56,8 @@ class TavrikView : public QWidget {
     ChannelModel* m_model;
     ChannelTable* m_table;
     int m_refreshListener = 0;
+    int m_holds = 0;
+    bool m_fillPending = false;
     std::string m_translated;  // the language the form's texts are in
 };
 
