@@ -44,8 +44,8 @@
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -59,8 +59,8 @@
 #include <vector>
 
 #include "app/application.h"
-#include "bare_refresh.h"
 #include "app/main_window.h"
+#include "bare_refresh.h"
 #include "i18n/app_paths.h"
 #include "image/codecs.h"
 #include "image/tavrik_doc.h"
@@ -594,7 +594,7 @@ void MeasureInProcess(int argc, char** argv, const std::string& dir, const char*
     app.removeEventFilter(&watch);
 
     // What the program does in the idle moment after its first frame.
-    tavrik::gui::WarmOtherLanguage();
+    tavrik::gui::WarmOtherLanguage(window);
     QElapsedTimer timer;
     timer.start();
     SwitchLanguage(window, "chinese");

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "../fixtures/raw_image.h"
 #include "app/edit_commands.h"
@@ -553,6 +554,55 @@ class ChannelTableTest : public QObject {
         QCOMPARE(Table()->columnWidth(Col::kName), 250);
         QVERIFY(Table()->width() > 250 + Table()->columnWidth(Col::kRxFreq));
         Table()->horizontalHeader()->resizeSection(Col::kName, 70);
+    }
+
+    void measuringAheadChangesNoSize_data() {
+        QTest::addColumn<int>("pointSize");
+        QTest::newRow("same font") << 0;
+        QTest::newRow("font changed after") << 16;
+    }
+
+    void measuringAheadChangesNoSize() {
+        // What is measured ahead is only kept: no size changes, a text no cell shows widens
+        // nothing, and a later fit, in this font or another, sizes as a fresh grid does.
+        QFETCH(int, pointSize);
+        const auto program = [this] {
+            tavrik::RawEdit edit(Doc());
+            edit->SetFreqText(1, true, "438.88750");
+            edit->SetToneCode(1, true, 258);
+            edit->SetName(1, EncodeName("MMMM"));
+        };
+        const auto widths = [this] {
+            std::vector<int> w;
+            for (int c = 0; c < Model()->columnCount(); ++c) {
+                w.push_back(Table()->columnWidth(c));
+            }
+            return w;
+        };
+        const auto fit = [&](bool ahead) {
+            program();
+            Doc().RefreshViews();
+            const std::vector<int> before = widths();
+            const int rowHeight = Table()->rowHeight(0);
+            if (ahead) {
+                Table()->MeasureAhead({QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWW")});
+                [&] {
+                    QCOMPARE(widths(), before);
+                    QCOMPARE(Table()->rowHeight(0), rowHeight);
+                }();
+            }
+            if (pointSize > 0) {
+                QFont font = Table()->font();
+                font.setPointSize(pointSize);
+                Table()->setFont(font);
+            }
+            Table()->FitToFont();
+            return widths();
+        };
+        const std::vector<int> measuredAhead = fit(true);
+        m_window.reset();
+        m_window = std::make_unique<test::AppWindow>();
+        QCOMPARE(measuredAhead, fit(false));
     }
 
     void currentCellStandsOut_data() {

@@ -21,6 +21,8 @@
 #include "common/message_box.h"
 #include "common/program_icon.h"
 #include "dialogs/settings_write.h"
+#include "editor/channel_table.h"
+#include "editor/tavrik_view.h"
 #include "exchange/file_care.h"
 #include "i18n/app_paths.h"
 #include "i18n/language.h"
@@ -215,7 +217,7 @@ void ShowStartupWarning(const QString& text) {
     ShowStartupMessage(QMessageBox::Warning, text, "tavrikStartupWarning");
 }
 
-void WarmOtherLanguage() {
+void WarmOtherLanguage(MainWindow& window) {
     const bool chinese = LanguagePath() == LanguageFileFor("chinese");
     const std::string other = LanguageFileFor(chinese ? "english" : "chinese");
     // Every text of the other language, drawn once with the window's font: its fallback
@@ -230,6 +232,15 @@ void WarmOtherLanguage() {
     QPainter painter(&canvas);
     painter.setFont(QApplication::font());
     painter.drawText(0, 8, texts);
+    // The grid fits its columns to every text it shows at a switch; the file's values,
+    // measured only when the grid was made, and the other language's words for its cells
+    // are measured now.
+    QStringList words;
+    for (const char* key : {"IDS_OFF", "IDS_NARROW", "IDS_WIDE", "IDS_LOW", "IDS_HIGH"}) {
+        words << QString::fromStdString(
+            UnescapeText(profile::ReadString("String", key, "", 1000, other)));
+    }
+    window.View()->Table()->MeasureAhead(words);
 }
 
 namespace {
@@ -343,7 +354,7 @@ int RunApplication(int argc, char** argv) {
     window.installEventFilter(&iconSetter);
     FirstPaintQuitter quitter;
     // A run that ends at its first frame has no language to switch to.
-    AfterFirstPaint warmer(&WarmOtherLanguage);
+    AfterFirstPaint warmer([&window] { WarmOtherLanguage(window); });
     window.installEventFilter(options.quitAfterFirstPaint ? static_cast<QObject*>(&quitter)
                                                           : &warmer);
     PlaceMainWindow(window);

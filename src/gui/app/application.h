@@ -20,6 +20,8 @@ class QWidget;
 
 namespace tavrik::gui {
 
+class MainWindow;
+
 // What lives for the whole run of the program: the single document and the one serial
 // port. It is made before the main window and ends after it, so that the widgets, which
 // hold references into it and listen to the document, are all gone before the document
@@ -108,8 +110,9 @@ void ShowStartupWarning(const QString& text);
 // Does once, ahead of time, what the first switch to the other language would pay for: the
 // other language file is read into the profile cache, and text in its script is laid out
 // and drawn with the window's font, so that the fallback font it needs (a CJK font for
-// Chinese) is found and opened. For the idle moment after the first frame.
-void WarmOtherLanguage();
+// Chinese) is found and opened; the window's grid measures the texts it will fit its
+// columns to. For the idle moment after the first frame.
+void WarmOtherLanguage(MainWindow& window);
 
 // The whole program; returns the process exit code.
 int RunApplication(int argc, char** argv);

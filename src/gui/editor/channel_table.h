@@ -20,6 +20,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QStringList>
 #include <QTableView>
 #include <vector>
 
@@ -77,6 +78,10 @@ class ChannelTable : public QTableView {
     // Rows and columns sized so that every text is whole in the table's font; a column the
     // user widened keeps the width given.
     void FitToFont();
+    // Measures what the cells show now, and the given texts, in the table's font, ahead of
+    // the next FitToFont (a language switch), which then finds them measured. Changes no
+    // size.
+    void MeasureAhead(const QStringList& texts);
 
     // The row commands shown in the grid's context menu after "Set for selected channels";
     // a null entry stands for a separator.
@@ -113,6 +118,8 @@ class ChannelTable : public QTableView {
     void RememberColumnWidth(int column, int width);
     // The width of a text in the table's font, measured once per font.
     int TextWidth(const QFontMetrics& metrics, const QString& text);
+    // The widths kept are for this font: those of another font, or too many, are forgotten.
+    void KeepWidthsFor(const QFont& font);
 
     Qt::KeyboardModifiers m_pressModifiers;
     bool m_hideEmpty = false;

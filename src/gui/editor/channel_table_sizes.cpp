@@ -49,6 +49,30 @@ int ChannelTable::TextWidth(const QFontMetrics& metrics, const QString& text) {
     return width;
 }
 
+void ChannelTable::KeepWidthsFor(const QFont& font) {
+    // The widths of the files opened in a long session are not all kept.
+    constexpr qsizetype kMaxKeptWidths = 4096;
+    if (font != m_measuredFont || m_textWidths.size() > kMaxKeptWidths) {
+        m_textWidths.clear();
+        m_toneWidest = -1;
+        m_measuredFont = font;
+    }
+}
+
+void ChannelTable::MeasureAhead(const QStringList& texts) {
+    const QFont cellFont = font();
+    KeepWidthsFor(cellFont);
+    const QFontMetrics metrics(cellFont);
+    for (const QString& text : texts) {
+        TextWidth(metrics, text);
+    }
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        for (int c = 0; c < ChannelModel::kColumnCount; ++c) {
+            TextWidth(metrics, m_model->index(row, c).data().toString());
+        }
+    }
+}
+
 void ChannelTable::FitToFont() {
     const QFont cellFont = font();
     const QFontMetrics metrics(cellFont);
@@ -65,13 +89,7 @@ void ChannelTable::FitToFont() {
     // Measuring is most of the sizing's cost: each text is measured once per font, and the
     // same texts come back at every call and in several columns (the tones in two, most of
     // a file's values in many rows).
-    // The widths of the files opened in a long session are not all kept.
-    constexpr qsizetype kMaxKeptWidths = 4096;
-    if (cellFont != m_measuredFont || m_textWidths.size() > kMaxKeptWidths) {
-        m_textWidths.clear();
-        m_toneWidest = -1;
-        m_measuredFont = cellFont;
-    }
+    KeepWidthsFor(cellFont);
     // Every text a column can show, not only those it shows now: an edit must not make a
     // value too wide for its cell. The tone list's texts are fixed but for its first, the
     // word for no tone in the current language.
