@@ -52,6 +52,21 @@ ImageBytes RadioMemory() {
 
 }  // namespace
 
+// Counts the layout requests a widget receives.
+class LayoutCounter : public QObject {
+  public:
+    explicit LayoutCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) {
+            ++count;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 class TransferDialogTest : public QObject {
     Q_OBJECT
 
@@ -400,6 +415,56 @@ class TransferDialogTest : public QObject {
                                 .arg(room.width())
                                 .arg(room.height())));
         QVERIFY(dialog.rect().contains(label->geometry()));
+    }
+
+    // Every progress text is shown whole while the figure moves, whether the prompt fits
+    // one line or wraps; and a figure that changes on one line does not lay the dialog
+    // out again.
+    void progressTextIsShownWhole_data() {
+        QTest::addColumn<QByteArray>("prompt");
+        QTest::addColumn<bool>("oneLine");
+        QTest::newRow("one line") << QByteArray("Reading") << true;
+        QTest::newRow("wrapping")
+            << QByteArray(
+                   "Reading the radio's memory block by block, please keep the cable "
+                   "plugged in and the radio switched on until the end")
+            << false;
+    }
+    void progressTextIsShownWhole() {
+        QFETCH(QByteArray, prompt);
+        QFETCH(bool, oneLine);
+        m_folder->Write("english.lang",
+                        StandardLanguage().replace("IDS_PROMPT_READ=Reading\n",
+                                                   "IDS_PROMPT_READ=" + prompt + "\n"));
+        // Paced like the line, so that the figure moves several times on the way.
+        Sim sim(SimArgs({"--load", RadioFile(RadioMemory())}), true);
+        WriteSettings(sim.Device());
+        TransferDialog dialog(*m_shell, true);
+        dialog.show();
+        QLabel* label = TextOf(dialog);
+        auto shownWhole = [&] {
+            const QRect room = label->contentsRect();
+            const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000),
+                                                                   Qt::TextWordWrap, label->text());
+            return needed.width() <= room.width() && needed.height() <= room.height() &&
+                   dialog.rect().contains(label->geometry());
+        };
+        LayoutCounter layouts(&dialog);
+        QTest::mouseClick(Ok(dialog), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(Bar(dialog)->value() >= 256, kTransferLimitMs);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(label->text().startsWith(QString::fromUtf8(prompt) + ' '));
+        QTRY_VERIFY(shownWhole());
+        layouts.count = 0;
+        const QString before = label->text();
+        QTRY_VERIFY_WITH_TIMEOUT(Bar(dialog)->value() >= 768, kTransferLimitMs);
+        QVERIFY(label->text() != before);
+        QTRY_VERIFY(shownWhole());
+        if (oneLine) {
+            QCOMPARE(layouts.count, 0);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kTransferLimitMs);
+        QCOMPARE(dialog.result(), TransferDialog::kEnded);
     }
 
     void failedBlockLeavesDialogOpenAndOkTriesAgain_data() {

@@ -2,6 +2,8 @@
 #include "dialogs/transfer_dialog.h"
 
 #include <QAccessible>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -23,6 +25,8 @@ namespace tavrik::gui {
 namespace {
 
 constexpr int kBarRange = 1024;
+// The status line is never narrower than this.
+constexpr int kStatusMinWidth = 260;
 // The bar and its text move at most this often: faster gains the eye nothing and costs a
 // relayout and a repaint each time.
 constexpr int kRefreshMs = 200;
@@ -58,7 +62,7 @@ TransferDialog::TransferDialog(Shell& shell, bool isRead, QWidget* parent)
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     m_text = new QLabel(this);
-    m_text->setMinimumWidth(260);
+    m_text->setMinimumWidth(kStatusMinWidth);
     // Failure texts are sentences; they wrap, and the dialog grows to show them whole.
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::PlainText);
@@ -246,11 +250,19 @@ void TransferDialog::ShowProgress(const char* promptKey, int percent) {
         return;
     }
     if (promptKey != m_shownKey) {
+        ReleaseStatusSize();
         m_shownKey = promptKey;
         m_shownPrompt = Text(promptKey);
+    } else {
+        // The layout has sized the status for this prompt since its first figure.
+        HoldStatusSize();
     }
     m_shownPercent = percent;
-    ShowStatus(m_shownPrompt + QString::asprintf(" %d%%", percent));
+    SetStatusText(m_shownPrompt + QString::asprintf(" %d%%", percent));
+    if (!m_statusHeld) {
+        // A prompt long enough to wrap is shown whole, like a failure text.
+        GrowToFitText(*this);
+    }
     // A progress bar repaints itself at once on every visible step, a paint and a flush of
     // its own beside the one the new text already asked for. With its updates held back
     // over the change, both are painted together when the event loop next runs.
@@ -260,8 +272,67 @@ void TransferDialog::ShowProgress(const char* promptKey, int percent) {
 }
 
 void TransferDialog::ShowStatus(const QString& text) {
+    ReleaseStatusSize();
+    SetStatusText(text);
+}
+
+void TransferDialog::SetStatusText(const QString& text) {
     m_text->setText(text);
     m_text->setAccessibleDescription(text);
+}
+
+void TransferDialog::HoldStatusSize() {
+    if (m_statusHeld || !m_text->isVisible()) {
+        return;
+    }
+    // The widest digit three times stands for every figure from 0 to 100; a character to
+    // spare covers kerning and rounding. A prompt that may wrap is not held: its line
+    // count can change with the figure.
+    const QFontMetrics metrics = m_text->fontMetrics();
+    QChar widest = QLatin1Char('0');
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest)) {
+            widest = QLatin1Char(digit);
+        }
+    }
+    const QString longest =
+        m_shownPrompt + QLatin1Char(' ') + QString(3, widest) + QLatin1Char('%');
+    if (metrics.horizontalAdvance(longest) + metrics.averageCharWidth() >
+        m_text->contentsRect().width()) {
+        return;
+    }
+    // A widget whose size is fixed does not ask its parent's layout to run again when its
+    // contents change.
+    m_text->setFixedSize(m_text->size());
+    m_statusHeld = true;
+}
+
+void TransferDialog::ReleaseStatusSize() {
+    if (!m_statusHeld) {
+        return;
+    }
+    m_statusHeld = false;
+    m_text->setMinimumSize(kStatusMinWidth, 0);
+    m_text->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+void TransferDialog::resizeEvent(QResizeEvent* event) {
+    // The layout gives the status its share of the new size.
+    ReleaseStatusSize();
+    QDialog::resizeEvent(event);
+}
+
+void TransferDialog::changeEvent(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::LayoutDirectionChange:
+            ReleaseStatusSize();
+            break;
+        default:
+            break;
+    }
+    QDialog::changeEvent(event);
 }
 
 void TransferDialog::ShowFailure(const QString& text) {

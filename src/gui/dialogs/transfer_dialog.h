@@ -65,6 +65,10 @@ class TransferDialog : public QDialog {
     // the dialog closes once it has.
     void reject() override;
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
   private:
     // What the running (or last) session of the dialog is for.
     enum class Phase { Ready, Read, BackupRead, Write, PutBack };
@@ -83,7 +87,15 @@ class TransferDialog : public QDialog {
     void PutBack();
     void FailBackup(const QString& reason, bool withBox);
     void ShowProgress(const char* promptKey, int percent);
+    // Any text but a progress figure: the status line follows it (see HoldStatusSize).
     void ShowStatus(const QString& text);
+    void SetStatusText(const QString& text);
+    // While the status shows a progress text that fits its one line whatever the figure,
+    // the line keeps the size the layout gave it, so that a new figure only repaints it
+    // instead of laying the whole dialog out again. Any other text, a new prompt, a dialog
+    // that changed its size and a new font or style let it go first.
+    void HoldStatusSize();
+    void ReleaseStatusSize();
     // Wakes the dialog from the worker's thread; see TransferState::notify.
     void WakeFromWorker();
     void Woken();
@@ -113,6 +125,7 @@ class TransferDialog : public QDialog {
     const char* m_shownKey = nullptr;
     QString m_shownPrompt;
     int m_shownPercent = -1;
+    bool m_statusHeld = false;
     bool m_cancelling = false;
     Phase m_phase = Phase::Ready;
     // OK after a write that failed, or was cancelled with blocks sent, writes the document
