@@ -900,6 +900,20 @@ class MainWindowTest : public QObject {
         QCOMPARE(changed.count(), 1);
     }
 
+    void startFileJoinsTheRecentListOnceTheFirstFrameIsShown() {
+        // Its save of the list is synced to the disk: it does not hold the first frame up.
+        const QString first = SavedFileWithChannel5("first.8Q");
+        const QString later = SavedFileWithChannel5("later.8Q");
+        QVERIFY(m_window->OpenDocumentFile(first, MainWindow::Remember::AfterFirstPaint));
+        QCOMPARE(m_window->RecentFiles(), QStringList());
+        QCOMPARE(DocPath(), first);
+        QTRY_COMPARE(m_window->RecentFiles(), QStringList{first});
+        QVERIFY(m_window->Action(57616)->text().contains(QStringLiteral("first.8Q")));
+        // Once the frame is there, the list takes a file at once.
+        QVERIFY(m_window->OpenDocumentFile(later, MainWindow::Remember::AfterFirstPaint));
+        QCOMPARE(m_window->RecentFiles(), (QStringList{later, first}));
+    }
+
     void heldRefreshesFillTheFormOnceWhenTheLastHoldGoes() {
         TavrikView* view = m_window->View();
         ChannelModel* model = view->Model();

@@ -303,7 +303,7 @@ bool OpenStartFile(MainWindow& window, const StartupOptions& options) {
                          QString::fromStdString(ErrorText(readable.error())));
         return false;
     }
-    window.OpenDocumentFile(path);
+    window.OpenDocumentFile(path, MainWindow::Remember::AfterFirstPaint);
     return true;
 }
 

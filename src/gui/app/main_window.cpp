@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/application.h"
 #include "app/edit_commands.h"
@@ -102,6 +103,11 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
     setWindowTitle(LookupQ("IDS_WINDOWNAME"));
     m_pruner = std::make_unique<BackupPruner>(this);
     m_afterFirstPaint = std::make_unique<AfterFirstPaint>([this] {
+        m_firstFrameShown = true;
+        // First, so that its folder is among those below.
+        if (!m_rememberAfterFirstPaint.isEmpty()) {
+            AddRecentFile(std::exchange(m_rememberAfterFirstPaint, QString()));
+        }
         // The folders are worked out here, on the window's thread; the pruner's thread only
         // lists them.
         std::vector<std::string> recentFolders;

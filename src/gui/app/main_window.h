@@ -123,9 +123,13 @@ class MainWindow : public QMainWindow, public Shell {
     // Menu titles and items from the Menu_* texts of the current language.
     void TranslateMenu();
 
+    // When an opened file goes to the top of the recent list: at once, or once the window
+    // has shown its first frame (the file named at start: the list's save, synced to the
+    // disk, need not hold the first frame up).
+    enum class Remember { Now, AfterFirstPaint };
     // Every way of opening a file ends here: the save question for a modified document,
     // a fresh default document, then the file. False when nothing was loaded.
-    bool OpenDocumentFile(const QString& path);
+    bool OpenDocumentFile(const QString& path, Remember remember = Remember::Now);
 
     // The file commands.
     void FileNew();
@@ -240,6 +244,10 @@ class MainWindow : public QMainWindow, public Shell {
     // Old backups go once the first frame is up.
     std::unique_ptr<BackupPruner> m_pruner;
     std::unique_ptr<AfterFirstPaint> m_afterFirstPaint;
+    // An opened file for the recent list once the first frame is shown, and whether it has
+    // been.
+    QString m_rememberAfterFirstPaint;
+    bool m_firstFrameShown = false;
 };
 
 }  // namespace tavrik::gui

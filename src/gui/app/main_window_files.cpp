@@ -164,7 +164,7 @@ QString MainWindow::AskCsvFileName(bool save) {
                          suggestion, current);
 }
 
-bool MainWindow::OpenDocumentFile(const QString& path) {
+bool MainWindow::OpenDocumentFile(const QString& path, Remember remember) {
     m_view->CommitPendingEdit();
     // A file that will be refused is found out before anything happens to the document the
     // user is working on: a mistaken open neither asks to save nor throws the work away.
@@ -196,7 +196,11 @@ bool MainWindow::OpenDocumentFile(const QString& path) {
         }
         return false;
     }
-    AddRecentFile(path);
+    if (remember == Remember::AfterFirstPaint && !m_firstFrameShown) {
+        m_rememberAfterFirstPaint = path;
+    } else {
+        AddRecentFile(path);
+    }
     return true;
 }
 
