@@ -2,7 +2,8 @@
 // What a read from the radio costs the window: the processor time of the whole program
 // (its event loop and the transfer's worker thread) from OK in the read dialog to the
 // dialog's end, as a share of one core over the same span, against the command line's read
-// of the same virtual radio in the same run. Printed, not asserted.
+// of the same virtual radio in the same run; the window's share also split into its event
+// loop, Qt's painting threads and the worker. Printed, not asserted.
 //
 // Target: the window at or below 1 % of a core during a read.
 //
@@ -256,7 +257,8 @@ int main(int argc, char** argv) {
             "usage: transfer_cpu_bench [RUNS]\n"
             "Reads the virtual radio RUNS times (default 5) through the window's read dialog\n"
             "and through tavrik-cli, interleaved, and prints the processor time of each as a\n"
-            "share of one core over the read (target for the window: <= 1 %%).\n");
+            "share of one core over the read (target for the window: <= 1 %%), the window's\n"
+            "also by thread: its event loop, Qt's painting threads and the transfer's worker.\n");
         return 0;
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
