@@ -6,8 +6,10 @@
 #
 #   scripts/startup-order.sh [BUILD_DIR]     (default build/; needs valgrind)
 #
-# Two starts are profiled, an empty window and one opened with a data file holding
-# the calling channels, in English; the functions are listed in the order the profile first meets them.
+# Two starts are profiled, an empty window and one opened with a data file holding the
+# calling channels, in English. The functions are listed by name, so that a new list
+# differs from the old one only where the start-up changed; their order within the list
+# does not matter, as a start touches all of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -48,11 +50,11 @@ awk -v program="$(realpath "$program")" '
             f = name[key]
             if (f !~ /^0x/ && f !~ /^\(/ && index(f, "\047") == 0 && !(f in seen)) { seen[f] = 1; print f }
         }
-    }' "$work/empty.out" "$work/file.out" >"$work/order"
+    }' "$work/empty.out" "$work/file.out" | LC_ALL=C sort >"$work/order"
 count=$(wc -l <"$work/order")
 [ "$count" -gt 50 ] || { echo "startup-order: only $count functions found" >&2; exit 1; }
 {
-    echo "# The program's functions a start runs, in the order of a profile; written by"
+    echo "# The program's functions a start runs, by name, from a profile; written by"
     echo "# scripts/startup-order.sh. A layout only: stale lines cost memory, nothing else."
     cat "$work/order"
 } >"$out"
