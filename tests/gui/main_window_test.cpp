@@ -640,6 +640,50 @@ class MainWindowTest : public QObject {
         }
     }
 
+    void refreshInTheSameLanguageRepaintsOnlyWhatChanged() {
+        // After every read the window applies its language again. In the language it already
+        // shows, that must neither reinstall Qt's translation (a language change for every
+        // widget and a repaint of the whole window) nor lay the grid out anew: only the
+        // changed channel's row is painted.
+        m_folder->UseLanguage(QStringLiteral("chinese"));
+        m_window->ApplyLanguage();
+        QCoreApplication::processEvents();
+        struct Seen : QObject {
+            QWidget* grid = nullptr;
+            QRegion painted;
+            int languageChanges = 0;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::Paint && watched == grid) {
+                    painted += static_cast<QPaintEvent*>(event)->region();
+                } else if (event->type() == QEvent::LanguageChange) {
+                    ++languageChanges;
+                }
+                return false;
+            }
+        } seen;
+        auto* table = m_window->View()->findChild<QTableView*>();
+        seen.grid = table->viewport();
+        qApp->installEventFilter(&seen);
+        tavrik::RawEdit(Doc())->SetFreqText(3, true, "145.25000");
+        m_window->ApplyLanguage();
+        QTRY_VERIFY(!seen.painted.isEmpty());
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        qApp->removeEventFilter(&seen);
+        QCOMPARE(seen.languageChanges, 0);
+        const QRect row3 = table->visualRect(table->model()->index(2, 0));
+        const QRect painted = seen.painted.boundingRect();
+        QVERIFY2(painted.top() >= row3.top() - 1 && painted.bottom() <= row3.bottom() + 1,
+                 qPrintable(QStringLiteral("painted %1 px from y %2 for a row at y %3")
+                                .arg(painted.height())
+                                .arg(painted.top())
+                                .arg(row3.top())));
+        m_folder->UseLanguage(QStringLiteral("english"));
+        m_window->ApplyLanguage();
+    }
+
     void toolTipsAreLookedUpAndCut_data() {
         QTest::addColumn<int>("command");
         QTest::addColumn<QString>("tip");

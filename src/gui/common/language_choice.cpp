@@ -61,8 +61,16 @@ QString UseLanguageFile(const std::string& path) {
 
 void UseQtTranslation() {
     static QTranslator* installed = nullptr;
+    static QString current;  // the name asked for last, installed or not
     const QString name =
         QString::fromStdString(profile::ReadString("Face", "qt", "", 32, LanguagePath())).trimmed();
+    // The same translation again changes nothing on screen; a reinstall would still send
+    // every widget a language change and repaint the whole window (each refresh of the
+    // language, after every read from the radio, comes here).
+    if (name == current && (installed != nullptr || name.isEmpty())) {
+        return;
+    }
+    current = name;
     if (installed != nullptr) {
         QCoreApplication::removeTranslator(installed);
         delete installed;

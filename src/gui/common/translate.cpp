@@ -6,8 +6,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QString>
+#include <QTableView>
 #include <QWidget>
 
 #include "i18n/app_paths.h"
@@ -93,18 +96,81 @@ void SettleLayouts() {
 
 }  // namespace
 
-TextChangeBatch::TextChangeBatch(QWidget* window) : m_window(window) {}
+// One item view of the window, and whether something in the batch would make it lay out
+// its items again: its model's shape, its sections, or its font, style or direction.
+struct TextChangeBatch::Watched : QObject {
+    QPointer<QAbstractItemView> view;
+    bool relayout = false;
+    std::vector<QMetaObject::Connection> connections;
+
+    template <typename Sender, typename Signal>
+    void Watch(Sender* sender, Signal signal) {
+        connections.push_back(QObject::connect(sender, signal, [this] { relayout = true; }));
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::FontChange:
+            case QEvent::StyleChange:
+            case QEvent::LayoutDirectionChange:
+            case QEvent::LanguageChange:
+                relayout = true;
+                break;
+            default:
+                break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    ~Watched() override {
+        for (const QMetaObject::Connection& c : connections) {
+            QObject::disconnect(c);
+        }
+        if (view != nullptr) {
+            view->removeEventFilter(this);
+        }
+    }
+};
+
+TextChangeBatch::TextChangeBatch(QWidget* window) : m_window(window) {
+    for (QAbstractItemView* view : m_window->findChildren<QAbstractItemView*>()) {
+        if (view->window() != m_window) {
+            continue;
+        }
+        auto watched = std::make_unique<Watched>();
+        watched->view = view;
+        view->installEventFilter(watched.get());
+        if (QAbstractItemModel* model = view->model()) {
+            watched->Watch(model, &QAbstractItemModel::modelReset);
+            watched->Watch(model, &QAbstractItemModel::layoutChanged);
+            watched->Watch(model, &QAbstractItemModel::rowsInserted);
+            watched->Watch(model, &QAbstractItemModel::rowsRemoved);
+            watched->Watch(model, &QAbstractItemModel::rowsMoved);
+            watched->Watch(model, &QAbstractItemModel::columnsInserted);
+            watched->Watch(model, &QAbstractItemModel::columnsRemoved);
+            watched->Watch(model, &QAbstractItemModel::columnsMoved);
+            watched->Watch(model, &QAbstractItemModel::headerDataChanged);
+        }
+        if (auto* table = qobject_cast<QTableView*>(view)) {
+            for (QHeaderView* header : {table->horizontalHeader(), table->verticalHeader()}) {
+                watched->Watch(header, &QHeaderView::sectionResized);
+                watched->Watch(header, &QHeaderView::sectionCountChanged);
+            }
+        }
+        m_views.push_back(std::move(watched));
+    }
+}
 
 TextChangeBatch::~TextChangeBatch() {
     SettleLayouts();
-    // A list or table whose contents changed lays out its items when it next paints, and
+    // A list or table whose items must be laid out again does it when it next paints, and
     // that layout asks for a second paint of the whole view: done now, the one paint that
     // follows the batch shows it.
-    for (QAbstractItemView* view : m_window->findChildren<QAbstractItemView*>()) {
-        if (view->window() == m_window && view->isVisible()) {
+    for (const std::unique_ptr<Watched>& watched : m_views) {
+        QAbstractItemView* view = watched->view;
+        if (view != nullptr && watched->relayout && view->isVisible()) {
             view->doItemsLayout();
         }
     }
+    m_views.clear();
     SettleLayouts();
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QString>
+#include <memory>
+#include <vector>
 
 class QWidget;
 
@@ -13,6 +15,9 @@ namespace tavrik::gui {
 // Left to the event loop, the new sizes reach the nested layouts in more than one round and
 // the views lay out their items only when they paint, and every round repaints the window
 // or the view again. (Holding the window's updates as well made it slower, not faster.)
+// Only the views that would lay out their items again (their model reset, rows or columns
+// come or go, a section resized) do it at the end; a view whose cells merely changed
+// repaints just those cells, as it would without the batch.
 class TextChangeBatch {
   public:
     explicit TextChangeBatch(QWidget* window);
@@ -21,7 +26,9 @@ class TextChangeBatch {
     TextChangeBatch& operator=(const TextChangeBatch&) = delete;
 
   private:
+    struct Watched;
     QWidget* m_window;
+    std::vector<std::unique_ptr<Watched>> m_views;
 };
 
 // Every control the language files address carries its number as the property "ctrlId".
