@@ -235,12 +235,7 @@ void WarmOtherLanguage(MainWindow& window) {
     // The grid fits its columns to every text it shows at a switch; the file's values,
     // measured only when the grid was made, and the other language's words for its cells
     // are measured now.
-    QStringList words;
-    for (const char* key : {"IDS_OFF", "IDS_NARROW", "IDS_WIDE", "IDS_LOW", "IDS_HIGH"}) {
-        words << QString::fromStdString(
-            UnescapeText(profile::ReadString("String", key, "", 1000, other)));
-    }
-    window.View()->Table()->MeasureAhead(words);
+    window.View()->Table()->MeasureAhead(ChannelTable::CellWordsIn(other));
 }
 
 namespace {

@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QTableView>
+#include <string>
 #include <vector>
 
 #include "editor/channel_delegate.h"
@@ -82,6 +83,8 @@ class ChannelTable : public QTableView {
     // the next FitToFont (a language switch), which then finds them measured. Changes no
     // size.
     void MeasureAhead(const QStringList& texts);
+    // The words the cells can show (no tone, bandwidths, powers) in a language file.
+    static QStringList CellWordsIn(const std::string& languageFile);
 
     // The row commands shown in the grid's context menu after "Set for selected channels";
     // a null entry stands for a separator.

@@ -13,10 +13,25 @@
 #include "common/tone_list.h"
 #include "editor/channel_model.h"
 #include "editor/channel_table.h"
+#include "i18n/language.h"
+#include "i18n/profile.h"
 #include "i18n/user_settings.h"
 
 namespace tavrik::gui {
 namespace {
+
+// The words a column shows, by key; the tone columns' word for no tone comes with the
+// tone list.
+struct ColumnWord {
+    int column;
+    const char* key;
+};
+constexpr ColumnWord kColumnWords[] = {
+    {ChannelModel::kBandwidth, "IDS_NARROW"},
+    {ChannelModel::kBandwidth, "IDS_WIDE"},
+    {ChannelModel::kPower, "IDS_LOW"},
+    {ChannelModel::kPower, "IDS_HIGH"},
+};
 
 // The column widths the user gave, kept in the user's settings folder.
 QString ColumnWidthStore() {
@@ -57,6 +72,19 @@ void ChannelTable::KeepWidthsFor(const QFont& font) {
         m_toneWidest = -1;
         m_measuredFont = font;
     }
+}
+
+QStringList ChannelTable::CellWordsIn(const std::string& languageFile) {
+    QStringList words;
+    const auto add = [&](const char* key) {
+        words << QString::fromStdString(
+            UnescapeText(profile::ReadString("String", key, "", 1000, languageFile)));
+    };
+    add("IDS_OFF");
+    for (const ColumnWord& word : kColumnWords) {
+        add(word.key);
+    }
+    return words;
 }
 
 void ChannelTable::MeasureAhead(const QStringList& texts) {
@@ -116,10 +144,9 @@ void ChannelTable::FitToFont() {
     fit(ChannelModel::kTxFreq, QStringLiteral("000.00000"));
     widest[ChannelModel::kRxTone] = toneWidest;
     widest[ChannelModel::kTxTone] = toneWidest;
-    fit(ChannelModel::kBandwidth, Text("IDS_NARROW"));
-    fit(ChannelModel::kBandwidth, Text("IDS_WIDE"));
-    fit(ChannelModel::kPower, Text("IDS_LOW"));
-    fit(ChannelModel::kPower, Text("IDS_HIGH"));
+    for (const ColumnWord& word : kColumnWords) {
+        fit(word.column, Text(word.key));
+    }
     fit(ChannelModel::kName, QStringLiteral("WWWW"));
     fit(ChannelModel::kName, QStringLiteral("MMMM"));
     for (int row = 0; row < m_model->rowCount(); ++row) {
