@@ -97,15 +97,15 @@ void SettleLayouts() {
 }  // namespace
 
 // One item view of the window, and whether something in the batch would make it lay out
-// its items again: its model's shape, its sections, or its font, style or direction.
+// its items again: its model's shape, its sections, or its font, style or direction. Its
+// connections and its filter go with it.
 struct TextChangeBatch::Watched : QObject {
     QPointer<QAbstractItemView> view;
     bool relayout = false;
-    std::vector<QMetaObject::Connection> connections;
 
     template <typename Sender, typename Signal>
     void Watch(Sender* sender, Signal signal) {
-        connections.push_back(QObject::connect(sender, signal, [this] { relayout = true; }));
+        QObject::connect(sender, signal, this, [this] { relayout = true; });
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
@@ -119,14 +119,6 @@ struct TextChangeBatch::Watched : QObject {
                 break;
         }
         return QObject::eventFilter(watched, event);
-    }
-    ~Watched() override {
-        for (const QMetaObject::Connection& c : connections) {
-            QObject::disconnect(c);
-        }
-        if (view != nullptr) {
-            view->removeEventFilter(this);
-        }
     }
 };
 
